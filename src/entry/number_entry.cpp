@@ -1,0 +1,4 @@
+#include "entry/number_entry.h"
+
+// Placeholder until the numeric fields land.
+void EnterNumberField(NumberField) {}

@@ -1,0 +1,4 @@
+#include "entry/printer_entry.h"
+
+// Placeholder until the printer port entry lands.
+void EnterPrinterName() {}

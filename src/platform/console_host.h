@@ -1,0 +1,25 @@
+#pragma once
+// What the platform core needs from its host: the real terminal in the program, a scripted
+// keyboard and an invisible screen in the tests. Exactly one host is linked into each program.
+
+#include <cstdint>
+
+// Measures the host's screen and prepares its keyboard. Called once, by AttachConsole.
+// monochrome is true when the host shows no colours.
+void HostAttach(int& columns, int& rows, bool& monochrome);
+
+// Shows the host what the console holds now.
+void HostFlush();
+
+// Flushes, then blocks until at least one key word is queued (see key_queue.h).
+void HostWaitForKey();
+
+// Ends the program: shows the screen, restores the host's terminal, writes reportLine and a new
+// line to standard output when it is not null, and exits with exitCode.
+[[noreturn]] void HostEndProgram(int exitCode, const char* reportLine);
+
+// Called around a print job and after each piece handed to the printer, so that the host can end
+// the program (exit code 255) when the user breaks in while the printer is written.
+void HostBeginPrinting();
+void HostCheckBreak();
+void HostEndPrinting();

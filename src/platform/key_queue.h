@@ -1,0 +1,16 @@
+#pragma once
+// The BIOS keyboard buffer: key words (AH scan code, AL character) in arrival order.
+
+#include <cstdint>
+
+// Appends a key word; a full buffer drops the key (the PC beeps; we do not).
+void QueueKey(uint16_t keyWord);
+
+// Takes the oldest key word; false when the buffer is empty.
+bool TakeKey(uint16_t& keyWord);
+
+// Number of key words waiting.
+int KeysQueued();
+
+// Empties the buffer.
+void ClearKeyQueue();

@@ -1,0 +1,5 @@
+#include "printing/label_printing.h"
+
+// Placeholders until printing lands.
+void PrintTestLabel() {}
+void PrintLabels() {}

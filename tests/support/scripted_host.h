@@ -1,0 +1,43 @@
+#pragma once
+// The scripted host: the real console core and program logic on an emulated screen, with keys
+// taken from a script. When the program waits for a key and the script is empty, ScriptEnded is
+// thrown; when it ends, ProgramEnded is thrown with its exit code.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+// Thrown by the scripted HostEndProgram.
+struct ProgramEnded {
+  int ExitCode;
+};
+
+// Thrown when the program waits for a key that the script does not have.
+struct ScriptEnded {};
+
+// Resets the console to a fresh screen of the given size, attaches it, empties the key script and
+// the report, and sets LabelForm to its defaults.
+void StartScriptedConsole(int columns = 80, int rows = 25, bool monochrome = false);
+
+// Appends key words to the script.
+void ScriptKeys(std::initializer_list<uint16_t> keyWords);
+
+// Appends the key words a US keyboard gives for each byte of text ('\r' is Enter, '\x1b' Esc).
+void ScriptText(const std::string& text);
+
+// Key words still waiting in the script.
+int ScriptedKeysLeft();
+
+// The report line of the last HostEndProgram, empty when there was none.
+std::string LastReportLine();
+
+// How often the console was flushed to the host, and how often a print job began and ended.
+int FlushCount();
+int PrintJobsBegun();
+int PrintJobsEnded();
+
+// The characters of screen row row from column from to column to (screen coordinates), as bytes.
+std::string ScreenText(int row, int from = 1, int to = 80);
+
+// Attribute of the cell at screen position (column, row).
+uint8_t ScreenAttr(int column, int row);
