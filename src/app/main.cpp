@@ -1,4 +1,4 @@
 #include "app/program.h"
 
 // The program takes no arguments and reads no configuration.
-int main() { return RunProgram(); }
+int main() { RunProgram(); }

@@ -14,5 +14,5 @@ void RunMenuAction(unsigned char key);
 // The action of the Q key: the farewell screen.
 void SayGoodbye();
 
-// The whole program from attaching the console to the farewell; returns the exit code.
-int RunProgram();
+// The whole program from attaching the console to the farewell; ends with exit code 0.
+[[noreturn]] void RunProgram();

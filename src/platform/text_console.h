@@ -24,6 +24,9 @@ void AttachConsole();
 int ConsoleColumns();
 int ConsoleRows();
 
+// Whether the console shows no colours (a monochrome adapter).
+bool ConsoleMonochrome();
+
 // Switches the break key's abort on or off; once off, Ctrl-Break never ends the program.
 void SetBreakAbort(bool enabled);
 

@@ -1,0 +1,1 @@
+// Anchor of the terminal codec library, which the build globs from platform/codec/.

@@ -1,0 +1,38 @@
+#include "platform/key_queue.h"
+
+namespace {
+
+// Room for far more keys than anyone types ahead, so that nothing typed is lost.
+constexpr int KeyQueueCapacity = 4096;
+
+// The keyboard buffer as a ring: keys are taken at Head and added at Head + Count.
+struct KeyQueueState {
+  uint16_t Keys[KeyQueueCapacity] = {};
+  int Head = 0;
+  int Count = 0;
+};
+
+KeyQueueState KeyQueue;
+
+}  // namespace
+
+void QueueKey(uint16_t keyWord) {
+  if (KeyQueue.Count == KeyQueueCapacity) return;
+  KeyQueue.Keys[(KeyQueue.Head + KeyQueue.Count) % KeyQueueCapacity] = keyWord;
+  ++KeyQueue.Count;
+}
+
+bool TakeKey(uint16_t& keyWord) {
+  if (KeyQueue.Count == 0) return false;
+  keyWord = KeyQueue.Keys[KeyQueue.Head];
+  KeyQueue.Head = (KeyQueue.Head + 1) % KeyQueueCapacity;
+  --KeyQueue.Count;
+  return true;
+}
+
+int KeysQueued() { return KeyQueue.Count; }
+
+void ClearKeyQueue() {
+  KeyQueue.Head = 0;
+  KeyQueue.Count = 0;
+}

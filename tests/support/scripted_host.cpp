@@ -1,0 +1,95 @@
+// The scripted host: keys come from a script, the screen is only the console's cell buffer.
+
+#include "support/scripted_host.h"
+
+#include <deque>
+
+#include "app/label_form.h"
+#include "platform/console_host.h"
+#include "platform/key_queue.h"
+#include "platform/key_words.h"
+#include "platform/text_console.h"
+
+namespace {
+
+struct ScriptedHostState {
+  int Columns = 80;
+  int Rows = 25;
+  bool Monochrome = false;
+  std::deque<uint16_t> Script;
+  std::string Report;
+  int Flushes = 0;
+  int JobsBegun = 0;
+  int JobsEnded = 0;
+};
+
+ScriptedHostState Scripted;
+
+}  // namespace
+
+void HostAttach(int& columns, int& rows, bool& monochrome) {
+  columns = Scripted.Columns;
+  rows = Scripted.Rows;
+  monochrome = Scripted.Monochrome;
+}
+
+void HostFlush() {
+  ++Scripted.Flushes;
+  unsigned char discard[256];
+  while (TakeConsoleStream(discard, sizeof discard) > 0) {
+  }
+}
+
+void HostWaitForKey() {
+  HostFlush();
+  if (Scripted.Script.empty()) throw ScriptEnded{};
+  QueueKey(Scripted.Script.front());
+  Scripted.Script.pop_front();
+}
+
+void HostEndProgram(int exitCode, const char* reportLine) {
+  HostFlush();
+  Scripted.Report = reportLine != nullptr ? reportLine : "";
+  throw ProgramEnded{exitCode};
+}
+
+void HostBeginPrinting() { ++Scripted.JobsBegun; }
+void HostCheckBreak() {}
+void HostEndPrinting() { ++Scripted.JobsEnded; }
+
+void StartScriptedConsole(int columns, int rows, bool monochrome) {
+  Scripted.Columns = columns;
+  Scripted.Rows = rows;
+  Scripted.Monochrome = monochrome;
+  Scripted.Script.clear();
+  Scripted.Report.clear();
+  Scripted.Flushes = 0;
+  Scripted.JobsBegun = 0;
+  Scripted.JobsEnded = 0;
+  ClearKeyQueue();
+  AttachConsole();
+  SetFormDefaults();
+}
+
+void ScriptKeys(std::initializer_list<uint16_t> keyWords) {
+  for (uint16_t keyWord : keyWords) Scripted.Script.push_back(keyWord);
+}
+
+void ScriptText(const std::string& text) {
+  for (char character : text) Scripted.Script.push_back(AsciiKeyWord(static_cast<unsigned char>(character)));
+}
+
+int ScriptedKeysLeft() { return static_cast<int>(Scripted.Script.size()) + KeysQueued(); }
+
+std::string LastReportLine() { return Scripted.Report; }
+int FlushCount() { return Scripted.Flushes; }
+int PrintJobsBegun() { return Scripted.JobsBegun; }
+int PrintJobsEnded() { return Scripted.JobsEnded; }
+
+std::string ScreenText(int row, int from, int to) {
+  std::string text;
+  for (int column = from; column <= to; ++column) text += static_cast<char>(ScreenCellAt(column, row).Char);
+  return text;
+}
+
+uint8_t ScreenAttr(int column, int row) { return ScreenCellAt(column, row).Attr; }
