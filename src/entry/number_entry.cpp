@@ -1,4 +1,133 @@
+// The numeric fields: the column count, the starting column and the amount to print, each read
+// on its own form line and asked again until it holds a valid value.
+
 #include "entry/number_entry.h"
 
-// Placeholder until the numeric fields land.
-void EnterNumberField(NumberField) {}
+#include "app/label_form.h"
+#include "platform/text_console.h"
+#include "screen/form_screen.h"
+
+namespace {
+
+// Characters of the typed line that the readers look at.
+constexpr int KeptCharacters = 5;
+
+// Largest column count or starting column, and the most that the two may add up to.
+constexpr int LargestColumn = 9;
+constexpr int LargestColumnSum = 10;
+
+// Limits of the amount to print.
+constexpr int32_t FewestRows = 1;
+constexpr int32_t MostRows = 99999;
+
+// Sorts a kept text into its status: by its length, whether it parsed, and its value's range.
+EntryStatus ClassifyEntry(const ScratchText& kept, const ParsedNumber& number, int32_t value,
+                          int32_t lowest, int32_t highest) {
+  if (kept.Length == 0) return EntryEmpty;
+  if (kept.Length == 1) return number.ErrorPosition != 0 ? EntryNotNumeric : EntryAccepted;
+  return value < lowest || value > highest ? EntryOutOfRange : EntryAccepted;
+}
+
+// Whether a column count and a starting column together fit on the stock.
+bool ColumnsFit(int columns, int start) {
+  return columns >= 1 && start >= 1 && columns + start <= LargestColumnSum;
+}
+
+// The reader of each field, bound to its place in LabelForm.
+EntryStatus ReadColumnCount() { return ReadSmallNumber(LabelForm.ColumnCount); }
+EntryStatus ReadStartColumn() { return ReadSmallNumber(LabelForm.StartColumn); }
+EntryStatus ReadAmount() { return ReadRowCount(LabelForm.RowCount); }
+
+// The end condition of each field, judged on the current form.
+bool ColumnCountDone() { return ColumnsFit(LabelForm.ColumnCount, LabelForm.StartColumn); }
+bool RowCountDone() { return LabelForm.RowCount >= FewestRows && LabelForm.RowCount <= MostRows; }
+
+// One numeric field: its form line, where its "]" stands, how it is read and when it is done.
+struct NumberFieldRow {
+  NumberField Field;
+  int Row;
+  int BracketColumn;
+  EntryStatus (*Read)();
+  bool (*Done)();
+  const char* OutOfRangeMessage;
+};
+
+// clang-format off
+constexpr NumberFieldRow NumberFieldRows[] = {
+  // field                    row  "]"  reader           done             out-of-range message
+  { NumberField::ColumnCount,  6,  22,  ReadColumnCount, ColumnCountDone, "The MAXIMUM column allowed is 9." },
+  { NumberField::StartColumn,  7,  22,  ReadStartColumn, ColumnCountDone, "The HIGHEST starting column allowed is 9." },
+  { NumberField::RowCount,     8,  26,  ReadAmount,      RowCountDone,    "The MAXIMUM amount allowed is 99999 and the MINIMUM is 1." },
+};
+
+// The messages that are the same for every field; EntryOutOfRange takes the field's own.
+struct StatusMessage {
+  EntryStatus Status;
+  const char* Text;
+};
+
+constexpr StatusMessage CommonMessages[] = {
+  // status           message
+  { EntryEmpty,       "You MUST enter a number." },
+  { EntryNotNumeric,  "Use ONLY numeric characters." },
+};
+// clang-format on
+
+// The table row of a field.
+const NumberFieldRow& FindFieldRow(NumberField field) {
+  for (const NumberFieldRow& row : NumberFieldRows) {
+    if (row.Field == field) return row;
+  }
+  return NumberFieldRows[0];
+}
+
+// The message for a reader's status on a field, or nullptr when the status shows none.
+const char* FindStatusMessage(const NumberFieldRow& row, EntryStatus status) {
+  if (status == EntryOutOfRange) return row.OutOfRangeMessage;
+  for (const StatusMessage& message : CommonMessages) {
+    if (message.Status == status) return message.Text;
+  }
+  return nullptr;
+}
+
+// Empties the field's line from its value on, redraws its "]" and leaves the cursor at the value.
+void PrepareFieldLine(const NumberFieldRow& row) {
+  MoveCursor(FieldValueColumn, row.Row);
+  ClearToLineEnd();
+  MoveCursor(row.BracketColumn, row.Row);
+  SetForeground(LightCyan);
+  PutText("]");
+  SetForeground(LightGreen);
+  MoveCursor(FieldValueColumn, row.Row);
+}
+
+}  // namespace
+
+EntryStatus ReadSmallNumber(int16_t& field) {
+  ScratchText kept = {};
+  ReadFieldLine(kept, KeptCharacters);
+  ParsedNumber number = ParseNumber(kept);
+  field = static_cast<int16_t>(static_cast<uint16_t>(number.Value & 0xFFFF));
+  return ClassifyEntry(kept, number, field, 1, LargestColumn);
+}
+
+EntryStatus ReadRowCount(int32_t& field) {
+  ScratchText kept = {};
+  ReadFieldLine(kept, KeptCharacters);
+  ParsedNumber number = ParseNumber(kept);
+  field = number.Value;
+  return ClassifyEntry(kept, number, field, FewestRows, MostRows);
+}
+
+void EnterNumberField(NumberField field) {
+  const NumberFieldRow& row = FindFieldRow(field);
+  SetCursorVisible(true);
+  do {
+    PrepareFieldLine(row);
+    const char* message = FindStatusMessage(row, row.Read());
+    if (message != nullptr) ShowStatus(message);
+  } while (!row.Done());
+  ClearStatus();
+  SetCursorVisible(false);
+  ShowForm();
+}

@@ -1,4 +1,98 @@
+// The printer port: the name typed is upper-cased and must be LPT1, LPT2 or LPT3; anything else
+// is answered with a two-line message and read again.
+
 #include "entry/printer_entry.h"
 
-// Placeholder until the printer port entry lands.
-void EnterPrinterName() {}
+#include "app/label_form.h"
+#include "platform/text_console.h"
+#include "screen/form_screen.h"
+
+namespace {
+
+// Form line of the printer name, and the column of its "]".
+constexpr int PrinterRow = 9;
+constexpr int PrinterBracketColumn = 25;
+
+// One accepted printer name and the BIOS printer number that belongs to it.
+struct PrinterPort {
+  const char* Name;
+  int16_t Index;
+};
+
+// clang-format off
+constexpr PrinterPort PrinterPorts[] = {
+  // name    BIOS printer number
+  { "LPT1",  0 },
+  { "LPT2",  1 },
+  { "LPT3",  2 },
+};
+// clang-format on
+
+// Empties the name's line from its value on, redraws its "]" and shows the cursor at the value.
+void PreparePrinterLine() {
+  MoveCursor(FieldValueColumn, PrinterRow);
+  ClearToLineEnd();
+  MoveCursor(PrinterBracketColumn, PrinterRow);
+  SetForeground(LightCyan);
+  PutText("]");
+  MoveCursor(FieldValueColumn, PrinterRow);
+  SetForeground(LightGreen);
+  SetCursorVisible(true);
+}
+
+// Reads a name into PrinterName, upper-cased and cut to a printer name's length.
+void ReadPrinterName() {
+  ScratchText typed = {};
+  ReadFieldLine(typed, static_cast<int>(sizeof LabelForm.PrinterName.Chars));
+  AssignString(LabelForm.PrinterName, typed);
+  SetCursorVisible(false);
+  ScratchText upper = {};
+  AssignString(upper, LabelForm.PrinterName);
+  UpperCaseText(upper);
+  AssignString(LabelForm.PrinterName, upper);
+}
+
+// Tells on both status lines which names are accepted.
+void ShowPrinterChoices() {
+  ShowStatus("Your input is out of RANGE.");
+  MoveCursor(StatusColumn, SecondStatusRow);
+  PutText("You must input either LPT1, LPT2, or LPT3.");
+  NewLine();
+}
+
+// Empties both status lines.
+void ClearPrinterChoices() {
+  ClearStatus();
+  MoveCursor(StatusColumn, SecondStatusRow);
+  ClearToLineEnd();
+}
+
+}  // namespace
+
+void UpperCaseText(ScratchText& text) {
+  for (int i = 0; i < text.Length; ++i) {
+    if (text.Chars[i] >= 'a' && text.Chars[i] <= 'z') text.Chars[i] = static_cast<unsigned char>(text.Chars[i] - 'a' + 'A');
+  }
+}
+
+int16_t FindPrinterIndex(const PortText& name) {
+  for (const PrinterPort& port : PrinterPorts) {
+    if (StringEquals(name, port.Name)) return port.Index;
+  }
+  return -1;
+}
+
+void EnterPrinterName() {
+  for (;;) {
+    PreparePrinterLine();
+    ReadPrinterName();
+    int16_t index = FindPrinterIndex(LabelForm.PrinterName);
+    if (index >= 0) {
+      LabelForm.PrinterIndex = index;
+      ClearPrinterChoices();
+      ShowForm();
+      return;
+    }
+    ShowPrinterChoices();
+  }
+}
