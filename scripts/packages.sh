@@ -1,0 +1,27 @@
+# Sourced by ./run and ./test: installs the Debian packages given as arguments that are missing,
+# with apt-get, through sudo when not root.
+install_missing_packages() {
+  missing=""
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing="$missing $package"
+    fi
+  done
+  [ -z "$missing" ] && return 0
+  echo "Installing:$missing"
+  if [ "$(id -u)" -eq 0 ]; then
+    as_root=""
+  else
+    as_root="sudo"
+  fi
+  $as_root apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing
+}
+
+# What building the program needs.
+BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev ncurses-base"
+
+# What the tests, benchmarks, fuzzers, manual page and package need on top.
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev \
+ncurses-term groff-base dpkg-dev file"
