@@ -21,6 +21,7 @@ struct ScriptedHostState {
   int Flushes = 0;
   int JobsBegun = 0;
   int JobsEnded = 0;
+  uint16_t (*KeySource)() = nullptr;
 };
 
 ScriptedHostState Scripted;
@@ -42,7 +43,11 @@ void HostFlush() {
 
 void HostWaitForKey() {
   HostFlush();
-  if (Scripted.Script.empty()) throw ScriptEnded{};
+  if (Scripted.Script.empty()) {
+    if (Scripted.KeySource == nullptr) throw ScriptEnded{};
+    QueueKey(Scripted.KeySource());
+    return;
+  }
   QueueKey(Scripted.Script.front());
   Scripted.Script.pop_front();
 }
@@ -66,6 +71,7 @@ void StartScriptedConsole(int columns, int rows, bool monochrome) {
   Scripted.Flushes = 0;
   Scripted.JobsBegun = 0;
   Scripted.JobsEnded = 0;
+  Scripted.KeySource = nullptr;
   ClearKeyQueue();
   AttachConsole();
   SetFormDefaults();
@@ -78,6 +84,8 @@ void ScriptKeys(std::initializer_list<uint16_t> keyWords) {
 void ScriptText(const std::string& text) {
   for (char character : text) Scripted.Script.push_back(AsciiKeyWord(static_cast<unsigned char>(character)));
 }
+
+void SetScriptedKeySource(uint16_t (*source)()) { Scripted.KeySource = source; }
 
 int ScriptedKeysLeft() { return static_cast<int>(Scripted.Script.size()) + KeysQueued(); }
 

@@ -25,6 +25,9 @@ void ScriptKeys(std::initializer_list<uint16_t> keyWords);
 // Appends the key words a US keyboard gives for each byte of text ('\r' is Enter, '\x1b' Esc).
 void ScriptText(const std::string& text);
 
+// Once the script is empty, keys come from source (null: ScriptEnded is thrown, as before).
+void SetScriptedKeySource(uint16_t (*source)());
+
 // Key words still waiting in the script.
 int ScriptedKeysLeft();
 
