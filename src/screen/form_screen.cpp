@@ -167,5 +167,10 @@ void ShowForm() {
   SetForeground(LightCyan);
   PutText("]");
   NewLine();
+  // A long printer name typed at key 9 runs on over the empty row below its field; blank it as
+  // the first drawing left it.
+  SetForeground(LightGrey);
+  ClearToLineEnd();
+  SetForeground(LightCyan);
   ShowCommandLines();
 }

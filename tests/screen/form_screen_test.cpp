@@ -35,6 +35,17 @@ TEST(FormScreen, StartScreenMatchesTheGoldenScreenCellByCell) {
   EXPECT_EQ(WindowBottom(), 24);
 }
 
+TEST(FormScreen, ShowFormRepairsTheRowsThatALongTypedEntryRanOver) {
+  // What key 9 echoes for a long name: 53 characters on the printer row, 73 on the empty row.
+  StartProgramToMenu();
+  const std::string golden = ScreenGlyphs();
+  MoveCursor(21, 9);
+  for (int i = 0; i < 126; ++i) PutChar('#');
+  ShowForm();
+  EXPECT_EQ(ScreenGlyphs(), golden);
+  EXPECT_EQ(ScreenAttr(40, 15), 0x07);
+}
+
 TEST(FormScreen, ShowFormShowsLongAndShortValuesWithoutStrayCells) {
   StartProgramToMenu();
   AssignText(LabelForm.MessageLine[0], "1234567890123456789012345678901234");
