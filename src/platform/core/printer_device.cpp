@@ -1,9 +1,255 @@
+// The DOS printer devices LPT1..LPT3 over their Linux targets: open, write and close, each
+// returning 0 or the DOS error number, and the fatal report of a failed printer operation.
+
 #include "platform/printer_device.h"
 
-#include "platform/console_host.h"
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-// Placeholders until the printer ports land.
-int OpenPrinterDevice(const PortText&) { return 2; }
-int WritePrinterDevice(const unsigned char*, int) { return 0; }
-int ClosePrinterDevice() { return 0; }
-void ReportRuntimeError(int number, const char*) { HostEndProgram(number, "Runtime error"); }
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console_host.h"
+#include "platform/core/dos_errors.h"
+#include "platform/core/printer_ports.h"
+#include "platform/core/printer_test_seam.h"
+
+extern char** environ;
+
+namespace {
+
+// The device of the running print job. Only one is open at a time.
+struct PrinterDeviceState {
+  bool Open = false;                               // a job has opened its device
+  int Descriptor = -1;                             // the file, device, FIFO or command pipe
+  pid_t Command = -1;                              // the command's process, or -1
+  DosErrorColumn Column = DosErrorColumn::Device;  // how this target's errors are numbered
+  bool Reporting = false;                          // the fatal report has begun
+};
+
+PrinterDeviceState Device;
+
+// Mode of a file created by printing to it; the umask takes its share.
+constexpr mode_t CreatedFileMode = 0666;
+
+// Signals a command gets back at their defaults, whatever the program does with them.
+constexpr int CommandDefaultSignals[] = {SIGPIPE, SIGALRM, SIGINT, SIGQUIT, SIGTERM, SIGHUP,
+                                         SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH};
+
+// Longest report line: "Runtime error NNN at " and the place.
+constexpr int ReportLineSize = 160;
+
+// The port number (1..3) of a device name "LPT1".."LPT3", or 0.
+int PortOfName(const PortText& name) {
+  constexpr const char* Names[PrinterPortCount] = {"LPT1", "LPT2", "LPT3"};
+  for (int port = 1; port <= PrinterPortCount; ++port) {
+    if (StringEquals(name, Names[port - 1])) return port;
+  }
+  return 0;
+}
+
+// True when the folder that would hold path does not exist.
+bool FolderMissing(const char* path) {
+  char folder[PATH_MAX];
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return false;
+  size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
+  if (length >= sizeof folder) return true;
+  std::memcpy(folder, path, length);
+  folder[length] = '\0';
+  struct stat info {};
+  return stat(folder, &info) != 0 || !S_ISDIR(info.st_mode);
+}
+
+// Opens a regular file for appending, creating it when missing.
+int OpenFileTarget(const char* path) {
+  Device.Column = DosErrorColumn::File;
+  int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, CreatedFileMode);
+  if (descriptor < 0) {
+    if (errno == ENOENT && FolderMissing(path)) return DosPathNotFound;
+    return DosErrorNumber(errno, DosErrorColumn::File);
+  }
+  Device.Descriptor = descriptor;
+  return 0;
+}
+
+// Opens a character device; a printer gets LP_ABORT so that paper-out and off-line come back as
+// errors instead of endless retries in the driver.
+int OpenDeviceTarget(const PrinterTarget& target) {
+  Device.Column = DosErrorColumn::Device;
+  int descriptor = open(target.Text, O_WRONLY | O_CLOEXEC);
+  if (descriptor < 0) return DosErrorNumber(errno, DosErrorColumn::Device);
+  // A driver that refuses the setting still prints; it only retries where it could fail.
+  if (target.Driver != PrinterDriver::Other) (void)ioctl(descriptor, LPABORT, 1);
+  Device.Descriptor = descriptor;
+  return 0;
+}
+
+// Opens a FIFO without waiting for a reader (none: not ready), then makes its writes blocking.
+int OpenFifoTarget(const char* path) {
+  Device.Column = DosErrorColumn::Device;
+  int descriptor = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return DosErrorNumber(errno, DosErrorColumn::Device);
+  int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    int error = errno;
+    close(descriptor);
+    return DosErrorNumber(error, DosErrorColumn::Device);
+  }
+  Device.Descriptor = descriptor;
+  return 0;
+}
+
+// Starts a command under /bin/sh -c with its standard input the write end's pipe and its
+// standard output and error discarded.
+int StartCommandTarget(const char* command) {
+  Device.Column = DosErrorColumn::Device;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return DosErrorNumber(errno, DosErrorColumn::Device);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : CommandDefaultSignals) sigaddset(&defaults, signal);
+  sigset_t noneBlocked;
+  sigemptyset(&noneBlocked);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &noneBlocked);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  char shell[] = "/bin/sh";
+  char option[] = "-c";
+  char* arguments[] = {shell, option, const_cast<char*>(command), nullptr};
+  pid_t child = -1;
+  int error = posix_spawn(&child, shell, &actions, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[0]);
+  if (error != 0) {
+    close(ends[1]);
+    return DosErrorNumber(error, DosErrorColumn::Device);
+  }
+  Device.Descriptor = ends[1];
+  Device.Command = child;
+  return 0;
+}
+
+// How each kind of target is opened.
+struct TargetOpener {
+  PrinterTargetKind Kind;
+  int (*Open)(const PrinterTarget& target);
+};
+
+// clang-format off
+constexpr TargetOpener TargetOpeners[] = {
+  // kind                         opener
+  { PrinterTargetKind::File,      [](const PrinterTarget& t) { return OpenFileTarget(t.Text); } },
+  { PrinterTargetKind::Device,    OpenDeviceTarget },
+  { PrinterTargetKind::Fifo,      [](const PrinterTarget& t) { return OpenFifoTarget(t.Text); } },
+  { PrinterTargetKind::Command,   [](const PrinterTarget& t) { return StartCommandTarget(t.Text); } },
+};
+// clang-format on
+
+// Opens the target of port by its kind; a port without a target is a device that is not there.
+int OpenTarget(int port) {
+  PrinterTarget target = FindPrinterTarget(port);
+  for (const TargetOpener& opener : TargetOpeners) {
+    if (opener.Kind == target.Kind) return opener.Open(target);
+  }
+  Device.Column = DosErrorColumn::Device;
+  return DosErrorNumber(ENODEV, DosErrorColumn::Device);
+}
+
+// Waits for the command to end, letting a break in while it runs; 0 when it exited with status 0.
+int WaitForCommand(pid_t command) {
+  int status = 0;
+  while (waitpid(command, &status, 0) < 0) {
+    if (errno != EINTR) return DosErrorNumber(errno, DosErrorColumn::Device);
+    HostCheckBreak();
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+  return DosDeviceWriteFault;
+}
+
+// Forgets the open device without closing anything.
+void ForgetDevice() {
+  Device.Open = false;
+  Device.Descriptor = -1;
+  Device.Command = -1;
+}
+
+}  // namespace
+
+int OpenPrinterDevice(const PortText& name) {
+  HostFlush();
+  // A reader that goes away must come back as EPIPE, not end the program.
+  signal(SIGPIPE, SIG_IGN);
+  int port = PortOfName(name);
+  if (port == 0) return DosErrorNumber(ENOENT, DosErrorColumn::Device);
+  HostBeginPrinting();
+  Device.Open = true;
+  int error = OpenTarget(port);
+  if (error != 0) Device.Descriptor = -1;
+  return error;
+}
+
+int WritePrinterDevice(const unsigned char* bytes, int count) {
+  while (count > 0) {
+    ssize_t written = write(Device.Descriptor, bytes, static_cast<size_t>(count));
+    if (written < 0 && errno == EINTR) {
+      HostCheckBreak();
+      continue;
+    }
+    if (written < 0) return DosErrorNumber(errno, Device.Column);
+    if (written == 0) return DosErrorNumber(EIO, Device.Column);
+    bytes += written;
+    count -= static_cast<int>(written);
+  }
+  HostCheckBreak();
+  return 0;
+}
+
+int ClosePrinterDevice() {
+  int error = 0;
+  // Linux releases the descriptor even when close reports EINTR; only real errors count.
+  if (close(Device.Descriptor) != 0 && errno != EINTR) error = DosErrorNumber(errno, Device.Column);
+  if (Device.Command > 0) {
+    int commandError = WaitForCommand(Device.Command);
+    if (error == 0) error = commandError;
+  }
+  ForgetDevice();
+  HostEndPrinting();
+  return error;
+}
+
+void ReportRuntimeError(int number, const char* place) {
+  // A failure while the report is being made must not start another one.
+  if (Device.Reporting) _exit(number);
+  Device.Reporting = true;
+  if (Device.Open) HostEndPrinting();
+  char line[ReportLineSize];
+  std::snprintf(line, sizeof line, "Runtime error %03d at %s.", number, place);
+  HostEndProgram(number, line);
+}
+
+void DiscardPrinterDevice() {
+  if (Device.Descriptor >= 0) close(Device.Descriptor);
+  if (Device.Command > 0) {
+    int status = 0;
+    waitpid(Device.Command, &status, 0);
+  }
+  ForgetDevice();
+  Device.Reporting = false;
+}

@@ -1,6 +1,70 @@
-#include "platform/console_host.h"
+// The printer watch of the real terminal host: while a print job runs, an interval timer wakes
+// the program regularly, even out of a write blocked on a slow printer, to look for a Ctrl-C
+// typed at the terminal. A Ctrl-C ends the program at once with exit code 255 and no message.
 
-// Placeholders until the printer ports land.
-void HostBeginPrinting() {}
-void HostCheckBreak() {}
-void HostEndPrinting() {}
+#include <signal.h>
+#include <sys/time.h>
+
+#include "platform/console_host.h"
+#include "platform/host/terminal_host.h"
+
+namespace {
+
+// How often the terminal is looked at while printing, in microseconds.
+constexpr long WatchIntervalMicroseconds = 100000;
+
+// Exit code of a program that DOS ended on a break.
+constexpr int BreakExitCode = 255;
+
+// Set by the timer's signal handler; cleared when the terminal has been looked at.
+volatile sig_atomic_t WatchTicked = 0;
+
+// The watch of the running job.
+struct PrinterWatchState {
+  bool Running = false;              // the timer is armed
+  struct sigaction SavedAlarm = {};  // the SIGALRM action before the job
+};
+
+PrinterWatchState Watch;
+
+// Notes that it is time to look at the terminal.
+void NoteWatchTick(int) { WatchTicked = 1; }
+
+// Arms or disarms the interval timer.
+void SetWatchTimer(long microseconds) {
+  itimerval interval = {};
+  interval.it_interval.tv_usec = microseconds;
+  interval.it_value.tv_usec = microseconds;
+  setitimer(ITIMER_REAL, &interval, nullptr);
+}
+
+}  // namespace
+
+void HostBeginPrinting() {
+  if (Watch.Running) return;
+  struct sigaction action = {};
+  action.sa_handler = NoteWatchTick;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked write returns with EINTR when the timer fires
+  sigaction(SIGALRM, &action, &Watch.SavedAlarm);
+  // Look at the terminal after the first piece too, for a Ctrl-C typed before the job began.
+  WatchTicked = 1;
+  SetWatchTimer(WatchIntervalMicroseconds);
+  Watch.Running = true;
+}
+
+void HostCheckBreak() {
+  if (WatchTicked == 0) return;
+  WatchTicked = 0;
+  if (!PollTerminalInput()) return;
+  HostEndPrinting();
+  HostEndProgram(BreakExitCode, nullptr);
+}
+
+void HostEndPrinting() {
+  if (!Watch.Running) return;
+  SetWatchTimer(0);
+  sigaction(SIGALRM, &Watch.SavedAlarm, nullptr);
+  Watch.Running = false;
+  WatchTicked = 0;
+}

@@ -1,0 +1,98 @@
+// Printer ports on Linux: the target of each port and the status byte the BIOS would report.
+
+#include "platform/core/printer_ports.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/bios.h"
+
+namespace {
+
+// Environment variables naming the targets of LPT1..LPT3.
+constexpr const char* PortVariables[PrinterPortCount] = {"STIKWELL_LPT1", "STIKWELL_LPT2", "STIKWELL_LPT3"};
+
+// Device nodes used when the variable is not set.
+constexpr const char* DefaultDevices[PrinterPortCount] = {"/dev/lp0", "/dev/lp1", "/dev/lp2"};
+
+// Character device majors of the Linux printer drivers (Documentation/admin-guide/devices.txt).
+constexpr unsigned ParallelPrinterMajor = 6;
+constexpr unsigned UsbPrinterMajor = 180;
+
+// A value starting with this character names a command instead of a path.
+constexpr char CommandMark = '|';
+
+// Status of a port whose target cannot be asked: the printer is not busy and selected.
+constexpr uint8_t ReadyStatus = PrinterNotBusy | PrinterSelected;
+
+// The BIOS inverts the ACK and ERROR lines of the status register and drops its low three bits.
+constexpr int InvertedLines = PrinterAcknowledge | PrinterIoError;
+constexpr int StatusBits = 0xF8;
+
+// USB printer class status: paper empty (20h), select (10h), not error (08h). The rest of the
+// byte reads as an idle parallel port: not busy and ACK high.
+constexpr int UsbClassBits = 0x38;
+constexpr int UsbIdleLines = 0xC0;
+
+// The driver of a character device node from its device number.
+PrinterDriver DriverOf(dev_t device) {
+  if (major(device) == ParallelPrinterMajor) return PrinterDriver::Parallel;
+  if (major(device) == UsbPrinterMajor) return PrinterDriver::Usb;
+  return PrinterDriver::Other;
+}
+
+// The target a path names, judged by what stands at the path now.
+PrinterTarget PathTarget(const char* path) {
+  struct stat info {};
+  if (stat(path, &info) != 0) return {PrinterTargetKind::File, PrinterDriver::Other, path};
+  if (S_ISCHR(info.st_mode)) return {PrinterTargetKind::Device, DriverOf(info.st_rdev), path};
+  if (S_ISFIFO(info.st_mode)) return {PrinterTargetKind::Fifo, PrinterDriver::Other, path};
+  return {PrinterTargetKind::File, PrinterDriver::Other, path};
+}
+
+// True when path is a character device node.
+bool IsDeviceNode(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// Asks a printer device for its LPGETSTATUS value; false when it cannot be opened or asked.
+bool QueryPrinterStatus(const char* path, int& raw) {
+  int descriptor = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  bool asked = ioctl(descriptor, LPGETSTATUS, &raw) == 0;
+  close(descriptor);
+  return asked;
+}
+
+}  // namespace
+
+PrinterTarget FindPrinterTarget(int port) {
+  if (port < 1 || port > PrinterPortCount) return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};
+  const char* value = std::getenv(PortVariables[port - 1]);
+  if (value != nullptr && value[0] == CommandMark) return {PrinterTargetKind::Command, PrinterDriver::Other, value + 1};
+  if (value != nullptr && value[0] != '\0') return PathTarget(value);
+  if (IsDeviceNode(DefaultDevices[port - 1])) return PathTarget(DefaultDevices[port - 1]);
+  return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};
+}
+
+uint8_t ReadPortStatus(int port) {
+  PrinterTarget target = FindPrinterTarget(port);
+  if (target.Kind == PrinterTargetKind::None) return 0;
+  if (target.Kind != PrinterTargetKind::Device || target.Driver == PrinterDriver::Other) return ReadyStatus;
+  int raw = 0;
+  if (!QueryPrinterStatus(target.Text, raw)) return PrinterIoError;
+  return target.Driver == PrinterDriver::Parallel ? ParallelStatusByte(raw) : UsbStatusByte(raw);
+}
+
+uint8_t ParallelStatusByte(int raw) { return static_cast<uint8_t>((raw ^ InvertedLines) & StatusBits); }
+
+uint8_t UsbStatusByte(int raw) {
+  return ParallelStatusByte((raw & UsbClassBits) | UsbIdleLines);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The Linux targets behind the printer ports LPT1..LPT3: which target a port has, what kind it is,
+// and the BIOS status byte it reports. Read afresh on every call.
+
+#include <cstdint>
+
+// Number of printer ports the BIOS knows.
+inline constexpr int PrinterPortCount = 3;
+
+// What a port's target is, which decides how it is opened and how its errors are numbered.
+enum class PrinterTargetKind {
+  None,      // no target: the port has no printer
+  File,      // a regular file, or a path that does not exist yet
+  Device,    // a character device
+  Fifo,      // a named pipe
+  Command,   // a shell command that reads the printer stream on its standard input
+};
+
+// Which kernel driver owns a character device; only the printer drivers answer LPGETSTATUS.
+enum class PrinterDriver {
+  Other,
+  Parallel,  // lp, character major 6
+  Usb,       // usblp, character major 180
+};
+
+// A port's target. Text points into the environment or at a fixed default and stays valid until
+// the environment changes.
+struct PrinterTarget {
+  PrinterTargetKind Kind;
+  PrinterDriver Driver;  // for Device only
+  const char* Text;      // the path, or the command without its leading '|'; null for None
+};
+
+// The target of port (1..3): STIKWELL_LPTn when set and not empty, else /dev/lp(n-1) when that
+// device node exists, else none.
+PrinterTarget FindPrinterTarget(int port);
+
+// The BIOS status byte of port (1..3): 00h without a target, from LPGETSTATUS on a printer device
+// (08h when that fails), 90h (ready) for every other target.
+uint8_t ReadPortStatus(int port);
+
+// BIOS status byte from the raw LPGETSTATUS value of the parallel driver (the status register).
+uint8_t ParallelStatusByte(int raw);
+
+// BIOS status byte from the LPGETSTATUS value of the USB printer driver (the class status byte).
+uint8_t UsbStatusByte(int raw);

@@ -1,5 +1,0 @@
-#include "printing/label_printing.h"
-
-// Placeholders until printing lands.
-void PrintTestLabel() {}
-void PrintLabels() {}

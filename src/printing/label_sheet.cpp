@@ -1,0 +1,119 @@
+// The test label and the label sheet: the text written to the printer, handed over one label
+// position or line end at a time so that the printer gets it while it is made.
+
+#include "app/label_form.h"
+#include "platform/counted_string.h"
+#include "platform/printer_device.h"
+#include "printing/label_printing.h"
+#include "printing/printer_checks.h"
+
+namespace {
+
+// A label line is 34 characters; a label position adds two gap blanks.
+constexpr int LabelWidth = 34;
+constexpr int LabelGap = 2;
+constexpr int PositionWidth = LabelWidth + LabelGap;
+
+// One label position of a print line: the label's characters and the gap blanks after them.
+using PositionText = CountedString<PositionWidth>;
+
+// Line ends: CR LF after lines 1 to 4 of a label row; LF CR LF after line 5, which adds the
+// empty line between label rows.
+constexpr unsigned char LineEnd[] = {'\r', '\n'};
+constexpr unsigned char RowEnd[] = {'\n', '\r', '\n'};
+
+// A text of count copies of character.
+template <int N>
+constexpr CountedString<N> RepeatedChar(unsigned char character, int count) {
+  CountedString<N> text;
+  for (int i = 0; i < count; ++i) text.Chars[i] = character;
+  text.Length = static_cast<uint8_t>(count);
+  return text;
+}
+
+// What is printed in each position left of StartColumn: 34 blanks.
+constexpr MessageText BlankCell = RepeatedChar<LabelWidth>(' ', LabelWidth);
+
+// The line of the test label: 34 X characters.
+constexpr MessageText TestLine = RepeatedChar<LabelWidth>('X', LabelWidth);
+
+// Message line n (1..5) followed by blanks up to exactly 34 characters.
+MessageText PaddedLine(int n) {
+  MessageText line = LabelForm.MessageLine[n - 1];
+  while (AppendChar(line, ' ')) {
+  }
+  return line;
+}
+
+// A label position holding label followed by the gap blanks.
+PositionText MakePosition(const MessageText& label) {
+  PositionText position;
+  AssignString(position, label);
+  while (AppendChar(position, ' ')) {
+  }
+  return position;
+}
+
+// Hands one piece to the printer; a failure ends the program with its report.
+void SendPiece(const unsigned char* bytes, int count, const char* place) {
+  int error = WritePrinterDevice(bytes, count);
+  if (error != 0) ReportRuntimeError(error, place);
+}
+
+template <int N>
+void SendText(const CountedString<N>& text, const char* place) {
+  SendPiece(text.Chars, text.Length, place);
+}
+
+// Ends print line n (1..5) of a label row.
+void SendLineEnd(int n, const char* place) {
+  if (n < MessageLineCount) {
+    SendPiece(LineEnd, sizeof LineEnd, place);
+  } else {
+    SendPiece(RowEnd, sizeof RowEnd, place);
+  }
+}
+
+// Opens the selected printer; a failure ends the program with its report.
+void OpenPrinter(const char* place) {
+  int error = OpenPrinterDevice(LabelForm.PrinterName);
+  if (error != 0) ReportRuntimeError(error, place);
+}
+
+// Closes the printer; a failure ends the program with its report.
+void ClosePrinter(const char* place) {
+  int error = ClosePrinterDevice();
+  if (error != 0) ReportRuntimeError(error, place);
+}
+
+// Prints one row of labels: five print lines, each shifted right by StartColumn - 1 blank
+// positions and holding ColumnCount copies of its message line.
+void PrintLabelRow() {
+  PositionText lines[MessageLineCount];
+  for (int n = 1; n <= MessageLineCount; ++n) lines[n - 1] = MakePosition(PaddedLine(n));
+  const PositionText blank = MakePosition(BlankCell);
+  for (int n = 1; n <= MessageLineCount; ++n) {
+    for (int column = 1; column < LabelForm.StartColumn; ++column) SendText(blank, "PrintLabels");
+    for (int column = 1; column <= LabelForm.ColumnCount; ++column) SendText(lines[n - 1], "PrintLabels");
+    SendLineEnd(n, "PrintLabels");
+  }
+}
+
+}  // namespace
+
+void PrintTestLabel() {
+  if (!CheckPrinter("Printer is out of labels.")) return;
+  OpenPrinter("PrintTestLabel");
+  for (int n = 1; n <= MessageLineCount; ++n) {
+    SendText(TestLine, "PrintTestLabel");
+    SendLineEnd(n, "PrintTestLabel");
+  }
+  ClosePrinter("PrintTestLabel");
+}
+
+void PrintLabels() {
+  if (!CheckPrinter("Printer is out of labels or papers.")) return;
+  OpenPrinter("PrintLabels");
+  for (int32_t row = 1; row <= LabelForm.RowCount; ++row) PrintLabelRow();
+  ClosePrinter("PrintLabels");
+}

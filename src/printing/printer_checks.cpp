@@ -1,0 +1,41 @@
+// Printer checks: is a printer installed, is the selected one ready, does it have paper.
+
+#include "printing/printer_checks.h"
+
+#include "app/label_form.h"
+#include "platform/bios.h"
+#include "screen/form_screen.h"
+
+namespace {
+
+// Bits 14 and 15 of the equipment word (INT 11h) count the parallel printers.
+constexpr int PrinterCountShift = 14;
+
+}  // namespace
+
+int CountPrinters() { return BiosEquipmentWord() >> PrinterCountShift; }
+
+bool PrinterReady(int16_t index) {
+  uint8_t status = BiosPrinterStatus(index);
+  return (status & PrinterNotBusy) != 0 && (status & PrinterSelected) != 0 && (status & PrinterIoError) == 0;
+}
+
+bool PrinterOutOfPaper(int16_t index) { return (BiosPrinterStatus(index) & PrinterOutOfPaperBit) != 0; }
+
+bool CheckPrinter(const char* outOfPaperMessage) {
+  if (CountPrinters() == 0) {
+    ShowStatus("There are NO printer(s) installed!");
+    ShowForm();
+    return false;
+  }
+  if (!PrinterReady(LabelForm.PrinterIndex)) {
+    ShowStatus("Print not ready.");
+    return false;
+  }
+  if (PrinterOutOfPaper(LabelForm.PrinterIndex)) {
+    ShowStatus(outOfPaperMessage);
+    return false;
+  }
+  ClearStatus();
+  return true;
+}
