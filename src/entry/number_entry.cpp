@@ -3,14 +3,17 @@
 
 #include "entry/number_entry.h"
 
+#include <cstdint>
+
 #include "app/label_form.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 
 namespace {
 
-// Characters of the typed line that the readers look at.
-constexpr int KeptCharacters = 5;
+// The readers take the whole typed line: cutting it to its first characters would turn a number
+// that is too big (123456, or 65537 for a column) into a smaller one that passes.
+constexpr int WholeLine = 255;
 
 // Largest column count or starting column, and the most that the two may add up to.
 constexpr int LargestColumn = 9;
@@ -20,12 +23,18 @@ constexpr int LargestColumnSum = 10;
 constexpr int32_t FewestRows = 1;
 constexpr int32_t MostRows = 99999;
 
-// Sorts a kept text into its status: by its length, whether it parsed, and its value's range.
-EntryStatus ClassifyEntry(const ScratchText& kept, const ParsedNumber& number, int32_t value,
-                          int32_t lowest, int32_t highest) {
-  if (kept.Length == 0) return EntryEmpty;
-  if (kept.Length == 1) return number.ErrorPosition != 0 ? EntryNotNumeric : EntryAccepted;
-  return value < lowest || value > highest ? EntryOutOfRange : EntryAccepted;
+// Sorts a typed text into its status: by its length, whether it parsed, and its value's range.
+EntryStatus ClassifyEntry(const ScratchText& typed, const ParsedNumber& number, int32_t lowest,
+                          int32_t highest) {
+  if (typed.Length == 0) return EntryEmpty;
+  if (typed.Length == 1) return number.ErrorPosition != 0 ? EntryNotNumeric : EntryAccepted;
+  return number.Value < lowest || number.Value > highest ? EntryOutOfRange : EntryAccepted;
+}
+
+// The value for a 16-bit field; one beyond its range becomes 0, which no end condition accepts,
+// instead of its low 16 bits, which may well be accepted.
+int16_t SmallFieldValue(int32_t value) {
+  return value < INT16_MIN || value > INT16_MAX ? int16_t{0} : static_cast<int16_t>(value);
 }
 
 // Whether a column count and a starting column together fit on the stock.
@@ -104,19 +113,19 @@ void PrepareFieldLine(const NumberFieldRow& row) {
 }  // namespace
 
 EntryStatus ReadSmallNumber(int16_t& field) {
-  ScratchText kept = {};
-  ReadFieldLine(kept, KeptCharacters);
-  ParsedNumber number = ParseNumber(kept);
-  field = static_cast<int16_t>(static_cast<uint16_t>(number.Value & 0xFFFF));
-  return ClassifyEntry(kept, number, field, 1, LargestColumn);
+  ScratchText typed = {};
+  ReadFieldLine(typed, WholeLine);
+  ParsedNumber number = ParseNumber(typed);
+  field = SmallFieldValue(number.Value);
+  return ClassifyEntry(typed, number, 1, LargestColumn);
 }
 
 EntryStatus ReadRowCount(int32_t& field) {
-  ScratchText kept = {};
-  ReadFieldLine(kept, KeptCharacters);
-  ParsedNumber number = ParseNumber(kept);
+  ScratchText typed = {};
+  ReadFieldLine(typed, WholeLine);
+  ParsedNumber number = ParseNumber(typed);
   field = number.Value;
-  return ClassifyEntry(kept, number, field, FewestRows, MostRows);
+  return ClassifyEntry(typed, number, FewestRows, MostRows);
 }
 
 void EnterNumberField(NumberField field) {

@@ -13,6 +13,10 @@ namespace {
 constexpr int PrinterRow = 9;
 constexpr int PrinterBracketColumn = 25;
 
+// The whole typed line is judged: "LPT22" or "LPT1 " is no printer name, even though its first
+// four characters are.
+constexpr int WholeLine = 255;
+
 // One accepted printer name and the BIOS printer number that belongs to it.
 struct PrinterPort {
   const char* Name;
@@ -40,14 +44,14 @@ void PreparePrinterLine() {
   SetCursorVisible(true);
 }
 
-// Reads a name into PrinterName, upper-cased and cut to a printer name's length.
-void ReadPrinterName() {
+// Reads a name: PrinterName gets its first characters, upper-cased, and upper receives the whole
+// upper-cased line, which alone decides whether the name is accepted.
+void ReadPrinterName(ScratchText& upper) {
   ScratchText typed = {};
-  ReadFieldLine(typed, static_cast<int>(sizeof LabelForm.PrinterName.Chars));
+  ReadFieldLine(typed, WholeLine);
   AssignString(LabelForm.PrinterName, typed);
   SetCursorVisible(false);
-  ScratchText upper = {};
-  AssignString(upper, LabelForm.PrinterName);
+  AssignString(upper, typed);
   UpperCaseText(upper);
   AssignString(LabelForm.PrinterName, upper);
 }
@@ -71,11 +75,12 @@ void ClearPrinterChoices() {
 
 void UpperCaseText(ScratchText& text) {
   for (int i = 0; i < text.Length; ++i) {
-    if (text.Chars[i] >= 'a' && text.Chars[i] <= 'z') text.Chars[i] = static_cast<unsigned char>(text.Chars[i] - 'a' + 'A');
+    if (text.Chars[i] >= 'a' && text.Chars[i] <= 'z')
+      text.Chars[i] = static_cast<unsigned char>(text.Chars[i] - 'a' + 'A');
   }
 }
 
-int16_t FindPrinterIndex(const PortText& name) {
+int16_t FindPrinterIndex(const ScratchText& name) {
   for (const PrinterPort& port : PrinterPorts) {
     if (StringEquals(name, port.Name)) return port.Index;
   }
@@ -85,8 +90,9 @@ int16_t FindPrinterIndex(const PortText& name) {
 void EnterPrinterName() {
   for (;;) {
     PreparePrinterLine();
-    ReadPrinterName();
-    int16_t index = FindPrinterIndex(LabelForm.PrinterName);
+    ScratchText upper = {};
+    ReadPrinterName(upper);
+    int16_t index = FindPrinterIndex(upper);
     if (index >= 0) {
       LabelForm.PrinterIndex = index;
       ClearPrinterChoices();

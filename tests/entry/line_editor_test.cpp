@@ -97,14 +97,14 @@ std::string TextOf(const ScratchText& text) {
 }
 
 struct EditCase {
-  const char* Start;   // the caller's text
+  const char* Start;  // the caller's text
   int16_t MaxLen;
-  int16_t Pos;         // the caller's cursor index going in
-  int WindowRight;     // screen column of the window's right edge
-  const char* Keys;    // ending with <CR> or <ESC>
-  const char* Text;    // the caller's text afterwards
+  int16_t Pos;       // the caller's cursor index going in
+  int WindowRight;   // screen column of the window's right edge
+  const char* Keys;  // ending with <CR> or <ESC>
+  const char* Text;  // the caller's text afterwards
   int16_t FinalPos;
-  const char* Row;     // the edit row from the start column to the window's right edge
+  const char* Row;  // the edit row from the start column to the window's right edge
 };
 
 // Row cells: the edit's characters followed by dots up to the right edge, which is column 60 of
@@ -195,9 +195,9 @@ void PrepareWindow(int windowRight) {
 
 TEST(LineEditorTest, EditsTheLineAsEachKeySays) {
   for (const EditCase& row : EditCases) {
-    SCOPED_TRACE(std::string("start '") + row.Start + "', maxLen " + std::to_string(row.MaxLen) + ", pos " +
-                 std::to_string(row.Pos) + ", window right " + std::to_string(row.WindowRight) + ", keys " +
-                 row.Keys);
+    SCOPED_TRACE(std::string("start '") + row.Start + "', maxLen " + std::to_string(row.MaxLen) +
+                 ", pos " + std::to_string(row.Pos) + ", window right " +
+                 std::to_string(row.WindowRight) + ", keys " + row.Keys);
     PrepareWindow(row.WindowRight);
     for (uint16_t keyWord : KeyWordsOf(row.Keys)) ScriptKeys({keyWord});
     ScratchText text = ScratchOf(row.Start);
@@ -224,7 +224,8 @@ TEST(LineEditorTest, WritesInTheCallersColoursAndOnlyOnItsRow) {
   for (int column = StartScreenColumn; column < StartScreenColumn + 11; ++column) {
     EXPECT_EQ(ScreenAttr(column, StartScreenRow), 0x1A) << "column " << column;
   }
-  EXPECT_EQ(ScreenAttr(StartScreenColumn + 11, StartScreenRow), 0x07) << "a cell the editor did not write";
+  EXPECT_EQ(ScreenAttr(StartScreenColumn + 11, StartScreenRow), 0x07)
+      << "a cell the editor did not write";
   for (int row = 1; row <= 25; ++row) {
     if (row == StartScreenRow) continue;
     EXPECT_EQ(ScreenText(row, 1, 80), std::string(80, ' ')) << "row " << row;
@@ -237,9 +238,16 @@ TEST(LineEditorTest, ReadKeyCodeGivesTheCharacterOrTheScanCodeTimes256) {
     KeyCode Code;
   };
   const KeyCase cases[] = {
-      {0x1E61, 0x0061}, {KeyEnter, KeyCodeEnter},  {KeyEsc, KeyCodeEsc},           {0x1117, KeyCodeCtrlW},
-      {0x0082, 0x0082}, {KeyLeft, KeyCodeLeft},    {KeyCtrlRight, KeyCodeCtrlRight}, {KeyDelete, KeyCodeDelete},
-      {0x0000, 0x0000}, {KeyF12, 0x8600},
+      {0x1E61, 0x0061},
+      {KeyEnter, KeyCodeEnter},
+      {KeyEsc, KeyCodeEsc},
+      {0x1117, KeyCodeCtrlW},
+      {0x0082, 0x0082},
+      {KeyLeft, KeyCodeLeft},
+      {KeyCtrlRight, KeyCodeCtrlRight},
+      {KeyDelete, KeyCodeDelete},
+      {0x0000, 0x0000},
+      {KeyF12, 0x8600},
   };
   StartScriptedConsole();
   for (const KeyCase& row : cases) {

@@ -34,8 +34,8 @@ struct EditorSnapshot {
   bool CursorVisible = false;
   int CursorColumn = 0;
   int CursorRow = 0;
-  std::string Cells;         // the 34 cells inside the brackets
-  uint8_t Attrs[34] = {};    // and their attributes
+  std::string Cells;       // the 34 cells inside the brackets
+  uint8_t Attrs[34] = {};  // and their attributes
 };
 
 EditorSnapshot Snapshot;
@@ -50,7 +50,8 @@ uint16_t SnapshotLineOne() {
   Snapshot.CursorColumn = ConsoleCursorScreenColumn();
   Snapshot.CursorRow = ConsoleCursorScreenRow();
   Snapshot.Cells = ScreenText(LineScreenRow(1), FirstCellColumn, BracketColumn - 1);
-  for (int i = 0; i < 34; ++i) Snapshot.Attrs[i] = ScreenAttr(FirstCellColumn + i, LineScreenRow(1));
+  for (int i = 0; i < 34; ++i)
+    Snapshot.Attrs[i] = ScreenAttr(FirstCellColumn + i, LineScreenRow(1));
   SetScriptedKeySource(nullptr);
   return ProbeAnswer;
 }
@@ -101,7 +102,8 @@ TEST_F(MessageEntryTest, KeyOneEditsLineOneInPlaceLightGreenOnBlue) {
   ASSERT_TRUE(Snapshot.Taken);
   EXPECT_TRUE(Snapshot.CursorVisible);
   EXPECT_EQ(Snapshot.CursorRow, LineScreenRow(1));
-  EXPECT_EQ(Snapshot.CursorColumn, FirstCellColumn + 4) << "typed at the first character, then moved on";
+  EXPECT_EQ(Snapshot.CursorColumn, FirstCellColumn + 4)
+      << "typed at the first character, then moved on";
   EXPECT_EQ(Snapshot.Cells, "New Old text" + std::string(22, ' '));
   for (int i = 0; i < 12; ++i) EXPECT_EQ(Snapshot.Attrs[i], EditingAttr) << "cell " << i;
   for (int i = 12; i < 34; ++i) EXPECT_EQ(Snapshot.Attrs[i], LabelAttr) << "unwritten cell " << i;
@@ -110,7 +112,8 @@ TEST_F(MessageEntryTest, KeyOneEditsLineOneInPlaceLightGreenOnBlue) {
   EXPECT_EQ(StoredLine(1), "New Old text");
   EXPECT_EQ(FormLine(1), ExpectedFormLine(1, "New Old text"));
   for (int column = FirstCellColumn; column < BracketColumn; ++column) {
-    EXPECT_EQ(ScreenAttr(column, LineScreenRow(1)), column < FirstCellColumn + 12 ? ValueAttr : LabelAttr);
+    EXPECT_EQ(ScreenAttr(column, LineScreenRow(1)),
+              column < FirstCellColumn + 12 ? ValueAttr : LabelAttr);
   }
   EXPECT_FALSE(ConsoleCursorVisible());
   EXPECT_EQ(CurrentAttr() >> 4, Black);

@@ -79,10 +79,14 @@ const ReaderCase SmallNumberCases[] = {
   { "12",         EntryOutOfRange,  12 },
   { "$9",         EntryAccepted,    9 },
   { " 9",         EntryAccepted,    9 },
-  { "65545",      EntryAccepted,    9 },       // 10009h: the low 16 bits are 9
-  { "40000",      EntryOutOfRange,  -25536 },  // 9C40h read as a signed 16-bit number
-  { "    9x",     EntryAccepted,    9 },       // only the first five characters count
-  { "123456789",  EntryOutOfRange,  12345 },
+  // The whole line counts, and a value beyond 16 bits is stored as 0, never as its low 16 bits.
+  { "65545",      EntryOutOfRange,  0 },       // 10009h: the low 16 bits alone would give 9
+  { "40000",      EntryOutOfRange,  0 },       // 9C40h: as a signed 16-bit number -25536
+  { "-32768",     EntryOutOfRange,  -32768 },
+  { "32767",      EntryOutOfRange,  32767 },
+  { "    9x",     EntryOutOfRange,  0 },
+  { "123456789",  EntryOutOfRange,  0 },
+  { "0000009",    EntryAccepted,    9 },
 };
 
 const ReaderCase RowCountCases[] = {
@@ -94,7 +98,9 @@ const ReaderCase RowCountCases[] = {
   { "99999",      EntryAccepted,    99999 },
   { "40000",      EntryAccepted,    40000 },  // the whole value, not its low 16 bits
   { "$FFFF",      EntryAccepted,    65535 },
-  { "123456",     EntryAccepted,    12345 },
+  { "123456",     EntryOutOfRange,  123456 },  // not its first five digits
+  { "000012",     EntryAccepted,    12 },
+  { "2147483648", EntryOutOfRange,  0 },       // beyond 32 bits: not a number
   { "-5",         EntryOutOfRange,  -5 },
   { "00",         EntryOutOfRange,  0 },
   { "1x",         EntryOutOfRange,  0 },
@@ -154,8 +160,9 @@ const EntryCase EntryCases[] = {
   { Columns,  1,      1,     "12",      MostColumns,  12,     false },
   { Columns,  1,      1,     "$9",      "",           9,      true },
   { Columns,  1,      1,     " 9",      "",           9,      true },
-  { Columns,  1,      1,     "65537",   "",           1,      true },
-  { Columns,  1,      1,     "40000",   MostColumns,  -25536, false },
+  { Columns,  1,      1,     "65537",   MostColumns,  0,      false },
+  { Columns,  1,      1,     "40000",   MostColumns,  0,      false },
+  { Columns,  1,      1,     "0000009", "",           9,      true },
   { Columns,  1,      6,     "5",       "",           5,      false },
   { Columns,  1,      6,     "4",       "",           4,      true },
   { Columns,  1,      9,     "2",       "",           2,      false },
@@ -165,12 +172,20 @@ const EntryCase EntryCases[] = {
   { Start,    3,      1,     "8",       "",           8,      false },
   { Start,    3,      1,     "7",       "",           7,      true },
   { Start,    1,      1,     "9",       "",           9,      true },
+  { Start,    2,      1,     "9",       "",           9,      false },
+  { Start,    1,      1,     "65545",   HighestStart, 0,      false },
   { Amount,   1,      1,     "",        NeedNumber,   0,      false },
+  { Amount,   1,      1,     "x",       OnlyDigits,   0,      false },
+  { Amount,   1,      1,     " ",       OnlyDigits,   0,      false },
   { Amount,   1,      1,     "0",       "",           0,      false },
   { Amount,   1,      1,     "-5",      AmountRange,  -5,     false },
   { Amount,   1,      1,     "00",      AmountRange,  0,      false },
   { Amount,   1,      1,     "99999",   "",           99999,  true },
-  { Amount,   1,      1,     "123456",  "",           12345,  true },
+  { Amount,   1,      1,     "1",       "",           1,      true },
+  { Amount,   1,      1,     "40000",   "",           40000,  true },
+  { Amount,   1,      1,     "100000",  AmountRange,  100000, false },
+  { Amount,   1,      1,     "123456",  AmountRange,  123456, false },
+  { Amount,   1,      1,     "000012",  "",           12,     true },
 };
 // clang-format on
 
@@ -180,7 +195,8 @@ TEST_F(NumberEntryTest, AnswersEachEntryAndEndsOnlyOnValidValue) {
     LabelForm.ColumnCount = row.ColumnCount;
     LabelForm.StartColumn = row.StartColumn;
     ScriptText(row.Typed + "\r");
-    SCOPED_TRACE("field " + std::to_string(static_cast<int>(row.Field)) + ", typed '" + row.Typed + "'");
+    SCOPED_TRACE("field " + std::to_string(static_cast<int>(row.Field)) + ", typed '" + row.Typed +
+                 "'");
     EXPECT_EQ(EntryEnds(row.Field), row.Ends);
     EXPECT_EQ(StatusText(), row.Message);
     EXPECT_EQ(FieldValue(row.Field), row.Stored);
@@ -244,7 +260,9 @@ TEST_F(NumberEntryTest, TypedTextPastWindowEdgeIsRepairedWhenEntryEnds) {
 }
 
 TEST_F(NumberEntryTest, EscErasesTypingWithoutLeavingEntry) {
-  ScriptText("12\x1b" "3\r");
+  ScriptText(
+      "12\x1b"
+      "3\r");
   EXPECT_TRUE(EntryEnds(Start));
   EXPECT_EQ(LabelForm.StartColumn, 3);
 }

@@ -50,7 +50,8 @@ bool EntryEnds() {
 
 // The printer name as text.
 std::string StoredName() {
-  return std::string(reinterpret_cast<const char*>(LabelForm.PrinterName.Chars), LabelForm.PrinterName.Length);
+  return std::string(reinterpret_cast<const char*>(LabelForm.PrinterName.Chars),
+                     LabelForm.PrinterName.Length);
 }
 
 struct NameCase {
@@ -64,7 +65,9 @@ struct NameCase {
 const NameCase NameCases[] = {
   // typed     ends    stored   index
   { "lpt2",    true,   "LPT2",  1 },
-  { "LPT22",   true,   "LPT2",  1 },
+  { "LPT22",   false,  "LPT2",  0 },  // the whole name is judged, not its first four characters
+  { "LPT1 ",   false,  "LPT1",  0 },
+  { "lpt3lpt3", false, "LPT3",  0 },
   { "Lpt3",    true,   "LPT3",  2 },
   { "LPT1",    true,   "LPT1",  0 },
   { "LPT4",    false,  "LPT4",  0 },
@@ -113,6 +116,20 @@ TEST_F(PrinterEntryTest, RightNameLeavesAnotherActionsMessageAlone) {
   EXPECT_TRUE(EntryEnds());
   EXPECT_EQ(TrimmedRow(StatusScreenRow, 11), "");
   EXPECT_EQ(TrimmedRow(SecondStatusScreenRow, 11), "");
+}
+
+TEST_F(PrinterEntryTest, NameTypedPastWindowEdgeIsRepairedWhenEntryEnds) {
+  // 53 characters fit from column 21 of the 73-column window; the other 7 go on the row below.
+  ScriptText(std::string(60, 'L') + "\r");
+  EXPECT_FALSE(EntryEnds());
+  EXPECT_EQ(TrimmedRow(PrinterScreenRow + 1, 6), "LLLLLLL");
+  EXPECT_EQ(TrimmedRow(SecondStatusScreenRow, 11), ChooseOne);
+
+  ScriptText("lpt3\r");
+  EXPECT_TRUE(EntryEnds());
+  EXPECT_EQ(TrimmedRow(PrinterScreenRow, 6), "Assign printer to: [LPT3]");
+  EXPECT_EQ(TrimmedRow(PrinterScreenRow + 1, 6), "");
+  EXPECT_EQ(TrimmedRow(PrinterScreenRow + 2, 6), "Test printer and align labels.");
 }
 
 TEST(UpperCaseTextTest, ChangesOnlySmallLettersAToZ) {
