@@ -1,0 +1,129 @@
+// The printer checks before printing: what the BIOS reports decides the message and whether the
+// job goes ahead.
+
+#include "printing/printer_checks.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/label_form.h"
+#include "platform/core/printer_test_seam.h"
+#include "printing/label_printing.h"
+#include "screen/form_screen.h"
+#include "support/scripted_host.h"
+
+namespace {
+
+constexpr int StatusScreenRow = 22;
+constexpr int StatusScreenColumn = 11;
+constexpr int MessageScreenRow = 6;
+
+const std::string NoPrinter = "There are NO printer(s) installed!";
+const std::string NotReady = "Print not ready.";
+const std::string OutOfLabels = "Printer is out of labels.";
+const std::string OutOfLabelsOrPapers = "Printer is out of labels or papers.";
+
+// The status line's text without its trailing blanks.
+std::string StatusText() {
+  std::string text = ScreenText(StatusScreenRow, StatusScreenColumn, 78);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// A form with an old message on the status line and a message line changed behind the screen's
+// back, so that a redrawn form shows; LPT1 goes to a file that exists only once something printed.
+class PrinterChecksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/stikwell-checks-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    Folder = folder;
+    Output = Folder + "/labels.prn";
+    setenv("STIKWELL_LPT1", Output.c_str(), 1);
+    StartFreshForm();
+  }
+  void StartFreshForm() {
+    ClearPrinterStatusOverride();
+    std::filesystem::remove(Output);
+    StartScriptedConsole();
+    DrawScreen();
+    ShowForm();
+    ShowStatus("an old message");
+    AssignText(LabelForm.MessageLine[0], "REDRAWN");
+  }
+  void TearDown() override {
+    ClearPrinterStatusOverride();
+    DiscardPrinterDevice();
+    unsetenv("STIKWELL_LPT1");
+    unsetenv("STIKWELL_LPT2");
+    std::filesystem::remove_all(Folder);
+  }
+  bool Printed() const { return std::filesystem::exists(Output); }
+  bool FormRedrawn() const { return ScreenText(MessageScreenRow, 26, 32) == "REDRAWN"; }
+  std::string Folder;
+  std::string Output;
+};
+
+TEST_F(PrinterChecksTest, StatusDecidesMessageAndPrinting) {
+  struct Case {
+    uint16_t EquipmentWord;
+    uint8_t Status;
+    bool Sheet;  // the label sheet, else the test label
+    const std::string& Message;
+    bool Redrawn;
+  };
+  const std::string none;
+  const Case cases[] = {
+      // equipment  status  sheet  message              form redrawn
+      {0x0000, 0x90, false, NoPrinter, true},             // no printer: the status is not even asked
+      {0x3FFF, 0x90, true, NoPrinter, true},              // only bits 14 and 15 count printers
+      {0x4000, 0x90, false, none, false},                 // not busy and selected: ready
+      {0xC000, 0x90, true, none, false},
+      {0x4000, 0xD0, true, none, false},                  // the acknowledge bit does not matter
+      {0x4000, 0xB0, false, OutOfLabels, false},          // paper out, told as the caller says
+      {0x4000, 0xB0, true, OutOfLabelsOrPapers, false},
+      {0x4000, 0x10, true, NotReady, false},              // busy
+      {0x4000, 0x98, false, NotReady, false},             // I/O error
+      {0x4000, 0xB8, true, NotReady, false},              // I/O error and paper out: readiness first
+      {0x4000, 0x80, true, NotReady, false},              // not selected
+      {0x4000, 0x00, true, NotReady, false},              // nothing there
+      {0x4000, 0x08, false, NotReady, false},             // what a printer device that cannot be asked reads
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "equipment " << std::hex << c.EquipmentWord << " status " << int{c.Status}
+                                    << (c.Sheet ? " sheet" : " test label"));
+    StartFreshForm();
+    OverridePrinterStatus(c.EquipmentWord, c.Status);
+    int queriesBefore = PrinterStatusQueries();
+    c.Sheet ? PrintLabels() : PrintTestLabel();
+    EXPECT_EQ(StatusText(), c.Message);
+    EXPECT_EQ(Printed(), c.Message.empty());
+    EXPECT_EQ(FormRedrawn(), c.Redrawn);
+    if (c.EquipmentWord >> 14 == 0) {
+      EXPECT_EQ(PrinterStatusQueries(), queriesBefore);
+    }
+  }
+}
+
+TEST_F(PrinterChecksTest, SecondPortIsJudgedByItsOwnStatusNotByThePrinterCount) {
+  // One printer on LPT1; LPT2 passes the count and is then not ready, since it has no target.
+  unsetenv("STIKWELL_LPT2");
+  struct stat info {};
+  if (stat("/dev/lp1", &info) == 0) GTEST_SKIP() << "this machine has /dev/lp1";
+  AssignText(LabelForm.PrinterName, "LPT2");
+  LabelForm.PrinterIndex = 1;
+  EXPECT_GE(CountPrinters(), 1);
+  EXPECT_FALSE(CheckPrinter(OutOfLabels.c_str()));
+  EXPECT_EQ(StatusText(), NotReady);
+  LabelForm.PrinterIndex = 0;
+  EXPECT_TRUE(CheckPrinter(OutOfLabels.c_str()));
+  EXPECT_EQ(StatusText(), "");
+}
+
+}  // namespace
