@@ -163,6 +163,8 @@ void PtySession::Start(const PtyOptions& options, const std::string& binary) {
     return;
   }
   fcntl(Master, F_SETFD, FD_CLOEXEC);
+  // Never block on a child that is not reading: a full input queue makes Send pump its output.
+  fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
   tcgetattr(slave, &Before);
 
   int stdoutFd = -1;
@@ -214,6 +216,7 @@ void PtySession::Send(std::string_view bytes) {
       Pump(PumpTickMs);  // the child is not reading; keep its output flowing meanwhile
       continue;
     }
+    if (written < 0 && errno == EIO) return;  // the child is gone: typed-ahead keys are lost
     if (written <= 0) {
       ADD_FAILURE() << "write to the pty: " << std::strerror(errno);
       return;
