@@ -1,0 +1,23 @@
+#pragma once
+// Bytes typed at the terminal to BIOS key words, queued with QueueKey in arrival order.
+// Escape sequences come from the terminfo entry (loaded before StartKeyDecoder) and a built-in
+// table of common xterm, VT, rxvt and Linux console sequences. The decoder never blocks: an Esc
+// that may begin a sequence waits until more bytes arrive or the host reports silence.
+
+// Silence after an Esc, in milliseconds, after which the host calls ExpireKeyDecoder.
+inline constexpr int EscSilenceMilliseconds = 25;
+
+// Builds the sequence table from the loaded terminfo entry and empties the decoder.
+// utf8: whether the terminal sends typed characters as UTF-8 (else as ISO 8859-1).
+void StartKeyDecoder(bool utf8);
+
+// Decodes count bytes from the terminal and queues their key words; returns how many it queued,
+// never more than count.
+int FeedKeyBytes(const unsigned char* bytes, int count);
+
+// Whether the decoder holds an Esc or an unfinished sequence that waits for more bytes.
+bool KeyDecoderPending();
+
+// Ends the wait after the silence: a lone Esc becomes the Esc key, an unfinished sequence is
+// dropped. Returns the number of key words queued (0 or 1).
+int ExpireKeyDecoder();

@@ -1,0 +1,451 @@
+// The presenter: a copy of what the terminal shows, compared cell by cell with the console.
+
+#include "platform/codec/presenter.h"
+
+#include <cstdint>
+
+#include "platform/codec/glyphs.h"
+#include "platform/codec/terminfo.h"
+#include "platform/text_console.h"
+
+namespace {
+
+constexpr int OutputCapacity = 32768;
+constexpr int StreamChunk = 256;
+constexpr unsigned char Blank = ' ';
+constexpr char BellByte = '\a';
+
+// What the terminal draws with: colours in the terminal's numbering (-1 its default) and modes.
+struct Pen {
+  int Foreground;
+  int Background;
+  bool Bold;
+  bool Reverse;
+  bool Underline;
+};
+
+bool operator==(const Pen& a, const Pen& b) {
+  return a.Foreground == b.Foreground && a.Background == b.Background && a.Bold == b.Bold &&
+         a.Reverse == b.Reverse && a.Underline == b.Underline;
+}
+
+constexpr Pen DefaultPen = {-1, -1, false, false, false};
+
+// How a monochrome adapter shows an attribute (IBM Monochrome Display Adapter: 00h hidden, 01h
+// underline, 70h reverse, 08h bright). Any other background than black shows reversed here, so
+// that a highlighted field stays visible.
+enum MonoLook : uint8_t { MonoNormal, MonoUnderline, MonoReverse, MonoHidden };
+constexpr uint8_t MonoBright = 0x10;
+
+// Capabilities the presenter sends, copied from terminfo.
+struct PresenterCaps {
+  char CursorAddress[TerminfoStringCapacity] = {};
+  char ClearScreen[TerminfoStringCapacity] = {};
+  char ResetAttributes[TerminfoStringCapacity] = {};
+  char BoldOn[TerminfoStringCapacity] = {};
+  char ReverseOn[TerminfoStringCapacity] = {};
+  char UnderlineOn[TerminfoStringCapacity] = {};
+  char SetForeground[TerminfoStringCapacity] = {};
+  char SetBackground[TerminfoStringCapacity] = {};
+  char CursorInvisible[TerminfoStringCapacity] = {};
+  char CursorNormal[TerminfoStringCapacity] = {};
+  char KeypadTransmit[TerminfoStringCapacity] = {};
+  char KeypadLocal[TerminfoStringCapacity] = {};
+  bool AnsiColours = true;       // setaf/setab (ANSI order) rather than setf/setb (PC order)
+  int Colours = 0;
+  bool BackColourErase = false;  // clearing fills with the current background
+  bool ScrollsAtLastCell = false;  // writing the bottom-right cell scrolls (am without xenl)
+};
+
+// Everything the presenter knows of the terminal.
+struct PresenterState {
+  PresenterCaps Caps;
+  TerminalWriter Writer = nullptr;
+  bool Utf8 = true;
+  bool Monochrome = false;
+  int TerminalColumns = 80;
+  int TerminalRows = 25;
+  ScreenCell Shown[MaxScreenRows][MaxScreenColumns] = {};  // as compared: see ShownForm
+  bool RowKnown[MaxScreenRows] = {};
+  bool PenKnown = false;
+  Pen CurrentPen = DefaultPen;
+  bool CursorKnown = false;
+  int CursorColumn = 1;
+  int CursorRow = 1;
+  int CursorVisible = -1;  // -1 unknown, 0 hidden, 1 shown
+  bool KeypadSent = false;
+  bool Placed = false;   // the screen has been taken over from the stream
+  bool Stale = true;     // cells must be compared even if the console did not change
+  uint32_t Changes = 0;
+  uint32_t Bells = 0;
+  char Output[OutputCapacity] = {};
+  int OutputLength = 0;
+};
+
+PresenterState Presenter;
+
+// Hands the buffered output to the writer.
+void FlushOutput() {
+  if (Presenter.OutputLength > 0 && Presenter.Writer != nullptr) {
+    Presenter.Writer(Presenter.Output, Presenter.OutputLength);
+  }
+  Presenter.OutputLength = 0;
+}
+
+void Send(const char* bytes, int count) {
+  if (Presenter.OutputLength + count > OutputCapacity) FlushOutput();
+  for (int i = 0; i < count; ++i) Presenter.Output[Presenter.OutputLength++] = bytes[i];
+}
+
+void Send(const char* text) {
+  int length = 0;
+  while (text[length] != '\0') ++length;
+  Send(text, length);
+}
+
+// PC colour n as ANSI colour: blue and red swap places (bits 0 and 2).
+int AnsiColour(int pc) { return (pc & 0xA) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+
+// The terminal's number for PC colour n.
+int TerminalColour(int pc) { return Presenter.Caps.AnsiColours ? AnsiColour(pc) : pc; }
+
+uint8_t MonoLookOf(uint8_t attr) {
+  int foreground = attr & 0x07;
+  int background = (attr >> 4) & 0x07;
+  uint8_t bright = (attr & 0x08) != 0 ? MonoBright : 0;
+  if (foreground == 0 && background == 0) return MonoHidden;
+  if (background != 0) return MonoReverse | bright;
+  if (foreground == 1) return MonoUnderline | bright;
+  return MonoNormal | bright;
+}
+
+// A cell as the terminal shows it, so that cells that look alike compare equal: 00h is a blank,
+// a blank has no foreground, a monochrome attribute is its look.
+ScreenCell ShownForm(ScreenCell cell) {
+  uint8_t glyph = cell.Char == 0x00 ? Blank : cell.Char;
+  if (!Presenter.Monochrome) {
+    uint8_t attr = glyph == Blank ? static_cast<uint8_t>(cell.Attr & 0x70) : cell.Attr;
+    return {glyph, attr};
+  }
+  uint8_t look = MonoLookOf(cell.Attr);
+  if (look == MonoHidden) return {Blank, MonoNormal};
+  if (glyph == Blank) look &= static_cast<uint8_t>(~MonoBright);
+  return {glyph, look};
+}
+
+// The pen a cell in its shown form is drawn with. A blank keeps the current foreground and
+// boldness, which it does not show.
+Pen PenOf(ScreenCell shown) {
+  Pen pen = DefaultPen;
+  if (Presenter.Monochrome) {
+    pen.Bold = (shown.Attr & MonoBright) != 0;
+    pen.Reverse = (shown.Attr & 0x0F) == MonoReverse;
+    pen.Underline = (shown.Attr & 0x0F) == MonoUnderline;
+  } else {
+    int foreground = shown.Attr & 0x0F;
+    if (Presenter.Caps.Colours < 16 && foreground >= 8) {
+      foreground &= 7;
+      pen.Bold = true;
+    }
+    pen.Foreground = TerminalColour(foreground);
+    pen.Background = TerminalColour((shown.Attr >> 4) & 0x07);
+  }
+  if (shown.Char == Blank && Presenter.PenKnown) {
+    pen.Foreground = Presenter.CurrentPen.Foreground;
+    pen.Bold = Presenter.CurrentPen.Bold;
+  }
+  return pen;
+}
+
+// Switches the terminal to pen, sending only the parts that differ.
+void UsePen(const Pen& pen) {
+  Pen& current = Presenter.CurrentPen;
+  if (Presenter.PenKnown && current == pen) return;
+  bool modeOff = (current.Bold && !pen.Bold) || (current.Reverse && !pen.Reverse) ||
+                 (current.Underline && !pen.Underline);
+  if (!Presenter.PenKnown || modeOff) {
+    Send(Presenter.Caps.ResetAttributes);
+    current = DefaultPen;
+    Presenter.PenKnown = true;
+  }
+  if (pen.Bold && !current.Bold) Send(Presenter.Caps.BoldOn);
+  if (pen.Reverse && !current.Reverse) Send(Presenter.Caps.ReverseOn);
+  if (pen.Underline && !current.Underline) Send(Presenter.Caps.UnderlineOn);
+  if (pen.Foreground >= 0 && pen.Foreground != current.Foreground) {
+    Send(FormatTerminfo(Presenter.Caps.SetForeground, pen.Foreground));
+  }
+  if (pen.Background >= 0 && pen.Background != current.Background) {
+    Send(FormatTerminfo(Presenter.Caps.SetBackground, pen.Background));
+  }
+  current = pen;
+}
+
+const char* CursorAddressFor(int column, int row) {
+  return FormatTerminfo(Presenter.Caps.CursorAddress, row - 1, column - 1);
+}
+
+int TextLength(const char* text) {
+  int length = 0;
+  while (text[length] != '\0') ++length;
+  return length;
+}
+
+// Whether rewriting the shown cells from the cursor up to column on its row is shorter than an
+// absolute move and leaves every cell as it is; writes them when it is.
+bool MoveByRewriting(int column, int moveLength) {
+  if (!Presenter.CursorKnown || column <= Presenter.CursorColumn) return false;
+  const ScreenCell* row = Presenter.Shown[Presenter.CursorRow - 1];
+  if (!Presenter.RowKnown[Presenter.CursorRow - 1]) return false;
+  char bytes[MaxGlyphBytes * 8];
+  int length = 0;
+  for (int at = Presenter.CursorColumn; at < column; ++at) {
+    const ScreenCell& cell = row[at - 1];
+    if (!(PenOf(cell) == Presenter.CurrentPen)) return false;
+    if (length + MaxGlyphBytes > static_cast<int>(sizeof bytes)) return false;
+    length += EncodeGlyph(cell.Char, Presenter.Utf8, bytes + length);
+    if (length >= moveLength) return false;
+  }
+  Send(bytes, length);
+  Presenter.CursorColumn = column;
+  return true;
+}
+
+// Puts the terminal's cursor at (column, row) the shortest way known.
+void MoveCursorTo(int column, int row) {
+  if (Presenter.CursorKnown && Presenter.CursorColumn == column && Presenter.CursorRow == row) return;
+  const char* move = CursorAddressFor(column, row);
+  if (Presenter.CursorKnown && Presenter.CursorRow == row && Presenter.PenKnown &&
+      MoveByRewriting(column, TextLength(move))) {
+    return;
+  }
+  Send(move);
+  Presenter.CursorKnown = true;
+  Presenter.CursorColumn = column;
+  Presenter.CursorRow = row;
+}
+
+// Rows and columns of the console that the terminal has room for.
+int VisibleColumns() {
+  int columns = ConsoleColumns();
+  return columns < Presenter.TerminalColumns ? columns : Presenter.TerminalColumns;
+}
+
+int VisibleRows() {
+  int rows = ConsoleRows();
+  return rows < Presenter.TerminalRows ? rows : Presenter.TerminalRows;
+}
+
+// Writes one cell at the cursor and follows the cursor; past the terminal's last column its
+// place depends on the terminal's margins, so it is forgotten.
+void SendCell(int column, int row, ScreenCell shown) {
+  Presenter.Shown[row - 1][column - 1] = shown;
+  if (column == Presenter.TerminalColumns && row == Presenter.TerminalRows &&
+      Presenter.Caps.ScrollsAtLastCell) {
+    return;  // the terminal would scroll; the corner cell is left as it is
+  }
+  MoveCursorTo(column, row);
+  UsePen(PenOf(shown));
+  char bytes[MaxGlyphBytes];
+  Send(bytes, EncodeGlyph(shown.Char, Presenter.Utf8, bytes));
+  if (++Presenter.CursorColumn > Presenter.TerminalColumns) Presenter.CursorKnown = false;
+}
+
+// Whether the terminal's clear can blank the screen in the look of shown, a blank cell.
+bool ClearShows(ScreenCell shown) {
+  if (Presenter.Caps.ClearScreen[0] == '\0') return false;
+  if (Presenter.Monochrome) return shown.Attr == MonoNormal;
+  return Presenter.Caps.BackColourErase;
+}
+
+// Clears the whole terminal when most of the cells to send are blanks of one look; they need
+// not be sent one by one then.
+void ClearWhenMostlyBlank() {
+  int rows = VisibleRows();
+  int columns = VisibleColumns();
+  int counts[256] = {};
+  int best = -1;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      ScreenCell shown = ShownForm(ScreenCellAt(column, row));
+      const ScreenCell& old = Presenter.Shown[row - 1][column - 1];
+      bool same = Presenter.RowKnown[row - 1] && old.Char == shown.Char && old.Attr == shown.Attr;
+      if (same || shown.Char != Blank) continue;
+      ++counts[shown.Attr];
+      if (best < 0 || counts[shown.Attr] > counts[best]) best = shown.Attr;
+    }
+  }
+  if (best < 0 || counts[best] * 2 < rows * columns) return;
+  ScreenCell blank = {Blank, static_cast<uint8_t>(best)};
+  if (!ClearShows(blank)) return;
+  UsePen(PenOf(blank));
+  Send(Presenter.Caps.ClearScreen);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) Presenter.Shown[row - 1][column - 1] = blank;
+    Presenter.RowKnown[row - 1] = true;
+  }
+  Presenter.CursorKnown = true;
+  Presenter.CursorColumn = 1;
+  Presenter.CursorRow = 1;
+}
+
+// Sends every cell that differs from what the terminal shows.
+void SendChangedCells() {
+  int rows = VisibleRows();
+  int columns = VisibleColumns();
+  for (int row = 1; row <= rows; ++row) {
+    bool known = Presenter.RowKnown[row - 1];
+    for (int column = 1; column <= columns; ++column) {
+      ScreenCell shown = ShownForm(ScreenCellAt(column, row));
+      const ScreenCell& old = Presenter.Shown[row - 1][column - 1];
+      if (known && old.Char == shown.Char && old.Attr == shown.Attr) continue;
+      SendCell(column, row, shown);
+    }
+    Presenter.RowKnown[row - 1] = true;
+  }
+}
+
+// Shows or hides the terminal's cursor when that changes.
+void SendCursorVisibility(bool visible) {
+  int wanted = visible ? 1 : 0;
+  if (Presenter.CursorVisible == wanted) return;
+  Send(visible ? Presenter.Caps.CursorNormal : Presenter.Caps.CursorInvisible);
+  Presenter.CursorVisible = wanted;
+}
+
+// Sends the console's stream of text written before the screen was placed, as plain text at the
+// terminal's own cursor: glyphs, CR, LF, BS and BEL, and no other control byte.
+void SendStream() {
+  unsigned char bytes[StreamChunk];
+  int count = 0;
+  while ((count = TakeConsoleStream(bytes, StreamChunk)) > 0) {
+    for (int i = 0; i < count; ++i) {
+      unsigned char byte = bytes[i];
+      if (byte == '\r' || byte == '\n' || byte == '\b' || byte == BellByte) {
+        char control = static_cast<char>(byte);
+        Send(&control, 1);
+        if (byte == BellByte) ++Presenter.Bells;
+      } else if (byte >= 0x20 && byte != 0x7F) {
+        char glyph[MaxGlyphBytes];
+        Send(glyph, EncodeGlyph(byte, Presenter.Utf8, glyph));
+      }
+    }
+    Presenter.CursorKnown = false;
+  }
+}
+
+// Copies capability name into text.
+void TakeCap(const char* name, char (&text)[TerminfoStringCapacity]) { CopyTerminfoString(name, text); }
+
+}  // namespace
+
+bool TerminfoShowsColours() {
+  char text[TerminfoStringCapacity];
+  bool settable = CopyTerminfoString("setaf", text) || CopyTerminfoString("setf", text);
+  return TerminfoNumber("colors") >= 8 && settable;
+}
+
+bool TerminfoPlacesCursor() {
+  char text[TerminfoStringCapacity];
+  return CopyTerminfoString("cup", text);
+}
+
+void StartPresenter(bool utf8, bool monochrome, int terminalColumns, int terminalRows,
+                    TerminalWriter writer) {
+  Presenter = PresenterState{};
+  PresenterCaps& caps = Presenter.Caps;
+  TakeCap("cup", caps.CursorAddress);
+  TakeCap("clear", caps.ClearScreen);
+  TakeCap("sgr0", caps.ResetAttributes);
+  TakeCap("bold", caps.BoldOn);
+  TakeCap("rev", caps.ReverseOn);
+  TakeCap("smul", caps.UnderlineOn);
+  TakeCap("civis", caps.CursorInvisible);
+  TakeCap("cnorm", caps.CursorNormal);
+  TakeCap("smkx", caps.KeypadTransmit);
+  TakeCap("rmkx", caps.KeypadLocal);
+  if (!CopyTerminfoString("setaf", caps.SetForeground) || !CopyTerminfoString("setab", caps.SetBackground)) {
+    caps.AnsiColours = false;
+    TakeCap("setf", caps.SetForeground);
+    TakeCap("setb", caps.SetBackground);
+  }
+  caps.Colours = TerminfoNumber("colors");
+  caps.BackColourErase = TerminfoFlag("bce");
+  caps.ScrollsAtLastCell = TerminfoFlag("am") && !TerminfoFlag("xenl");
+  Presenter.Writer = writer;
+  Presenter.Utf8 = utf8;
+  Presenter.Monochrome = monochrome || !TerminfoShowsColours();
+  Presenter.TerminalColumns = terminalColumns;
+  Presenter.TerminalRows = terminalRows;
+  Presenter.Bells = ConsoleBellCount();
+}
+
+void PresentConsole() {
+  if (!Presenter.KeypadSent) {
+    Send(Presenter.Caps.KeypadTransmit);
+    Presenter.KeypadSent = true;
+  }
+  SendStream();
+  if (ConsoleScreenPlaced()) {
+    if (Presenter.Stale || Presenter.Changes != ConsoleChangeCount()) {
+      bool visible = ConsoleCursorVisible();
+      if (!visible) SendCursorVisibility(false);
+      ClearWhenMostlyBlank();
+      SendChangedCells();
+      Presenter.Changes = ConsoleChangeCount();
+      Presenter.Stale = false;
+    }
+    Presenter.Placed = true;
+    int column = ConsoleCursorScreenColumn();
+    int row = ConsoleCursorScreenRow();
+    if (ConsoleCursorVisible()) {
+      if (column <= Presenter.TerminalColumns && row <= Presenter.TerminalRows) {
+        MoveCursorTo(column, row);
+      }
+      SendCursorVisibility(true);
+    } else {
+      SendCursorVisibility(false);
+    }
+    if (ConsoleBellCount() != Presenter.Bells) Send(&BellByte, 1);
+  }
+  Presenter.Bells = ConsoleBellCount();
+  FlushOutput();
+}
+
+void RepaintConsole(int terminalColumns, int terminalRows) {
+  Presenter.TerminalColumns = terminalColumns;
+  Presenter.TerminalRows = terminalRows;
+  for (bool& known : Presenter.RowKnown) known = false;
+  Presenter.CursorKnown = false;
+  Presenter.PenKnown = false;
+  Presenter.CursorVisible = -1;
+  Presenter.Stale = true;
+}
+
+void PresentCursorAt(int column, int row) {
+  if (Presenter.Placed) {
+    if (row > Presenter.TerminalRows) row = Presenter.TerminalRows;
+    if (column > Presenter.TerminalColumns) column = Presenter.TerminalColumns;
+    MoveCursorTo(column, row);
+  }
+  FlushOutput();
+}
+
+int FormatRestoreBytes(char* bytes, int capacity) {
+  const char* parts[] = {Presenter.Caps.ResetAttributes, Presenter.Caps.CursorNormal,
+                         Presenter.Caps.KeypadLocal};
+  int length = 0;
+  for (const char* part : parts) {
+    for (int i = 0; part[i] != '\0' && length < capacity; ++i) bytes[length++] = part[i];
+  }
+  return length;
+}
+
+int FormatCursorMove(int column, int row, char* bytes, int capacity) {
+  const char* move = CursorAddressFor(column, row);
+  int length = 0;
+  while (move[length] != '\0' && length < capacity) {
+    bytes[length] = move[length];
+    ++length;
+  }
+  return length;
+}
