@@ -313,7 +313,7 @@ void SendCursorVisibility(bool visible) {
 }
 
 // Sends the console's stream of text written before the screen was placed, as plain text at the
-// terminal's own cursor: glyphs, CR, LF, BS and BEL, and no other control byte.
+// terminal's own cursor: CR, LF, BS and BEL act, every other byte is its glyph.
 void SendStream() {
   unsigned char bytes[StreamChunk];
   int count = 0;
@@ -324,7 +324,7 @@ void SendStream() {
         char control = static_cast<char>(byte);
         Send(&control, 1);
         if (byte == BellByte) ++Presenter.Bells;
-      } else if (byte >= 0x20 && byte != 0x7F) {
+      } else {
         char glyph[MaxGlyphBytes];
         Send(glyph, EncodeGlyph(byte, Presenter.Utf8, glyph));
       }

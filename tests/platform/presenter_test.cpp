@@ -1,0 +1,471 @@
+// The presenter fed console states in-process; its bytes are checked as they stand and as a real
+// terminal emulator (libvterm) shows them.
+
+#include "platform/codec/presenter.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/program.h"
+#include "platform/codec/glyphs.h"
+#include "platform/codec/terminfo.h"
+#include "platform/text_console.h"
+#include "screen/form_screen.h"
+#include "support/scripted_host.h"
+
+namespace {
+
+std::string Sent;
+
+void CaptureOutput(const char* bytes, int count) { Sent.append(bytes, static_cast<size_t>(count)); }
+
+// Everything sent since the last call.
+std::string TakeSent() {
+  std::string bytes;
+  bytes.swap(Sent);
+  return bytes;
+}
+
+void LoadTerminal(const char* terminal) {
+  int fd = open("/dev/null", O_RDWR);
+  ASSERT_TRUE(LoadTerminfo(terminal, fd)) << terminal << ": terminfo entry missing";
+  close(fd);
+}
+
+// Starts a console of the given size and the presenter on a terminal of the same size.
+void StartPresenting(const char* terminal, int columns = 80, int rows = 25, bool monochrome = false,
+                     bool utf8 = true) {
+  LoadTerminal(terminal);
+  StartScriptedConsole(columns, rows, monochrome);
+  StartPresenter(utf8, monochrome, columns, rows, CaptureOutput);
+  TakeSent();
+}
+
+// The text that bytes show, with the control sequences the presenter sends taken out: CSI,
+// ESC with one intermediate and a final byte (charset selection), ESC with one byte, SI.
+std::string ShownText(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == 0x0F) continue;
+    if (byte != 0x1B) {
+      text += static_cast<char>(byte);
+      continue;
+    }
+    if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7E)) ++i;
+    } else if (i + 1 < bytes.size() && bytes[i + 1] >= 0x20 && bytes[i + 1] <= 0x2F) {
+      i += 2;
+    } else {
+      i += 1;
+    }
+  }
+  return text;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string text;
+  for (unsigned char byte : bytes) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, byte >= 0x20 && byte < 0x7F ? "%c" : "<%02X>", byte);
+    text += hex;
+  }
+  return text;
+}
+
+// A terminal emulator that starts full of someone else's text, as a terminal the program starts
+// in does.
+class VirtualTerminal {
+ public:
+  VirtualTerminal(int columns, int rows) : Columns(columns), Rows(rows) {
+    Terminal = vterm_new(rows, columns);
+    vterm_set_utf8(Terminal, 1);
+    Screen = vterm_obtain_screen(Terminal);
+    vterm_screen_enable_altscreen(Screen, 1);
+    vterm_screen_set_callbacks(Screen, &Callbacks, this);
+    vterm_screen_reset(Screen, 1);
+    for (int row = 0; row < rows; ++row) {
+      std::string junk = "\x1b[" + std::to_string(row + 1) + ";1H\x1b[45;33m";
+      junk += std::string(static_cast<size_t>(columns), static_cast<char>('a' + row % 26));
+      Feed(junk);
+    }
+    Feed("\x1b[m\x1b[1;1H");
+  }
+  ~VirtualTerminal() { vterm_free(Terminal); }
+  VirtualTerminal(const VirtualTerminal&) = delete;
+  VirtualTerminal& operator=(const VirtualTerminal&) = delete;
+
+  void Feed(const std::string& bytes) { vterm_input_write(Terminal, bytes.data(), bytes.size()); }
+
+  VTermScreenCell Cell(int column, int row) const {
+    VTermScreenCell cell = {};
+    vterm_screen_get_cell(Screen, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
+
+  uint32_t Glyph(int column, int row) const {
+    uint32_t glyph = Cell(column, row).chars[0];
+    return glyph == 0 ? ' ' : glyph;
+  }
+
+  void Cursor(int& column, int& row) const {
+    VTermPos position = {};
+    vterm_state_get_cursorpos(vterm_obtain_state(Terminal), &position);
+    column = position.col + 1;
+    row = position.row + 1;
+  }
+
+  bool CursorVisible = true;
+  bool AltScreenUsed = false;
+  const int Columns;
+  const int Rows;
+
+ private:
+  static int OnProperty(VTermProp property, VTermValue* value, void* self) {
+    auto* terminal = static_cast<VirtualTerminal*>(self);
+    if (property == VTERM_PROP_CURSORVISIBLE) terminal->CursorVisible = value->boolean != 0;
+    if (property == VTERM_PROP_ALTSCREEN && value->boolean != 0) terminal->AltScreenUsed = true;
+    return 1;
+  }
+
+  static constexpr VTermScreenCallbacks Callbacks = {nullptr, nullptr, nullptr, OnProperty,
+                                                     nullptr, nullptr, nullptr, nullptr};
+  VTerm* Terminal = nullptr;
+  VTermScreen* Screen = nullptr;
+};
+
+// Index of a libvterm colour, -1 for the terminal's default.
+int ColourIndex(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+  if (!VTERM_COLOR_IS_INDEXED(&colour)) return -2;
+  return colour.indexed.idx;
+}
+
+int AnsiOf(int pc) { return (pc & 0xA) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+
+// Checks that the terminal shows the console's glyphs and colours (16 colours) in the part
+// that fits; reports the first few cells that differ.
+void ExpectTerminalShowsConsole(const VirtualTerminal& terminal) {
+  int mismatches = 0;
+  int rows = std::min(terminal.Rows, ConsoleRows());
+  int columns = std::min(terminal.Columns, ConsoleColumns());
+  for (int row = 1; row <= rows && mismatches < 5; ++row) {
+    for (int column = 1; column <= columns && mismatches < 5; ++column) {
+      const ScreenCell& cell = ScreenCellAt(column, row);
+      VTermScreenCell shown = terminal.Cell(column, row);
+      uint32_t glyph = terminal.Glyph(column, row);
+      bool blank = cell.Char == 0x00 || cell.Char == ' ';
+      bool same = glyph == GlyphCodePoint(cell.Char) && ColourIndex(shown.bg, false) == AnsiOf((cell.Attr >> 4) & 7) &&
+                  (blank || ColourIndex(shown.fg, true) == AnsiOf(cell.Attr & 0x0F));
+      if (!same) {
+        ++mismatches;
+        ADD_FAILURE() << "cell (" << column << ", " << row << ") shows U+" << std::hex << glyph << " fg "
+                      << ColourIndex(shown.fg, true) << " bg " << ColourIndex(shown.bg, false) << ", console has "
+                      << int{cell.Char} << " attr " << int{cell.Attr};
+      }
+    }
+  }
+}
+
+// The form as the program draws it at start.
+void DrawForm() {
+  CheckScreenSize();
+  DrawScreen();
+  ShowForm();
+}
+
+class PresenterUnder : public testing::TestWithParam<const char*> {};
+
+TEST_P(PresenterUnder, FirstPaintShowsTheFormOnAnUnclearedTerminal) {
+  StartPresenting(GetParam());
+  DrawForm();
+  PresentConsole();
+  std::string bytes = TakeSent();
+  VirtualTerminal terminal(80, 25);
+  terminal.Feed(bytes);
+  if (std::string(GetParam()) == "screen" || std::string(GetParam()) == "linux") {
+    return;  // 8 colours: checked by the colour table below
+  }
+  ExpectTerminalShowsConsole(terminal);
+  EXPECT_FALSE(terminal.CursorVisible);
+  EXPECT_FALSE(terminal.AltScreenUsed);
+}
+
+TEST_P(PresenterUnder, SendsNothingWhenNothingChanged) {
+  StartPresenting(GetParam());
+  DrawForm();
+  PresentConsole();
+  TakeSent();
+  PresentConsole();
+  EXPECT_EQ(Hex(TakeSent()), "");
+  ShowForm();  // rewrites every field with what it already shows
+  PresentConsole();
+  EXPECT_EQ(Hex(TakeSent()), "");
+}
+
+TEST_P(PresenterUnder, SendsOneChangedCellAndAMove) {
+  StartPresenting(GetParam());
+  DrawForm();
+  PresentConsole();
+  VirtualTerminal terminal(80, 25);
+  terminal.Feed(TakeSent());
+  MoveCursor(21, 1);
+  SetForeground(10);
+  PutChar('X');
+  PresentConsole();
+  std::string bytes = TakeSent();
+  EXPECT_EQ(ShownText(bytes), "X") << Hex(bytes);
+  EXPECT_LE(bytes.size(), 24u) << Hex(bytes);
+  terminal.Feed(bytes);
+  EXPECT_EQ(terminal.Glyph(26, 6), uint32_t{'X'});
+  EXPECT_EQ(ColourIndex(terminal.Cell(26, 6).fg, true), std::string(GetParam()) == "screen" || std::string(GetParam()) == "linux" ? 2 : 10);
+  PutChar('Y');  // right after the last one: no move at all
+  PresentConsole();
+  bytes = TakeSent();
+  EXPECT_EQ(bytes, "Y") << Hex(bytes);
+}
+
+TEST_P(PresenterUnder, PutsTheCursorWhereTheConsoleHasIt) {
+  StartPresenting(GetParam());
+  DrawForm();
+  PresentConsole();
+  VirtualTerminal terminal(80, 25);
+  terminal.Feed(TakeSent());
+  SetConsoleCursorVisible(true);
+  MoveCursor(30, 3);
+  PresentConsole();
+  std::string bytes = TakeSent();
+  EXPECT_EQ(ShownText(bytes), "") << Hex(bytes);
+  terminal.Feed(bytes);
+  int column = 0;
+  int row = 0;
+  terminal.Cursor(column, row);
+  EXPECT_EQ(column, 35);
+  EXPECT_EQ(row, 8);
+  EXPECT_TRUE(terminal.CursorVisible);
+  MoveCursor(30, 3);
+  PresentConsole();
+  EXPECT_EQ(Hex(TakeSent()), "");  // already there
+}
+
+TEST_P(PresenterUnder, RepaintsWhatFitsAfterAResize) {
+  StartPresenting(GetParam());
+  DrawForm();
+  PresentConsole();
+  TakeSent();
+  const int sizes[][2] = {{100, 30}, {60, 20}, {80, 25}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+    RepaintConsole(size[0], size[1]);
+    PresentConsole();
+    VirtualTerminal terminal(size[0], size[1]);
+    terminal.Feed(TakeSent());
+    if (std::string(GetParam()) == "xterm-256color" || std::string(GetParam()) == "tmux-256color") {
+      ExpectTerminalShowsConsole(terminal);
+    }
+    EXPECT_EQ(terminal.Glyph(1, 1), GlyphCodePoint(0xC9));
+  }
+}
+
+const char* const Terminals[] = {"xterm-256color", "tmux-256color", "screen", "linux"};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PresenterUnder, testing::ValuesIn(Terminals),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
+
+// The first screen fits the budget, and a clear is used only where it fills with the background.
+TEST(Presenter, ClearsWithTheTerminalOnlyWhenItErasesInTheBackground) {
+  StartPresenting("xterm-256color");
+  DrawForm();
+  PresentConsole();
+  std::string withBce = TakeSent();
+  EXPECT_NE(withBce.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_LT(withBce.size(), 4096u);
+  StartPresenting("tmux-256color");
+  DrawForm();
+  PresentConsole();
+  std::string withoutBce = TakeSent();
+  EXPECT_EQ(withoutBce.find("\x1b[H\x1b[J"), std::string::npos);
+  VirtualTerminal terminal(80, 25);
+  terminal.Feed(withoutBce);
+  ExpectTerminalShowsConsole(terminal);
+}
+
+// Every byte 00h-FFh in cells, in colour and in plain ASCII: no control byte of the content
+// reaches the terminal, and each shows as its glyph.
+TEST(Presenter, SendsNoControlByteOfCellContent) {
+  for (bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
+    StartPresenting("xterm-256color", 80, 25, false, utf8);
+    SetWindow(1, 1, 80, 25);
+    for (int code = 0; code < 256; ++code) {
+      if (code == 0x07 || code == 0x08 || code == 0x0A || code == 0x0D) continue;  // acted on, never stored
+      MoveCursor(1 + code % 16, 1 + code / 16);
+      SetForeground(code % 16);
+      PutChar(static_cast<unsigned char>(code));
+    }
+    PresentConsole();
+    std::string bytes = TakeSent();
+    std::string text = ShownText(bytes);
+    for (size_t i = 0; i < text.size(); ++i) {
+      unsigned char byte = static_cast<unsigned char>(text[i]);
+      ASSERT_FALSE(byte < 0x20 || byte == 0x7F) << "control byte " << int{byte} << " at " << i;
+      if (!utf8) {
+        ASSERT_LT(byte, 0x80) << "at " << i;
+      }
+      // A C1 control in UTF-8 is C2 80..C2 9F.
+      if (byte == 0xC2 && i + 1 < text.size()) {
+        ASSERT_FALSE(static_cast<unsigned char>(text[i + 1]) < 0xA0) << "C1 control at " << i;
+      }
+    }
+    if (!utf8) continue;
+    VirtualTerminal terminal(80, 25);
+    terminal.Feed(bytes);
+    for (int code = 0; code < 256; ++code) {
+      if (code == 0x07 || code == 0x08 || code == 0x0A || code == 0x0D) continue;
+      EXPECT_EQ(terminal.Glyph(1 + code % 16, 1 + code / 16), GlyphCodePoint(static_cast<unsigned char>(code)))
+          << "byte " << code;
+    }
+  }
+}
+
+// Plain ASCII stands in for glyphs outside UTF-8: box pieces as + - | =, the rest as '?'.
+TEST(Presenter, DrawsBoxesInPlainAsciiOutsideUtf8) {
+  StartPresenting("xterm-256color", 80, 25, false, false);
+  DrawForm();
+  PresentConsole();
+  VirtualTerminal terminal(80, 25);
+  terminal.Feed(TakeSent());
+  const struct {
+    int Column, Row;
+    char Shown;
+  } cells[] = {{1, 1, '+'}, {2, 1, '='}, {1, 2, '|'}, {1, 4, '+'}, {2, 4, '-'}, {13, 2, '?'}, {3, 6, '1'}};
+  for (const auto& cell : cells) {
+    EXPECT_EQ(terminal.Glyph(cell.Column, cell.Row), uint32_t(cell.Shown)) << cell.Column << "," << cell.Row;
+  }
+}
+
+// How attributes look with 16 colours, with 8 (bright is bold) and on a monochrome console.
+TEST(Presenter, MapsAttributesToColoursAndMonochrome) {
+  // clang-format off
+  const struct {
+    uint8_t Attr;
+    int Fg16, Bg16;             // xterm-256color
+    int Fg8, Bg8; bool Bold8;   // screen: 8 colours
+    bool MonoBold, MonoReverse, MonoUnderline;
+  } cases[] = {
+    // attr   16 colours  8 colours        monochrome
+    { 0x07,   7, 0,       7, 0, false,    false, false, false },  // light grey on black
+    { 0x0E,  11, 0,       3, 0, true,     true,  false, false },  // yellow: bright brown
+    { 0x01,   4, 0,       4, 0, false,    false, false, true  },  // blue, underlined on monochrome
+    { 0x04,   1, 0,       1, 0, false,    false, false, false },  // red
+    { 0x0B,  14, 0,       6, 0, true,     true,  false, false },  // light cyan
+    { 0x0D,  13, 0,       5, 0, true,     true,  false, false },  // light magenta
+    { 0x1E,  11, 4,       3, 4, true,     true,  true,  false },  // yellow on blue: reverse on monochrome
+    { 0x70,   0, 7,       0, 7, false,    false, true,  false },  // reverse video
+    { 0x09,  12, 0,       4, 0, true,     true,  false, true  },  // bright blue: bright underline
+  };
+  // clang-format on
+  const struct {
+    const char* Terminal;
+    bool Monochrome;
+  } modes[] = {{"xterm-256color", false}, {"screen", false}, {"xterm-256color", true}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(std::string(mode.Terminal) + (mode.Monochrome ? " monochrome" : ""));
+    StartPresenting(mode.Terminal, 80, 25, mode.Monochrome);
+    SetWindow(1, 1, 80, 25);
+    int column = 1;
+    for (const auto& row : cases) {
+      MoveCursor(column, 1);
+      SetForeground(row.Attr & 0x0F);
+      SetBackground(row.Attr >> 4);
+      PutText("Xy");
+      column += 3;
+    }
+    PresentConsole();
+    VirtualTerminal terminal(80, 25);
+    terminal.Feed(TakeSent());
+    column = 1;
+    for (const auto& row : cases) {
+      SCOPED_TRACE("attr " + std::to_string(row.Attr));
+      for (int offset = 0; offset < 2; ++offset) {
+        VTermScreenCell cell = terminal.Cell(column + offset, 1);
+        int fg = ColourIndex(cell.fg, true);
+        int bg = ColourIndex(cell.bg, false);
+        if (mode.Monochrome) {
+          EXPECT_EQ(fg, -1);
+          EXPECT_EQ(bg, -1);
+          EXPECT_EQ(cell.attrs.bold != 0, row.MonoBold);
+          EXPECT_EQ(cell.attrs.reverse != 0, row.MonoReverse);
+          EXPECT_EQ(cell.attrs.underline != 0, row.MonoUnderline);
+        } else if (std::string(mode.Terminal) == "screen") {
+          EXPECT_EQ(fg, row.Fg8);
+          EXPECT_EQ(bg, row.Bg8);
+          EXPECT_EQ(cell.attrs.bold != 0, row.Bold8);
+        } else {
+          EXPECT_EQ(fg, row.Fg16);
+          EXPECT_EQ(bg, row.Bg16);
+          EXPECT_EQ(cell.attrs.bold != 0, false);
+        }
+      }
+      column += 3;
+    }
+  }
+}
+
+// Before the screen is placed, text goes out as a plain stream at the terminal's own cursor;
+// the first placing takes the screen over.
+TEST(Presenter, StreamsTextBeforeTheScreenIsPlaced) {
+  StartPresenting("xterm-256color", 79, 25);
+  PutText("Too small \x1b[2J\x01\x9b");
+  PutChar(0x07);
+  NewLine();
+  PresentConsole();
+  std::string bytes = TakeSent();
+  const std::string keypadTransmit = "\x1b[?1h\x1b=";
+  EXPECT_EQ(Hex(bytes), Hex(keypadTransmit + "Too small \xe2\x86\x90[2J\xe2\x98\xba\xc2\xa2\a\r\n"));
+  PresentConsole();
+  EXPECT_EQ(Hex(TakeSent()), "");  // the bell rang once, with the stream
+  ClearWindow();
+  PutText("Placed");
+  PresentConsole();
+  bytes = TakeSent();
+  EXPECT_EQ(ShownText(bytes).substr(0, 6), "Placed") << Hex(bytes);
+  EXPECT_EQ(bytes.find('\a'), std::string::npos);
+}
+
+// A bell rung on the placed screen is one BEL, sent once.
+TEST(Presenter, RingsTheBellOnce) {
+  StartPresenting("xterm-256color");
+  DrawForm();
+  PresentConsole();
+  TakeSent();
+  PutChar(0x07);
+  PutChar(0x07);
+  PresentConsole();
+  EXPECT_EQ(Hex(TakeSent()), "<07>");
+  PresentConsole();
+  EXPECT_EQ(Hex(TakeSent()), "");
+}
+
+// The bytes that give the terminal back reset attributes, show the cursor and leave keypad mode,
+// and clear nothing.
+TEST(Presenter, RestoresWithoutClearing) {
+  StartPresenting("xterm-256color");
+  char bytes[256];
+  std::string restore(bytes, static_cast<size_t>(FormatRestoreBytes(bytes, sizeof bytes)));
+  EXPECT_EQ(Hex(restore), Hex("\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?1l\x1b>"));
+}
+
+}  // namespace
