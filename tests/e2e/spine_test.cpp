@@ -212,11 +212,15 @@ TEST(Spine, QuitKeysEndWithTheFarewellLeftOnTheScreen) {
 // sequence leaked in as loose characters ('1' edits a line, '9' the printer), the screen after
 // the closing `6` entry would differ from the golden form with only that field changed.
 TEST(Spine, KeysOutsideTheTableChangeNothing) {
+  // clang-format off
   static constexpr std::string_view InertKeys[] = {
-      "x",         "a",          "0",         "\r",         "\t",      "é",
-      "\x03",      "\x1a",       "\x1c",      "\x1b[15~",   "\x1bOA",  "\x1b[A",
-      "\x1b[99~",  "\x1b[1;9Z",  "\x1bOH",    "\x1b[1;5A",
+      "x", "a", "0", "\r", "\t", "é",         // letters, the digit 0, Enter, Tab, a CP437 letter
+      "\x03", "\x1a", "\x1c",                // Ctrl-C, Ctrl-Z, Ctrl-\ are keys, not signals
+      "\x1bOA", "\x1b[A", "\x1bOH",          // Up and Home: scan codes 48h 'H' and 47h 'G'
+      "\x1b[15~",                           // F5: scan code 3Fh '?'
+      "\x1b[99~", "\x1b[1;9Z", "\x1b[1;5A",  // sequences of no PC key, swallowed whole
   };
+  // clang-format on
   PtySession session;
   WaitForMenuScreen(session, GoldenForm());
   for (std::string_view key : InertKeys) session.Send(key);
@@ -305,7 +309,8 @@ TEST(Spine, NoControllingTerminalGivesOneLineOnStandardError) {
   EXPECT_EQ(error.find('\n'), error.size() - 1) << "not one line: " << error;
   EXPECT_EQ(error.find('\x1b'), std::string::npos) << "terminal codes on standard error";
   std::string lower;
-  for (const char c : error) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char c : error)
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_NE(lower.find("terminal"), std::string::npos) << error;
 }
 

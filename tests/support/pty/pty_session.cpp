@@ -29,8 +29,8 @@ constexpr int PumpTickMs = 20;
 
 // Variables of the test's own environment that would change what the child sees of its terminal,
 // locale or printers; the harness sets its own or leaves them out.
-constexpr const char* DroppedVariables[] = {"TERM=", "LANG=",  "LC_",      "LANGUAGE=",
-                                            "LINES=", "COLUMNS=", "NO_COLOR=", "STIKWELL_"};
+constexpr const char* DroppedVariables[] = {
+    "TERM=", "LANG=", "LC_", "LANGUAGE=", "LINES=", "COLUMNS=", "NO_COLOR=", "STIKWELL_"};
 
 bool IsDropped(const char* entry) {
   for (const char* prefix : DroppedVariables) {
@@ -112,7 +112,8 @@ void AppendUtf8(std::string& text, uint32_t code) {
 
 struct PtySession::Callbacks {
   static int SetTermProp(VTermProp property, VTermValue* value, void* user) {
-    if (property == VTERM_PROP_CURSORVISIBLE) static_cast<PtySession*>(user)->Visible = value->boolean;
+    if (property == VTERM_PROP_CURSORVISIBLE)
+      static_cast<PtySession*>(user)->Visible = value->boolean;
     return 1;
   }
 
