@@ -30,8 +30,8 @@ constexpr int Columns = 9;
 constexpr int Rows = 99999;
 constexpr long long SheetBytes = 163098369;
 
-const char* const Lines[5] = {"Stikwell Label Printing Company", "12 High Street", "Cambridge", "CB2 1TN",
-                              "United Kingdom"};
+const char* const Lines[5] = {"Stikwell Label Printing Company", "12 High Street", "Cambridge",
+                              "CB2 1TN", "United Kingdom"};
 
 // Folder for the file runs.
 std::string Folder;
@@ -190,7 +190,8 @@ long MeasurePeakResident(int32_t rows) {
   std::string output;
   char buffer[64];
   ssize_t got = 0;
-  while ((got = read(ends[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(got));
+  while ((got = read(ends[0], buffer, sizeof buffer)) > 0)
+    output.append(buffer, static_cast<size_t>(got));
   close(ends[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -200,7 +201,8 @@ long MeasurePeakResident(int32_t rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--peak-resident-rows") == 0) return ReportPeakResident(std::atoi(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--peak-resident-rows") == 0)
+    return ReportPeakResident(std::atoi(argv[2]));
   char folder[] = "/tmp/stikwell-bench-XXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
   Folder = folder;
@@ -217,12 +219,14 @@ int main(int argc, char** argv) {
     auto program = reporter.Fastest.find(target[1]);
     auto floor = reporter.Fastest.find(target[2]);
     if (program == reporter.Fastest.end() || floor == reporter.Fastest.end()) continue;
-    std::printf("%-10s program %8.1f ms  floor %8.1f ms  ratio program/floor %.3f (goal <= 1.10)\n", target[0],
-                program->second * 1e3, floor->second * 1e3, program->second / floor->second);
+    std::printf("%-10s program %8.1f ms  floor %8.1f ms  ratio program/floor %.3f (goal <= 1.10)\n",
+                target[0], program->second * 1e3, floor->second * 1e3,
+                program->second / floor->second);
   }
   long one = MeasurePeakResident(1);
   long full = MeasurePeakResident(Rows);
-  std::printf("Peak resident memory: 1 row %ld KiB, %d rows %ld KiB, difference %ld KiB (goal <= 64)\n", one, Rows,
-              full, full - one);
+  std::printf(
+      "Peak resident memory: 1 row %ld KiB, %d rows %ld KiB, difference %ld KiB (goal <= 64)\n",
+      one, Rows, full, full - one);
   return 0;
 }

@@ -94,7 +94,8 @@ void PrintLabelRow() {
   const PositionText blank = MakePosition(BlankCell);
   for (int n = 1; n <= MessageLineCount; ++n) {
     for (int column = 1; column < LabelForm.StartColumn; ++column) SendText(blank, "PrintLabels");
-    for (int column = 1; column <= LabelForm.ColumnCount; ++column) SendText(lines[n - 1], "PrintLabels");
+    for (int column = 1; column <= LabelForm.ColumnCount; ++column)
+      SendText(lines[n - 1], "PrintLabels");
     SendLineEnd(n, "PrintLabels");
   }
 }

@@ -17,10 +17,13 @@ int CountPrinters() { return BiosEquipmentWord() >> PrinterCountShift; }
 
 bool PrinterReady(int16_t index) {
   uint8_t status = BiosPrinterStatus(index);
-  return (status & PrinterNotBusy) != 0 && (status & PrinterSelected) != 0 && (status & PrinterIoError) == 0;
+  return (status & PrinterNotBusy) != 0 && (status & PrinterSelected) != 0 &&
+         (status & PrinterIoError) == 0;
 }
 
-bool PrinterOutOfPaper(int16_t index) { return (BiosPrinterStatus(index) & PrinterOutOfPaperBit) != 0; }
+bool PrinterOutOfPaper(int16_t index) {
+  return (BiosPrinterStatus(index) & PrinterOutOfPaperBit) != 0;
+}
 
 bool CheckPrinter(const char* outOfPaperMessage) {
   if (CountPrinters() == 0) {

@@ -70,7 +70,8 @@ bool WaitForBlockedWrite(int reader, pid_t printer) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(GuardMs);
   while (std::chrono::steady_clock::now() < deadline) {
     int queued = 0;
-    if (ioctl(reader, FIONREAD, &queued) == 0 && queued >= capacity - 4096 && ProcessState(printer) == 'S') {
+    if (ioctl(reader, FIONREAD, &queued) == 0 && queued >= capacity - 4096 &&
+        ProcessState(printer) == 'S') {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -108,7 +109,8 @@ TEST_F(PrinterFaultTest, FaultEndsWithTheReportAfterTheTerminalIsGivenBack) {
     ASSERT_TRUE(session.WaitForExit(GuardMs));
     EXPECT_EQ(session.ExitCode(), c.ExitCode);
     EXPECT_EQ(session.CapturedStdout(), c.Report);
-    EXPECT_NE(session.Row(6).find("Message line 1:    ["), std::string::npos) << "the form stays on the screen";
+    EXPECT_NE(session.Row(6).find("Message line 1:    ["), std::string::npos)
+        << "the form stays on the screen";
     EXPECT_NE(session.Row(16).find("Test printer and align labels."), std::string::npos);
     EXPECT_EQ(session.CursorRow(), 25) << "the shell's prompt follows below the form";
     EXPECT_EQ(session.CursorColumn(), 1);
@@ -127,11 +129,13 @@ TEST_F(PrinterFaultTest, CtrlCEndsAJobBlockedOnAReaderThatDoesNotRead) {
   PtySession session(options);
   StartWithLongJob(session);
   session.Send("p");
-  ASSERT_TRUE(WaitForBlockedWrite(reader, session.Pid())) << "the job should have filled the pipe and blocked";
+  ASSERT_TRUE(WaitForBlockedWrite(reader, session.Pid()))
+      << "the job should have filled the pipe and blocked";
   auto sent = std::chrono::steady_clock::now();
   session.Send("\x03");
   ASSERT_TRUE(session.WaitForExit(GuardMs));
-  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - sent);
   RecordProperty("CtrlCToExitMs", static_cast<int>(took.count()));
   EXPECT_EQ(session.ExitCode(), 255);
   EXPECT_EQ(session.CapturedStdout(), "");

@@ -78,7 +78,8 @@ TEST_F(PrinterDeviceTest, FaultsEndTheProgramWithTheirDosNumber) {
       {Folder + "/missing/labels.prn", true, 3, "missing folder: path not found"},
       {Folder + "/sub", false, 5, "folder: access denied"},
       {Folder + "/" + std::string(300, 'n'), true, 3, "name too long: path not found"},
-      {"|cat >/dev/null; exit 3", true, 160, "command fails after reading: write fault at the close"},
+      {"|cat >/dev/null; exit 3", true, 160,
+       "command fails after reading: write fault at the close"},
       {"|exit 1", false, 160, "command fails without reading: write fault"},
   };
   for (const Case& c : cases) {
@@ -94,13 +95,15 @@ TEST_F(PrinterDeviceTest, FaultsEndTheProgramWithTheirDosNumber) {
     EXPECT_EQ(end.ExitCode, c.Number);
     EXPECT_EQ(end.Report, expected);
     EXPECT_EQ(ScreenText(6, 6, 25), "Message line 1:    [") << "the form stays on the screen";
-    EXPECT_EQ(PrintJobsBegun(), PrintJobsEnded()) << "the printer watch is stopped before the report";
+    EXPECT_EQ(PrintJobsBegun(), PrintJobsEnded())
+        << "the printer watch is stopped before the report";
   }
 }
 
 TEST_F(PrinterDeviceTest, PrinterNodeWithoutAPrinterIsNotReadyWhenOpened) {
   std::string node = Folder + "/lp";
-  if (mknod(node.c_str(), S_IFCHR | 0600, makedev(6, 250)) != 0) GTEST_SKIP() << "cannot make device nodes here";
+  if (mknod(node.c_str(), S_IFCHR | 0600, makedev(6, 250)) != 0)
+    GTEST_SKIP() << "cannot make device nodes here";
   SetTarget(node);
   // The status check would stop before the open; let the job reach it.
   OverridePrinterStatus(0x4000, 0x90);

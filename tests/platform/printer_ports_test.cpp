@@ -23,13 +23,13 @@ TEST(PrinterStatusByte, ParallelStatusRegisterBecomesTheBiosByte) {
     uint8_t Bios;
   };
   const Case cases[] = {
-      {0xD8, 0x90},  // idle, on line, no error: ready
-      {0x98, 0xD0},  // ACK pulled low while a byte is taken: ready, acknowledge set
-      {0x58, 0x10},  // busy
-      {0xD0, 0x98},  // error line low: I/O error
-      {0xF8, 0xB0},  // paper end
-      {0x00, 0x48},  // switched off: every line low
-      {0xDF, 0x90},  // the three low bits are not status
+      {0xD8, 0x90},   // idle, on line, no error: ready
+      {0x98, 0xD0},   // ACK pulled low while a byte is taken: ready, acknowledge set
+      {0x58, 0x10},   // busy
+      {0xD0, 0x98},   // error line low: I/O error
+      {0xF8, 0xB0},   // paper end
+      {0x00, 0x48},   // switched off: every line low
+      {0xDF, 0x90},   // the three low bits are not status
       {0x1D8, 0x90},  // nor is anything above the byte
   };
   for (const Case& c : cases) {
@@ -38,7 +38,8 @@ TEST(PrinterStatusByte, ParallelStatusRegisterBecomesTheBiosByte) {
 }
 
 TEST(PrinterStatusByte, UsbClassStatusBecomesTheBiosByte) {
-  // USB printer class status byte: 20h paper empty, 10h select, 08h not error; the rest is reserved.
+  // USB printer class status byte: 20h paper empty, 10h select, 08h not error; the rest is
+  // reserved.
   struct Case {
     int Raw;
     uint8_t Bios;
@@ -115,8 +116,9 @@ TEST_F(PrinterPortsTest, EquipmentWordCountsThePortsWithATarget) {
   };
   const std::string file = Folder + "/file.prn";
   const Case cases[] = {
-      {{nullptr, nullptr, nullptr}}, {{file.c_str(), nullptr, nullptr}}, {{nullptr, "|cat", nullptr}},
-      {{"", "", file.c_str()}},      {{file.c_str(), "/dev/null", "|cat"}},
+      {{nullptr, nullptr, nullptr}},         {{file.c_str(), nullptr, nullptr}},
+      {{nullptr, "|cat", nullptr}},          {{"", "", file.c_str()}},
+      {{file.c_str(), "/dev/null", "|cat"}},
   };
   for (const Case& c : cases) {
     int expected = 0;
@@ -127,7 +129,8 @@ TEST_F(PrinterPortsTest, EquipmentWordCountsThePortsWithATarget) {
       if (!empty || DefaultDeviceExists(port)) ++expected;
       if (empty && !DefaultDeviceExists(port)) {
         EXPECT_EQ(FindPrinterTarget(port).Kind, PrinterTargetKind::None);
-        EXPECT_EQ(BiosPrinterStatus(static_cast<int16_t>(port - 1)), 0x00) << "port " << port << " has no target";
+        EXPECT_EQ(BiosPrinterStatus(static_cast<int16_t>(port - 1)), 0x00)
+            << "port " << port << " has no target";
       }
     }
     EXPECT_EQ(BiosEquipmentWord(), expected << 14);
@@ -144,7 +147,8 @@ TEST_F(PrinterPortsTest, PrinterDeviceThatCannotBeAskedReadsIoError) {
   const Case cases[] = {{6, PrinterDriver::Parallel}, {180, PrinterDriver::Usb}};
   for (const Case& c : cases) {
     std::string node = Folder + "/lp" + std::to_string(c.Major);
-    if (mknod(node.c_str(), S_IFCHR | 0600, makedev(c.Major, 250)) != 0) GTEST_SKIP() << "cannot make device nodes here";
+    if (mknod(node.c_str(), S_IFCHR | 0600, makedev(c.Major, 250)) != 0)
+      GTEST_SKIP() << "cannot make device nodes here";
     setenv("STIKWELL_LPT3", node.c_str(), 1);
     PrinterTarget target = FindPrinterTarget(3);
     EXPECT_EQ(target.Kind, PrinterTargetKind::Device);

@@ -61,7 +61,8 @@ std::string ExpectedLine(int n, int blanks, int copies, const std::string& text)
 TEST_F(LabelSheetTest, DefaultsPrintOneRowOfBlankLines) {
   PrintLabels();
   const std::string blanks(36, ' ');
-  EXPECT_EQ(Printed(), blanks + LineEnd + blanks + LineEnd + blanks + LineEnd + blanks + LineEnd + blanks + RowEnd);
+  EXPECT_EQ(Printed(), blanks + LineEnd + blanks + LineEnd + blanks + LineEnd + blanks + LineEnd +
+                           blanks + RowEnd);
   EXPECT_EQ(Printed().size(), 191u);
   EXPECT_EQ(ScreenText(22, 11, 78), std::string(68, ' ')) << "the status line stays empty";
 }
@@ -86,8 +87,8 @@ TEST_F(LabelSheetTest, ColumnsAreShiftedByTheStartColumnAndEveryRowIsTheSame) {
   SetMessageLine(5, " x ");
   PrintLabels();
   std::string row = ExpectedLine(1, 1, 3, "ABC") + ExpectedLine(2, 1, 3, "") +
-                    ExpectedLine(3, 1, 3, "1234567890123456789012345678901234") + ExpectedLine(4, 1, 3, "") +
-                    ExpectedLine(5, 1, 3, " x ");
+                    ExpectedLine(3, 1, 3, "1234567890123456789012345678901234") +
+                    ExpectedLine(4, 1, 3, "") + ExpectedLine(5, 1, 3, " x ");
   EXPECT_EQ(ExpectedLine(1, 1, 3, "ABC").size(), 144u + 2u);
   EXPECT_EQ(Printed(), row + row);
   EXPECT_NE(Printed().find("1234567890123456789012345678901234  1234"), std::string::npos)
@@ -117,7 +118,8 @@ TEST_F(LabelSheetTest, JobsAppendToTheFileThroughTheMenuKeys) {
   const std::string x(34, 'X');
   const std::string blanks(36, ' ');
   const std::string testLabel = x + LineEnd + x + LineEnd + x + LineEnd + x + LineEnd + x + RowEnd;
-  const std::string sheet = blanks + LineEnd + blanks + LineEnd + blanks + LineEnd + blanks + LineEnd + blanks + RowEnd;
+  const std::string sheet =
+      blanks + LineEnd + blanks + LineEnd + blanks + LineEnd + blanks + LineEnd + blanks + RowEnd;
   EXPECT_EQ(Printed(), testLabel + sheet);
   EXPECT_EQ(PrintJobsBegun(), 2);
   EXPECT_EQ(PrintJobsEnded(), 2);

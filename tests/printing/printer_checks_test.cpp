@@ -79,25 +79,27 @@ TEST_F(PrinterChecksTest, StatusDecidesMessageAndPrinting) {
     bool Redrawn;
   };
   const std::string none;
+  // clang-format off
   const Case cases[] = {
-      // equipment  status  sheet  message              form redrawn
-      {0x0000, 0x90, false, NoPrinter, true},             // no printer: the status is not even asked
-      {0x3FFF, 0x90, true, NoPrinter, true},              // only bits 14 and 15 count printers
-      {0x4000, 0x90, false, none, false},                 // not busy and selected: ready
-      {0xC000, 0x90, true, none, false},
-      {0x4000, 0xD0, true, none, false},                  // the acknowledge bit does not matter
-      {0x4000, 0xB0, false, OutOfLabels, false},          // paper out, told as the caller says
-      {0x4000, 0xB0, true, OutOfLabelsOrPapers, false},
-      {0x4000, 0x10, true, NotReady, false},              // busy
-      {0x4000, 0x98, false, NotReady, false},             // I/O error
-      {0x4000, 0xB8, true, NotReady, false},              // I/O error and paper out: readiness first
-      {0x4000, 0x80, true, NotReady, false},              // not selected
-      {0x4000, 0x00, true, NotReady, false},              // nothing there
-      {0x4000, 0x08, false, NotReady, false},             // what a printer device that cannot be asked reads
+      // equipment  status  sheet  message               form redrawn
+      { 0x0000,     0x90,   false, NoPrinter,            true  },  // no printer: no status is asked
+      { 0x3FFF,     0x90,   true,  NoPrinter,            true  },  // only bits 14 and 15 count
+      { 0x4000,     0x90,   false, none,                 false },  // not busy and selected: ready
+      { 0xC000,     0x90,   true,  none,                 false },
+      { 0x4000,     0xD0,   true,  none,                 false },  // acknowledge does not matter
+      { 0x4000,     0xB0,   false, OutOfLabels,          false },  // paper out, as the caller says
+      { 0x4000,     0xB0,   true,  OutOfLabelsOrPapers,  false },
+      { 0x4000,     0x10,   true,  NotReady,             false },  // busy
+      { 0x4000,     0x98,   false, NotReady,             false },  // I/O error
+      { 0x4000,     0xB8,   true,  NotReady,             false },  // error and paper out: error first
+      { 0x4000,     0x80,   true,  NotReady,             false },  // not selected
+      { 0x4000,     0x00,   true,  NotReady,             false },  // nothing there
+      { 0x4000,     0x08,   false, NotReady,             false },  // a printer that cannot be asked
   };
+  // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "equipment " << std::hex << c.EquipmentWord << " status " << int{c.Status}
-                                    << (c.Sheet ? " sheet" : " test label"));
+    SCOPED_TRACE(testing::Message() << "equipment " << std::hex << c.EquipmentWord << " status "
+                                    << int{c.Status} << (c.Sheet ? " sheet" : " test label"));
     StartFreshForm();
     OverridePrinterStatus(c.EquipmentWord, c.Status);
     int queriesBefore = PrinterStatusQueries();

@@ -41,7 +41,7 @@ PrinterDeviceState Device;
 constexpr mode_t CreatedFileMode = 0666;
 
 // Signals a command gets back at their defaults, whatever the program does with them.
-constexpr int CommandDefaultSignals[] = {SIGPIPE, SIGALRM, SIGINT, SIGQUIT, SIGTERM, SIGHUP,
+constexpr int CommandDefaultSignals[] = {SIGPIPE, SIGALRM, SIGINT,  SIGQUIT, SIGTERM, SIGHUP,
                                          SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH};
 
 // Longest report line: "Runtime error NNN at " and the place.

@@ -16,7 +16,8 @@
 namespace {
 
 // Environment variables naming the targets of LPT1..LPT3.
-constexpr const char* PortVariables[PrinterPortCount] = {"STIKWELL_LPT1", "STIKWELL_LPT2", "STIKWELL_LPT3"};
+constexpr const char* PortVariables[PrinterPortCount] = {"STIKWELL_LPT1", "STIKWELL_LPT2",
+                                                         "STIKWELL_LPT3"};
 
 // Device nodes used when the variable is not set.
 constexpr const char* DefaultDevices[PrinterPortCount] = {"/dev/lp0", "/dev/lp1", "/dev/lp2"};
@@ -74,9 +75,11 @@ bool QueryPrinterStatus(const char* path, int& raw) {
 }  // namespace
 
 PrinterTarget FindPrinterTarget(int port) {
-  if (port < 1 || port > PrinterPortCount) return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};
+  if (port < 1 || port > PrinterPortCount)
+    return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};
   const char* value = std::getenv(PortVariables[port - 1]);
-  if (value != nullptr && value[0] == CommandMark) return {PrinterTargetKind::Command, PrinterDriver::Other, value + 1};
+  if (value != nullptr && value[0] == CommandMark)
+    return {PrinterTargetKind::Command, PrinterDriver::Other, value + 1};
   if (value != nullptr && value[0] != '\0') return PathTarget(value);
   if (IsDeviceNode(DefaultDevices[port - 1])) return PathTarget(DefaultDevices[port - 1]);
   return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};
@@ -85,14 +88,15 @@ PrinterTarget FindPrinterTarget(int port) {
 uint8_t ReadPortStatus(int port) {
   PrinterTarget target = FindPrinterTarget(port);
   if (target.Kind == PrinterTargetKind::None) return 0;
-  if (target.Kind != PrinterTargetKind::Device || target.Driver == PrinterDriver::Other) return ReadyStatus;
+  if (target.Kind != PrinterTargetKind::Device || target.Driver == PrinterDriver::Other)
+    return ReadyStatus;
   int raw = 0;
   if (!QueryPrinterStatus(target.Text, raw)) return PrinterIoError;
   return target.Driver == PrinterDriver::Parallel ? ParallelStatusByte(raw) : UsbStatusByte(raw);
 }
 
-uint8_t ParallelStatusByte(int raw) { return static_cast<uint8_t>((raw ^ InvertedLines) & StatusBits); }
-
-uint8_t UsbStatusByte(int raw) {
-  return ParallelStatusByte((raw & UsbClassBits) | UsbIdleLines);
+uint8_t ParallelStatusByte(int raw) {
+  return static_cast<uint8_t>((raw ^ InvertedLines) & StatusBits);
 }
+
+uint8_t UsbStatusByte(int raw) { return ParallelStatusByte((raw & UsbClassBits) | UsbIdleLines); }

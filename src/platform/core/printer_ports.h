@@ -9,11 +9,11 @@ inline constexpr int PrinterPortCount = 3;
 
 // What a port's target is, which decides how it is opened and how its errors are numbered.
 enum class PrinterTargetKind {
-  None,      // no target: the port has no printer
-  File,      // a regular file, or a path that does not exist yet
-  Device,    // a character device
-  Fifo,      // a named pipe
-  Command,   // a shell command that reads the printer stream on its standard input
+  None,     // no target: the port has no printer
+  File,     // a regular file, or a path that does not exist yet
+  Device,   // a character device
+  Fifo,     // a named pipe
+  Command,  // a shell command that reads the printer stream on its standard input
 };
 
 // Which kernel driver owns a character device; only the printer drivers answer LPGETSTATUS.
