@@ -4,11 +4,16 @@
 #include "entry/message_entry.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/label_form.h"
 #include "app/program.h"
+#include "platform/core/printer_test_seam.h"
 #include "platform/key_words.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
@@ -190,6 +195,37 @@ TEST_F(MessageEntryTest, EachKeyEditsItsOwnLine) {
     EXPECT_EQ(StoredLine(n), expected[n - 1]);
     EXPECT_EQ(FormLine(n), ExpectedFormLine(n, expected[n - 1]));
   }
+}
+
+TEST_F(MessageEntryTest, PrintedLabelCarriesTheEditedLines) {
+  char folder[] = "/tmp/stikwell-message-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string output = std::string(folder) + "/labels.prn";
+  setenv("STIKWELL_LPT1", output.c_str(), 1);
+
+  // Line 1 typed, line 2 typed then dropped with Esc, line 3 typed then edited to nothing,
+  // line 5 typed past its limit; then P.
+  const std::string full = "0123456789012345678901234567890123";  // 34 characters
+  ScriptText(
+      "1Acme Labels\r2Dropped\x1b"
+      "3Gone\r3\x05\r5" +
+      full + "XYZ\rP");
+  RunMenuOnScript();
+  DiscardPrinterDevice();
+  unsetenv("STIKWELL_LPT1");
+
+  std::ifstream file(output, std::ios::binary);
+  std::ostringstream printed;
+  printed << file.rdbuf();
+  std::filesystem::remove_all(folder);
+  // One label at the left edge: each line padded to 34 and followed by the two gap blanks.
+  const std::string gap = "  ";
+  const std::string blankLine(34, ' ');
+  EXPECT_EQ(printed.str(), "Acme Labels" + std::string(23, ' ') + gap + "\r\n" +  //
+                               blankLine + gap + "\r\n" +                         //
+                               blankLine + gap + "\r\n" +                         //
+                               blankLine + gap + "\r\n" +                         //
+                               full + gap + "\n\r\n");
 }
 
 }  // namespace
