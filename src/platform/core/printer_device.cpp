@@ -85,7 +85,11 @@ int OpenFileTarget(const char* path) {
 // errors instead of endless retries in the driver.
 int OpenDeviceTarget(const PrinterTarget& target) {
   Device.Column = DosErrorColumn::Device;
-  int descriptor = open(target.Text, O_WRONLY | O_CLOEXEC);
+  int descriptor = -1;
+  // A driver may wait in open; the printer watch's timer interrupts it to look for a break.
+  while ((descriptor = open(target.Text, O_WRONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    HostCheckBreak();
+  }
   if (descriptor < 0) return DosErrorNumber(errno, DosErrorColumn::Device);
   // A driver that refuses the setting still prints; it only retries where it could fail.
   if (target.Driver != PrinterDriver::Other) (void)ioctl(descriptor, LPABORT, 1);
