@@ -100,6 +100,18 @@ TEST_F(PrinterDeviceTest, FaultsEndTheProgramWithTheirDosNumber) {
   }
 }
 
+TEST_F(PrinterDeviceTest, CreatedFileTakesTheUmask) {
+  const std::string path = Folder + "/labels.prn";
+  SetTarget(path);
+  mode_t saved = umask(027);
+  ActionEnd end = RunAction(PrintTestLabel);
+  umask(saved);
+  EXPECT_EQ(end.ExitCode, -1);
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
 TEST_F(PrinterDeviceTest, PrinterNodeWithoutAPrinterIsNotReadyWhenOpened) {
   std::string node = Folder + "/lp";
   if (mknod(node.c_str(), S_IFCHR | 0600, makedev(6, 250)) != 0)
