@@ -48,7 +48,7 @@ EntryStatus ReadStartColumn() { return ReadSmallNumber(LabelForm.StartColumn); }
 EntryStatus ReadAmount() { return ReadRowCount(LabelForm.RowCount); }
 
 // The end condition of each field, judged on the current form.
-bool ColumnCountDone() { return ColumnsFit(LabelForm.ColumnCount, LabelForm.StartColumn); }
+bool ColumnFieldsDone() { return ColumnsFit(LabelForm.ColumnCount, LabelForm.StartColumn); }
 bool RowCountDone() { return LabelForm.RowCount >= FewestRows && LabelForm.RowCount <= MostRows; }
 
 // One numeric field: its form line, where its "]" stands, how it is read and when it is done.
@@ -63,10 +63,10 @@ struct NumberFieldRow {
 
 // clang-format off
 constexpr NumberFieldRow NumberFieldRows[] = {
-  // field                    row  "]"  reader           done             out-of-range message
-  { NumberField::ColumnCount,  6,  22,  ReadColumnCount, ColumnCountDone, "The MAXIMUM column allowed is 9." },
-  { NumberField::StartColumn,  7,  22,  ReadStartColumn, ColumnCountDone, "The HIGHEST starting column allowed is 9." },
-  { NumberField::RowCount,     8,  26,  ReadAmount,      RowCountDone,    "The MAXIMUM amount allowed is 99999 and the MINIMUM is 1." },
+  // field                    row  "]"  reader           done              out-of-range message
+  { NumberField::ColumnCount,  6,  22,  ReadColumnCount, ColumnFieldsDone, "The MAXIMUM column allowed is 9." },
+  { NumberField::StartColumn,  7,  22,  ReadStartColumn, ColumnFieldsDone, "The HIGHEST starting column allowed is 9." },
+  { NumberField::RowCount,     8,  26,  ReadAmount,      RowCountDone,     "The MAXIMUM amount allowed is 99999 and the MINIMUM is 1." },
 };
 
 // The messages that are the same for every field; EntryOutOfRange takes the field's own.
