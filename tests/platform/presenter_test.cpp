@@ -284,19 +284,30 @@ INSTANTIATE_TEST_SUITE_P(Terminals, PresenterUnder, testing::ValuesIn(Terminals)
                            return name;
                          });
 
-// The first screen fits the budget, and a clear is used only where it fills with the background.
+// Number of characters in UTF-8 text.
+size_t CharacterCount(const std::string& text) {
+  size_t count = 0;
+  for (unsigned char byte : text) count += (byte & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
+// The first screen fits the budget. The terminal's clear stands for blank cells only where it
+// fills with the current background (bce); elsewhere it only wipes others' text and every cell is
+// sent.
 TEST(Presenter, ClearsWithTheTerminalOnlyWhenItErasesInTheBackground) {
   StartPresenting("xterm-256color");
   DrawForm();
   PresentConsole();
   std::string withBce = TakeSent();
-  EXPECT_NE(withBce.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_NE(withBce.find("\x1b[40m\x1b[H\x1b[2J"), std::string::npos) << Hex(withBce);
+  EXPECT_LT(CharacterCount(ShownText(withBce)), 80u * 25u);
   EXPECT_LT(withBce.size(), 4096u);
   StartPresenting("tmux-256color");
   DrawForm();
   PresentConsole();
   std::string withoutBce = TakeSent();
-  EXPECT_EQ(withoutBce.find("\x1b[H\x1b[J"), std::string::npos);
+  EXPECT_NE(withoutBce.find("\x1b[m\x0f\x1b[H\x1b[J"), std::string::npos) << Hex(withoutBce);
+  EXPECT_EQ(CharacterCount(ShownText(withoutBce)), 80u * 25u);
   VirtualTerminal terminal(80, 25);
   terminal.Feed(withoutBce);
   ExpectTerminalShowsConsole(terminal);

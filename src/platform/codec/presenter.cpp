@@ -76,6 +76,7 @@ struct PresenterState {
   bool KeypadSent = false;
   bool Placed = false;   // the screen has been taken over from the stream
   bool Stale = true;     // cells must be compared even if the console did not change
+  bool Wipe = true;      // the terminal holds text of others (at start, after a resize)
   uint32_t Changes = 0;
   uint32_t Bells = 0;
   char Output[OutputCapacity] = {};
@@ -162,7 +163,9 @@ void UsePen(const Pen& pen) {
   Pen& current = Presenter.CurrentPen;
   if (Presenter.PenKnown && current == pen) return;
   bool modeOff = (current.Bold && !pen.Bold) || (current.Reverse && !pen.Reverse) ||
-                 (current.Underline && !pen.Underline);
+                 (current.Underline && !pen.Underline) ||
+                 (current.Foreground >= 0 && pen.Foreground < 0) ||
+                 (current.Background >= 0 && pen.Background < 0);
   if (!Presenter.PenKnown || modeOff) {
     Send(Presenter.Caps.ResetAttributes);
     current = DefaultPen;
@@ -258,8 +261,11 @@ bool ClearShows(ScreenCell shown) {
 }
 
 // Clears the whole terminal when most of the cells to send are blanks of one look; they need
-// not be sent one by one then.
+// not be sent one by one then. A terminal that holds others' text is cleared in any case, so that
+// none of it stays beside a screen smaller than the terminal; then every cell is sent.
 void ClearWhenMostlyBlank() {
+  bool wipe = Presenter.Wipe;
+  Presenter.Wipe = false;
   int rows = VisibleRows();
   int columns = VisibleColumns();
   int counts[256] = {};
@@ -274,9 +280,17 @@ void ClearWhenMostlyBlank() {
       if (best < 0 || counts[shown.Attr] > counts[best]) best = shown.Attr;
     }
   }
-  if (best < 0 || counts[best] * 2 < rows * columns) return;
   ScreenCell blank = {Blank, static_cast<uint8_t>(best)};
-  if (!ClearShows(blank)) return;
+  if (best < 0 || counts[best] * 2 < rows * columns || !ClearShows(blank)) {
+    if (wipe && Presenter.Caps.ClearScreen[0] != '\0') {
+      UsePen(DefaultPen);
+      Send(Presenter.Caps.ClearScreen);
+      Presenter.CursorKnown = true;
+      Presenter.CursorColumn = 1;
+      Presenter.CursorRow = 1;
+    }
+    return;
+  }
   UsePen(PenOf(blank));
   Send(Presenter.Caps.ClearScreen);
   for (int row = 1; row <= rows; ++row) {
@@ -419,6 +433,7 @@ void RepaintConsole(int terminalColumns, int terminalRows) {
   Presenter.PenKnown = false;
   Presenter.CursorVisible = -1;
   Presenter.Stale = true;
+  Presenter.Wipe = true;
 }
 
 void PresentCursorAt(int column, int row) {

@@ -47,6 +47,7 @@ struct TerminalHostState {
   char Park[RestoreCapacity] = {};  // cursor to column 1 of the emulated screen's last row
   int ParkLength = 0;
   int WakePipe[2] = {-1, -1};  // SIGWINCH writes a byte here to wake the wait for keys
+  long long EscDeadline = -1;  // when the silence after a pending Esc is over; -1 none pending
 };
 
 TerminalHostState Terminal;
@@ -197,7 +198,15 @@ bool ReadTerminal(bool& ctrlC) {
     if (bytes[i] == CtrlC) ctrlC = true;
   }
   FeedKeyBytes(bytes, static_cast<int>(count));
+  Terminal.EscDeadline = KeyDecoderPending() ? NowMilliseconds() + EscSilenceMilliseconds : -1;
   return true;
+}
+
+// Turns a pending Esc into a key once the silence after it is over.
+void ExpireEscWhenSilent() {
+  if (Terminal.EscDeadline < 0 || NowMilliseconds() < Terminal.EscDeadline) return;
+  ExpireKeyDecoder();
+  Terminal.EscDeadline = -1;
 }
 
 // Waits until the terminal has bytes to read, the silence after an Esc has passed, or a resize;
@@ -262,19 +271,11 @@ void HostFlush() {
 
 void HostWaitForKey() {
   HostFlush();
-  long long escDeadline = -1;
   while (KeysQueued() == 0) {
     if (ResizePending != 0) TakeResize();
-    if (!WaitForTerminal(escDeadline)) {
-      if (escDeadline >= 0 && NowMilliseconds() >= escDeadline) {
-        ExpireKeyDecoder();
-        escDeadline = -1;
-      }
-      continue;
-    }
     bool ctrlC = false;
-    if (!ReadTerminal(ctrlC)) continue;
-    escDeadline = KeyDecoderPending() ? NowMilliseconds() + EscSilenceMilliseconds : -1;
+    if (WaitForTerminal(Terminal.EscDeadline)) ReadTerminal(ctrlC);
+    ExpireEscWhenSilent();
   }
 }
 
@@ -290,6 +291,7 @@ bool PollTerminalInput() {
     }
     if (!ReadTerminal(ctrlC)) break;
   }
+  ExpireEscWhenSilent();
   return ctrlC;
 }
 
