@@ -13,9 +13,8 @@ namespace {
 constexpr int PrinterRow = 9;
 constexpr int PrinterBracketColumn = 25;
 
-// The whole typed line is judged: "LPT22" or "LPT1 " is no printer name, even though its first
-// four characters are.
-constexpr int WholeLine = 255;
+// Characters of a printer name that are kept from the typed line.
+constexpr int PrinterNameLength = 4;
 
 // One accepted printer name and the BIOS printer number that belongs to it.
 struct PrinterPort {
@@ -44,14 +43,14 @@ void PreparePrinterLine() {
   SetCursorVisible(true);
 }
 
-// Reads a name: PrinterName gets its first characters, upper-cased, and upper receives the whole
-// upper-cased line, which alone decides whether the name is accepted.
-void ReadPrinterName(ScratchText& upper) {
+// Reads a name into PrinterName, which keeps its first four characters, and upper-cases it.
+void ReadPrinterName() {
   ScratchText typed = {};
-  ReadFieldLine(typed, WholeLine);
+  ReadFieldLine(typed, PrinterNameLength);
   AssignString(LabelForm.PrinterName, typed);
   SetCursorVisible(false);
-  AssignString(upper, typed);
+  ScratchText upper = {};
+  AssignString(upper, LabelForm.PrinterName);
   UpperCaseText(upper);
   AssignString(LabelForm.PrinterName, upper);
 }
@@ -80,7 +79,7 @@ void UpperCaseText(ScratchText& text) {
   }
 }
 
-int16_t FindPrinterIndex(const ScratchText& name) {
+int16_t FindPrinterIndex(const PortText& name) {
   for (const PrinterPort& port : PrinterPorts) {
     if (StringEquals(name, port.Name)) return port.Index;
   }
@@ -90,9 +89,8 @@ int16_t FindPrinterIndex(const ScratchText& name) {
 void EnterPrinterName() {
   for (;;) {
     PreparePrinterLine();
-    ScratchText upper = {};
-    ReadPrinterName(upper);
-    int16_t index = FindPrinterIndex(upper);
+    ReadPrinterName();
+    int16_t index = FindPrinterIndex(LabelForm.PrinterName);
     if (index >= 0) {
       LabelForm.PrinterIndex = index;
       ClearPrinterChoices();

@@ -11,5 +11,5 @@ void EnterPrinterName();
 // Replaces every small letter a to z by its capital; every other character stays.
 void UpperCaseText(ScratchText& text);
 
-// The BIOS printer number of an accepted printer name ("LPT1" is 0), or -1 for any other text.
-int16_t FindPrinterIndex(const ScratchText& name);
+// The BIOS printer number of an accepted printer name ("LPT1" is 0), or -1 for any other name.
+int16_t FindPrinterIndex(const PortText& name);

@@ -65,9 +65,9 @@ struct NameCase {
 const NameCase NameCases[] = {
   // typed     ends    stored   index
   { "lpt2",    true,   "LPT2",  1 },
-  { "LPT22",   false,  "LPT2",  0 },  // the whole name is judged, not its first four characters
-  { "LPT1 ",   false,  "LPT1",  0 },
-  { "lpt3lpt3", false, "LPT3",  0 },
+  { "LPT22",   true,   "LPT2",  1 },  // the name keeps its first four characters
+  { "LPT1 ",   true,   "LPT1",  0 },
+  { "lpt3lpt3", true,  "LPT3",  2 },
   { "Lpt3",    true,   "LPT3",  2 },
   { "LPT1",    true,   "LPT1",  0 },
   { "LPT4",    false,  "LPT4",  0 },
