@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetWindow(Left, Top, Right, Bottom);
   if (size < 1) return 0;
   const int n = 1 + data[0] % 126;  // how many characters the caller keeps
-  for (size_t i = 1; i + 1 < size; i += 2) ScriptKeys({static_cast<uint16_t>(data[i] << 8 | data[i + 1])});
+  for (size_t i = 1; i + 1 < size; i += 2)
+    ScriptKeys({static_cast<uint16_t>(data[i] << 8 | data[i + 1])});
 
   ScratchText line;
   for (;;) {
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const unsigned char expected = column == 80 && row == 25 ? ' ' : '.';
-      if (OutsideWindow(column, row) && ScreenCellAt(column, row).Char != expected) __builtin_trap();
+      if (OutsideWindow(column, row) && ScreenCellAt(column, row).Char != expected)
+        __builtin_trap();
     }
   }
   return 0;

@@ -9,7 +9,7 @@
 inline constexpr int MessageLineCount = 5;  // text lines on every label
 
 struct LabelFormRecord {
-  MessageText MessageLine[MessageLineCount];  // the five text lines of every label; index 0 is line 1
+  MessageText MessageLine[MessageLineCount];  // the five lines of every label; [0] is line 1
   int16_t ColumnCount;                        // labels side by side on the stock, 1..9
   int16_t StartColumn;                        // label position at which each row starts, 1..9
   int32_t RowCount;                           // rows of labels a print run produces, 1..99999

@@ -7,12 +7,12 @@
 template <int Capacity>
 struct CountedString {
   static_assert(Capacity >= 1 && Capacity <= 255);
-  uint8_t Length = 0;             // characters in use, 0..Capacity
+  uint8_t Length = 0;                  // characters in use, 0..Capacity
   unsigned char Chars[Capacity] = {};  // the characters; only the first Length count
 };
 
-using MessageText = CountedString<34>;  // one message line of a label
-using PortText = CountedString<4>;      // a printer name such as "LPT1"
+using MessageText = CountedString<34>;   // one message line of a label
+using PortText = CountedString<4>;       // a printer name such as "LPT1"
 using ScratchText = CountedString<255>;  // scratch and edit buffers
 
 // Makes the string empty.

@@ -11,7 +11,8 @@
 inline constexpr int MaxScreenColumns = 255;
 inline constexpr int MaxScreenRows = 255;
 
-// One cell of the screen: a code page 437 character and its attribute (background << 4 | foreground).
+// One cell of the screen: a code page 437 character and its attribute (background << 4 |
+// foreground).
 struct ScreenCell {
   uint8_t Char;
   uint8_t Attr;

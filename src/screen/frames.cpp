@@ -26,8 +26,8 @@ constexpr FramePieces SingleFrame = {  0xDA,     0xC4,       0xBF,      0xB3,   
 constexpr int16_t LastFrameRow = 25;
 
 // Writes one horizontal edge: a corner, the line between, the other corner.
-void DrawFrameEdge(int16_t left, int16_t right, int16_t row, unsigned char first, unsigned char line,
-                   unsigned char last) {
+void DrawFrameEdge(int16_t left, int16_t right, int16_t row, unsigned char first,
+                   unsigned char line, unsigned char last) {
   MoveCursor(left, row);
   PutChar(first);
   for (int16_t column = left + 1; column < right; ++column) PutChar(line);
@@ -35,7 +35,8 @@ void DrawFrameEdge(int16_t left, int16_t right, int16_t row, unsigned char first
 }
 
 // Draws a frame with the given pieces, or nothing when it does not fit on the screen.
-void DrawFrame(const FramePieces& pieces, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+void DrawFrame(const FramePieces& pieces, int16_t left, int16_t top, int16_t right,
+               int16_t bottom) {
   if (left >= right || top >= bottom || left < 1 || top < 1) return;
   if (bottom > LastFrameRow || right > BiosScreenColumns()) return;
   int savedColumn = CursorColumn();

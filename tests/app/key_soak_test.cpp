@@ -38,8 +38,9 @@ constexpr uint16_t SpecialKeys[] = {
 
 // Entries typed whole, valid and not, for the fields that end only on a valid value.
 constexpr const char* WholeEntries[] = {
-  "1\r", "2\r", "5\r", "9\r", "$9\r", " 3\r", "+4\r", "0\r", "99999\r", "123456\r", "70000\r", "12\r",
-  "LPT1\r", "lpt2\r", "Lpt3\r", "LPT22\r", "LPT4\r", "PRN\r", " LPT1\r", "\r", "hello world\r",
+    "1\r",    "2\r",     "5\r",      "9\r",     "$9\r",    " 3\r",   "+4\r",
+    "0\r",    "99999\r", "123456\r", "70000\r", "12\r",    "LPT1\r", "lpt2\r",
+    "Lpt3\r", "LPT22\r", "LPT4\r",   "PRN\r",   " LPT1\r", "\r",     "hello world\r",
 };
 
 // Keys drawn by weight: menu keys often, so that actions start; the keys that print or quit
@@ -54,7 +55,8 @@ struct KeyDraw {
 
   uint16_t Next() {
     ++Drawn;
-    if (Typing != nullptr && *Typing != '\0') return AsciiKeyWord(static_cast<unsigned char>(*Typing++));
+    if (Typing != nullptr && *Typing != '\0')
+      return AsciiKeyWord(static_cast<unsigned char>(*Typing++));
     const int pick = static_cast<int>(Random() % 1000);
     if (pick < 100) {
       // Whole entries as users type them, so that fields end and the menu gets keys again.
@@ -72,7 +74,8 @@ struct KeyDraw {
     if (pick < 700) return KeyEnter;
     if (pick < 850) return SpecialKeys[Random() % std::size(SpecialKeys)];
     if (pick < 900) return AsciiKeyWord(static_cast<unsigned char>(1 + Random() % 26));
-    if (pick < 950) return static_cast<uint16_t>(0x80 + Random() % 0x80);  // CP437 letters from UTF-8
+    if (pick < 950)
+      return static_cast<uint16_t>(0x80 + Random() % 0x80);  // CP437 letters from UTF-8
     return AsciiKeyWord(static_cast<unsigned char>(0x20 + Random() % 0x5F));
   }
 };
@@ -129,7 +132,8 @@ void ExpectFormValid() {
 }
 
 // The frame pieces of one box, checked cell by cell.
-void ExpectBox(int top, int bottom, unsigned char corners[4], unsigned char across, unsigned char down) {
+void ExpectBox(int top, int bottom, unsigned char corners[4], unsigned char across,
+               unsigned char down) {
   ASSERT_EQ(ScreenCellAt(1, top).Char, corners[0]);
   ASSERT_EQ(ScreenCellAt(80, top).Char, corners[1]);
   ASSERT_EQ(ScreenCellAt(1, bottom).Char, corners[2]);
@@ -163,12 +167,15 @@ void ExpectFieldsShown() {
     shown.resize(34, ' ');
     ASSERT_EQ(ScreenText(6 + n, 26, 60), shown + "]") << "message line " << n + 1;
   }
-  ASSERT_EQ(Trimmed(ScreenText(11, 6, 79)), "Number of columns: [" + std::to_string(LabelForm.ColumnCount) + "]");
-  ASSERT_EQ(Trimmed(ScreenText(12, 6, 79)), "Starting column:   [" + std::to_string(LabelForm.StartColumn) + "]");
+  ASSERT_EQ(Trimmed(ScreenText(11, 6, 79)),
+            "Number of columns: [" + std::to_string(LabelForm.ColumnCount) + "]");
+  ASSERT_EQ(Trimmed(ScreenText(12, 6, 79)),
+            "Starting column:   [" + std::to_string(LabelForm.StartColumn) + "]");
   std::string amount = std::to_string(LabelForm.RowCount);
   amount.resize(5, ' ');
   ASSERT_EQ(Trimmed(ScreenText(13, 6, 79)), "Amount to print:   [" + amount + "]");
-  ASSERT_EQ(Trimmed(ScreenText(14, 6, 79)), "Assign printer to: [" + Text(LabelForm.PrinterName) + "]");
+  ASSERT_EQ(Trimmed(ScreenText(14, 6, 79)),
+            "Assign printer to: [" + Text(LabelForm.PrinterName) + "]");
 }
 
 void StartForm() {

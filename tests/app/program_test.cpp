@@ -9,8 +9,8 @@
 #include "app/label_form.h"
 #include "platform/key_words.h"
 #include "platform/text_console.h"
-#include "support/scripted_host.h"
 #include "support/screen_fixture.h"
+#include "support/scripted_host.h"
 #include "version.h"
 
 namespace {
@@ -49,7 +49,8 @@ TEST(Program, TooSmallScreensAreRefusedWithTheirMessage) {
     }
     EXPECT_EQ(code, 1) << c.Columns << "x" << c.Rows;
     std::string message = c.Message;
-    int width = static_cast<int>(message.size()) < c.Columns ? static_cast<int>(message.size()) : c.Columns;
+    int width =
+        static_cast<int>(message.size()) < c.Columns ? static_cast<int>(message.size()) : c.Columns;
     EXPECT_EQ(ScreenText(1, 1, width), message.substr(0, width)) << c.Columns << "x" << c.Rows;
     EXPECT_FALSE(ConsoleScreenPlaced()) << "nothing but the message is drawn";
   }
@@ -60,9 +61,10 @@ TEST(Program, KeysOutsideTheTableChangeNothing) {
   RunScripted();
   const std::string glyphs = ScreenGlyphs();
   const std::string colours = ScreenColours();
-  const uint16_t keys[] = {'0' | 0x0B00, 'a' | 0x1E00, 'x' | 0x2D00, 'Z' | 0x2C00, KeyEnter, KeyEsc, KeyTab,
-                           KeyF1,        KeyUp,        KeyLeft,      KeyHome,      KeyEnd,   KeyBackspace,
-                           KeyCtrlC,     0x0000,       0x00E9,       ' ' | 0x3900, KeyInsert};
+  const uint16_t keys[] = {'0' | 0x0B00, 'a' | 0x1E00, 'x' | 0x2D00, 'Z' | 0x2C00, KeyEnter,
+                           KeyEsc,       KeyTab,       KeyF1,        KeyUp,        KeyLeft,
+                           KeyHome,      KeyEnd,       KeyBackspace, KeyCtrlC,     0x0000,
+                           0x00E9,       ' ' | 0x3900, KeyInsert};
   for (uint16_t key : keys) {
     StartScriptedConsole();
     ScriptKeys({key});

@@ -52,8 +52,7 @@ TEST(ReadFieldLine, EditingKeysShapeTheReturnedLine) {
       {"backspace on empty", Keys("", {KeyBackspace, 0x33}), 5, "3", "3    "},
       {"esc", Keys("abc", {KeyEsc}), 5, "", "     "},
       {"ctrl-a then more", Keys("abc", {CtrlA, 0x1579}), 5, "y", "y    "},
-      {"special keys ignored", Keys("a", {KeyLeft, KeyDelete, KeyF1, KeyEnd}), 5, "a",
-       "a    "},
+      {"special keys ignored", Keys("a", {KeyLeft, KeyDelete, KeyF1, KeyEnd}), 5, "a", "a    "},
       {"control codes ignored", Keys("a", {0x3002, 0x1910, KeyTab}), 5, "a", "a    "},
       {"high characters typed", Keys("", {0x0082, 0x00FF}), 5, "\x82\xff", "\x82\xff   "},
       {"cut to n", Keys("123456"), 5, "12345", "123456 "},
@@ -122,7 +121,8 @@ TEST(ReadFieldLine, EchoWrapsAndBackspaceErasesAcrossTheWrap) {
   SetWindow(6, 6, 78, 24);
   SetForeground(10);
   MoveCursor(70, 2);
-  ScriptAll(Keys("abcdef", {KeyBackspace, KeyBackspace, KeyBackspace, KeyBackspace, 0x2D58, KeyEnter}));
+  ScriptAll(
+      Keys("abcdef", {KeyBackspace, KeyBackspace, KeyBackspace, KeyBackspace, 0x2D58, KeyEnter}));
   ScratchText line;
   ReadFieldLine(line, 5);
   EXPECT_EQ(TextOf(line), "abX");

@@ -129,8 +129,13 @@ TEST(TextConsole, PutNumberWritesPlainDecimal) {
     int32_t Value;
     const char* Text;
   };
-  const Case cases[] = {{0, "0"}, {7, "7"}, {-1, "-1"}, {99999, "99999"}, {-32768, "-32768"},
-                        {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  const Case cases[] = {{0, "0"},
+                        {7, "7"},
+                        {-1, "-1"},
+                        {99999, "99999"},
+                        {-32768, "-32768"},
+                        {INT32_MAX, "2147483647"},
+                        {INT32_MIN, "-2147483648"}};
   for (const Case& c : cases) {
     StartScriptedConsole();
     MoveCursor(1, 1);

@@ -10,8 +10,8 @@
 #include "app/program.h"
 #include "platform/bios.h"
 #include "platform/text_console.h"
-#include "support/scripted_host.h"
 #include "support/screen_fixture.h"
+#include "support/scripted_host.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ TEST(FormScreen, StatusLineMessagesStayUntilCleared) {
   EXPECT_EQ(CursorColumn(), 1);
   EXPECT_EQ(CursorRow(), 18);
   ShowForm();
-  EXPECT_EQ(ScreenText(22, 11, 26), "Print not ready.") << "redrawing the form leaves the status alone";
+  EXPECT_EQ(ScreenText(22, 11, 26), "Print not ready.")
+      << "redrawing the form leaves the status alone";
   ShowStatus("Use ONLY numeric characters.");
   ShowStatus("x");
   EXPECT_EQ(ScreenText(22, 11, 40), "x" + std::string(29, ' '));
@@ -106,9 +107,9 @@ TEST(FormScreen, FramesThatDoNotFitAreNotDrawnAtAll) {
     bool Drawn;
   };
   const Case cases[] = {
-      {1, 1, 80, 25, true},  {2, 2, 4, 4, true},    {1, 1, 81, 5, false}, {1, 1, 5, 26, false},
-      {0, 1, 5, 5, false},   {1, 0, 5, 5, false},   {5, 1, 5, 5, false},  {1, 5, 5, 5, false},
-      {6, 1, 5, 5, false},   {-3, -3, 5, 5, false}, {1, 24, 2, 25, true},
+      {1, 1, 80, 25, true}, {2, 2, 4, 4, true},    {1, 1, 81, 5, false}, {1, 1, 5, 26, false},
+      {0, 1, 5, 5, false},  {1, 0, 5, 5, false},   {5, 1, 5, 5, false},  {1, 5, 5, 5, false},
+      {6, 1, 5, 5, false},  {-3, -3, 5, 5, false}, {1, 24, 2, 25, true},
   };
   for (bool single : {false, true}) {
     for (const Case& c : cases) {
@@ -124,7 +125,8 @@ TEST(FormScreen, FramesThatDoNotFitAreNotDrawnAtAll) {
         DrawDoubleBox(left, top, right, bottom);
       }
       EXPECT_EQ(ConsoleChangeCount() != changes, c.Drawn)
-          << (single ? "single " : "double ") << c.Left << "," << c.Top << "," << c.Right << "," << c.Bottom;
+          << (single ? "single " : "double ") << c.Left << "," << c.Top << "," << c.Right << ","
+          << c.Bottom;
       if (c.Drawn && c.Bottom < 25) {
         EXPECT_EQ(CursorColumn(), 40) << "the cursor is put back";
         EXPECT_EQ(CursorRow(), 12);

@@ -7,7 +7,8 @@
 // Row row of the screen (columns 1..80) as UTF-8 text.
 std::string ScreenRowGlyphs(int row);
 
-// Row row of the screen as one foreground hex digit per cell, or '?' where the background is not black.
+// Row row of the screen as one foreground hex digit per cell, or '?' where the background is not
+// black.
 std::string ScreenRowColours(int row);
 
 // The whole 80x25 screen, rows joined by new lines, in both forms.

@@ -82,7 +82,8 @@ void ScriptKeys(std::initializer_list<uint16_t> keyWords) {
 }
 
 void ScriptText(const std::string& text) {
-  for (char character : text) Scripted.Script.push_back(AsciiKeyWord(static_cast<unsigned char>(character)));
+  for (char character : text)
+    Scripted.Script.push_back(AsciiKeyWord(static_cast<unsigned char>(character)));
 }
 
 void SetScriptedKeySource(uint16_t (*source)()) { Scripted.KeySource = source; }
@@ -96,7 +97,8 @@ int PrintJobsEnded() { return Scripted.JobsEnded; }
 
 std::string ScreenText(int row, int from, int to) {
   std::string text;
-  for (int column = from; column <= to; ++column) text += static_cast<char>(ScreenCellAt(column, row).Char);
+  for (int column = from; column <= to; ++column)
+    text += static_cast<char>(ScreenCellAt(column, row).Char);
   return text;
 }
 

@@ -7,8 +7,8 @@
 namespace {
 
 // Video modes of the BIOS data byte 0040:0049h.
-constexpr uint8_t ColourTextMode = 3;       // 80x25 colour text
-constexpr uint8_t MonochromeTextMode = 7;   // monochrome adapter text
+constexpr uint8_t ColourTextMode = 3;      // 80x25 colour text
+constexpr uint8_t MonochromeTextMode = 7;  // monochrome adapter text
 
 // CH bit 5 of the cursor shape (INT 10h, AH=01h) switches the cursor off.
 constexpr uint16_t CursorHiddenBit = 0x2000;

@@ -79,7 +79,8 @@ void WriteCell(int column, int row, uint8_t character, uint8_t attr) {
 
 // Fills part of one screen row with blanks in the current colours.
 void BlankRow(int row, int fromColumn, int toColumn) {
-  for (int column = fromColumn; column <= toColumn; ++column) WriteCell(column, row, BlankChar, Console.Attr);
+  for (int column = fromColumn; column <= toColumn; ++column)
+    WriteCell(column, row, BlankChar, Console.Attr);
 }
 
 // Scrolls the active window alone up one row; its new bottom row is blank.
@@ -136,7 +137,8 @@ void EraseFieldChar(ScratchText& typed, const EchoPosition* positions) {
 
 // Ends the program when the break abort is on and the key is Ctrl-Break or Ctrl-C.
 void CheckBreakKey(uint16_t keyWord) {
-  if (Console.BreakAbort && (keyWord == 0 || (keyWord & 0xFF) == 0x03)) HostEndProgram(255, nullptr);
+  if (Console.BreakAbort && (keyWord == 0 || (keyWord & 0xFF) == 0x03))
+    HostEndProgram(255, nullptr);
 }
 
 }  // namespace
@@ -215,7 +217,8 @@ void SetBackground(int colour) {
 uint8_t CurrentAttr() { return Console.Attr; }
 
 void ClearWindow() {
-  for (int row = Console.Top; row <= Console.Bottom; ++row) BlankRow(row, Console.Left, Console.Right);
+  for (int row = Console.Top; row <= Console.Bottom; ++row)
+    BlankRow(row, Console.Left, Console.Right);
   Console.CursorX = Console.Left;
   Console.CursorY = Console.Top;
   PlaceScreen();
@@ -301,7 +304,8 @@ void ReadFieldLine(ScratchText& line, int n) {
     } else if (character == 0x1B || character == 0x01) {  // Esc, Ctrl-A
       while (typed.Length > 0) EraseFieldChar(typed, positions);
     } else if (character == 0x04) {  // Ctrl-D: one character of the previous line
-      if (typed.Length < previous.Length) EchoFieldChar(typed, positions, previous.Chars[typed.Length]);
+      if (typed.Length < previous.Length)
+        EchoFieldChar(typed, positions, previous.Chars[typed.Length]);
     } else if (character == 0x06) {  // Ctrl-F: the rest of the previous line
       while (typed.Length < previous.Length && typed.Length < FieldLineCapacity) {
         EchoFieldChar(typed, positions, previous.Chars[typed.Length]);
