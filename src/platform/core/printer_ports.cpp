@@ -9,7 +9,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/bios.h"
 
@@ -48,10 +51,30 @@ PrinterDriver DriverOf(dev_t device) {
   return PrinterDriver::Other;
 }
 
+// The path of each port's target when it was last seen holding a device node or a FIFO, else
+// empty. A printer node that has gone since is a device that went away: opening it must fail,
+// not create a regular file in its place and print into that.
+char SeenNodePaths[PrinterPortCount][PATH_MAX] = {};
+
+// Notes whether a device node or a FIFO stands at the path of port's target.
+void NoteNode(int port, const char* path, bool isNode) {
+  char* seen = SeenNodePaths[port - 1];
+  if (!isNode || std::strlen(path) >= PATH_MAX) {
+    seen[0] = '\0';
+    return;
+  }
+  std::strcpy(seen, path);
+}
+
 // The target a path names, judged by what stands at the path now.
-PrinterTarget PathTarget(const char* path) {
+PrinterTarget PathTarget(int port, const char* path) {
   struct stat info {};
-  if (stat(path, &info) != 0) return {PrinterTargetKind::File, PrinterDriver::Other, path};
+  if (stat(path, &info) != 0) {
+    bool nodeGone = errno == ENOENT && std::strcmp(SeenNodePaths[port - 1], path) == 0;
+    if (nodeGone) return {PrinterTargetKind::Device, PrinterDriver::Other, path};
+    return {PrinterTargetKind::File, PrinterDriver::Other, path};
+  }
+  NoteNode(port, path, S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
   if (S_ISCHR(info.st_mode)) return {PrinterTargetKind::Device, DriverOf(info.st_rdev), path};
   if (S_ISFIFO(info.st_mode)) return {PrinterTargetKind::Fifo, PrinterDriver::Other, path};
   return {PrinterTargetKind::File, PrinterDriver::Other, path};
@@ -80,8 +103,8 @@ PrinterTarget FindPrinterTarget(int port) {
   const char* value = std::getenv(PortVariables[port - 1]);
   if (value != nullptr && value[0] == CommandMark)
     return {PrinterTargetKind::Command, PrinterDriver::Other, value + 1};
-  if (value != nullptr && value[0] != '\0') return PathTarget(value);
-  if (IsDeviceNode(DefaultDevices[port - 1])) return PathTarget(DefaultDevices[port - 1]);
+  if (value != nullptr && value[0] != '\0') return PathTarget(port, value);
+  if (IsDeviceNode(DefaultDevices[port - 1])) return PathTarget(port, DefaultDevices[port - 1]);
   return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};
 }
 

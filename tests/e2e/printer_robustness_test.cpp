@@ -1,0 +1,354 @@
+// Printers that misbehave, end to end on a pseudo-terminal: a reader that drains slowly, a reader
+// that goes away mid-job, a command that fails at once, and a printer whose node disappears
+// between the printer check and the open.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/pty/pty_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Failure guard for every wait; the conditions normally hold within milliseconds.
+constexpr int Generous = 30000;
+
+// Waits until done() holds, pumping the session's output meanwhile; false after timeoutMs.
+bool WaitUntil(PtySession& session, const std::function<bool()>& done, int timeoutMs = Generous) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    // No cell ever shows a control character: this only pumps, for at most 20 ms.
+    if (!session.WaitForText("\x01", 20) && session.WaitForExit(0)) return done();
+  }
+  return true;
+}
+
+void ExpectTerminalRestored(const PtySession& session) {
+  const termios before = session.ModesBefore();
+  const termios after = session.CurrentModes();
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0) << "c_cc differs";
+  EXPECT_TRUE(session.CursorVisible()) << "a hidden cursor left behind";
+}
+
+// The form's five message lines and numbers for a job.
+struct Job {
+  const char* Lines[5];
+  int Columns, Start, Rows;
+};
+
+// Fills in the form through its menu and waits until it shows the job.
+void EnterJob(PtySession& session, const Job& job) {
+  ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", Generous));
+  for (int n = 1; n <= 5; ++n) session.Send(std::to_string(n) + job.Lines[n - 1] + "\r");
+  session.Send("6" + std::to_string(job.Columns) + "\r");
+  session.Send("7" + std::to_string(job.Start) + "\r");
+  session.Send("8" + std::to_string(job.Rows) + "\r");
+  const std::string amount = "[" + std::to_string(job.Rows);
+  ASSERT_TRUE(WaitUntil(session, [&] {
+    return session.Row(13).find(amount) != std::string::npos && session.Row(10).find(job.Lines[4]) != std::string::npos;
+  })) << session.Screen();
+}
+
+// The sheet a job prints, built from what a label sheet is: five lines per label row, each
+// StartColumn - 1 blank positions and then ColumnCount copies of its line, every position 36
+// characters; CR LF after lines 1 to 4, LF CR LF after line 5.
+std::string ExpectedSheet(const Job& job) {
+  std::string row;
+  for (int n = 1; n <= 5; ++n) {
+    row.append(static_cast<size_t>(36 * (job.Start - 1)), ' ');
+    std::string position = job.Lines[n - 1];
+    position.resize(36, ' ');
+    for (int copy = 0; copy < job.Columns; ++copy) row += position;
+    row += n < 5 ? "\r\n" : "\n\r\n";
+  }
+  std::string sheet;
+  for (int r = 0; r < job.Rows; ++r) sheet += row;
+  return sheet;
+}
+
+constexpr Job LongJob = {{"Stikwell Labels Ltd.", "12 Long Row", "", "Leeds  LS1 4AB", "~ fragile ~"}, 3, 2, 99999};
+
+// A folder of its own for FIFOs, nodes and files.
+class PrinterRobustnessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/stikwell-printer-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    Folder = folder;
+  }
+  void TearDown() override {
+    if (Reader >= 0) close(Reader);
+    std::filesystem::remove_all(Folder);
+  }
+
+  // A FIFO for LPT1 and its read end, open before the program starts so that it finds a reader.
+  PtyOptions WithFifoPrinter() {
+    const std::string fifo = Folder + "/printer";
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Close-on-exec: a read end inherited by the program would keep its own pipe from breaking.
+    Reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(Reader, 0);
+    PtyOptions options;
+    options.Env = {{"STIKWELL_LPT1", fifo}};
+    return options;
+  }
+
+  std::string Folder;
+  int Reader = -1;
+};
+
+// Reads a FIFO the way a slow printer takes its data: a small piece, then a pause, until the
+// writer is gone or it is told to stop.
+class SlowReader {
+ public:
+  explicit SlowReader(int fd) : Fd(fd), Thread([this] { Run(); }) {}
+  ~SlowReader() { Stop(); }
+  void Stop() {
+    Stopping = true;
+    if (Thread.joinable()) Thread.join();
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(Mutex);
+    return Bytes.size();
+  }
+  std::string Taken() {
+    std::lock_guard<std::mutex> lock(Mutex);
+    return Bytes;
+  }
+  bool WriterGone() const { return Ended; }
+
+ private:
+  static constexpr size_t Piece = 128;
+  static constexpr auto Pause = std::chrono::milliseconds(1);
+
+  void Run() {
+    char buffer[Piece];
+    while (!Stopping) {
+      pollfd ready{Fd, POLLIN, 0};
+      if (poll(&ready, 1, 20) <= 0) continue;
+      const ssize_t count = read(Fd, buffer, sizeof buffer);
+      if (count == 0) {
+        Ended = true;
+        return;
+      }
+      if (count < 0) continue;
+      {
+        std::lock_guard<std::mutex> lock(Mutex);
+        Bytes.append(buffer, static_cast<size_t>(count));
+      }
+      std::this_thread::sleep_for(Pause);
+    }
+  }
+
+  int Fd;
+  std::atomic<bool> Stopping{false};
+  std::atomic<bool> Ended{false};
+  std::mutex Mutex;
+  std::string Bytes;
+  std::thread Thread;
+};
+
+// Reads what is in a non-blocking FIFO now, at most limit bytes in all.
+void ReadAvailable(int fd, std::string& taken, size_t limit) {
+  char buffer[4096];
+  while (taken.size() < limit) {
+    const size_t wanted = std::min(sizeof buffer, limit - taken.size());
+    const ssize_t count = read(fd, buffer, wanted);
+    if (count <= 0) return;
+    taken.append(buffer, static_cast<size_t>(count));
+  }
+}
+
+// A Ctrl-C typed while the printer takes the job slowly ends the program with 255 and no
+// message; what the printer took until then is the start of the sheet, byte for byte.
+TEST_F(PrinterRobustnessTest, CtrlCEndsAJobOnASlowReader) {
+  PtySession session(WithFifoPrinter());
+  EnterJob(session, LongJob);
+  if (HasFatalFailure()) return;
+  SlowReader reader(Reader);
+  session.Send("p");
+  ASSERT_TRUE(WaitUntil(session, [&] { return reader.Count() >= 20000; })) << "the job did not start";
+  const auto sent = Clock::now();
+  session.Send("\x03");
+  ASSERT_TRUE(session.WaitForExit(Generous));
+  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+  RecordProperty("CtrlCToExitMs", static_cast<int>(tookMs));
+  EXPECT_EQ(session.ExitCode(), 255);
+  EXPECT_EQ(session.CapturedStdout(), "");
+  ExpectTerminalRestored(session);
+  // The rest of what was handed over before the break is still in the pipe.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(Generous);
+  while (!reader.WriterGone() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(reader.WriterGone());
+  reader.Stop();
+  const std::string sheet = ExpectedSheet(LongJob);
+  const std::string taken = reader.Taken();
+  EXPECT_LT(taken.size(), sheet.size()) << "the job ran to its end";
+  EXPECT_TRUE(taken == sheet.substr(0, taken.size())) << "the bytes taken differ from the sheet";
+}
+
+// The printer's reader goes away mid-job: the next write fails with a broken pipe, reported as
+// a device write fault, and every byte read before is the sheet's, in order.
+TEST_F(PrinterRobustnessTest, ReaderGoneMidJobIsAWriteFaultAfterIntactBytes) {
+  PtySession session(WithFifoPrinter());
+  EnterJob(session, LongJob);
+  if (HasFatalFailure()) return;
+  session.Send("p");
+  constexpr size_t ReadBeforeGoing = 100003;  // not a multiple of any piece or line
+  std::string taken;
+  ASSERT_TRUE(WaitUntil(session, [&] {
+    ReadAvailable(Reader, taken, ReadBeforeGoing);
+    return taken.size() == ReadBeforeGoing;
+  }));
+  close(Reader);
+  Reader = -1;
+  ASSERT_TRUE(session.WaitForExit(Generous));
+  EXPECT_EQ(session.ExitCode(), 160);
+  EXPECT_EQ(session.CapturedStdout(), "Runtime error 160 at PrintLabels.\n");
+  ExpectTerminalRestored(session);
+  EXPECT_EQ(session.CursorRow(), 25);
+  EXPECT_EQ(session.CursorColumn(), 1);
+  EXPECT_TRUE(taken == ExpectedSheet(LongJob).substr(0, taken.size())) << "the bytes read differ from the sheet";
+}
+
+// A command that ends at once with status 3, before or after taking the job: its pipe breaks
+// under the writes, or its status fails the close. Either way a device write fault.
+TEST_F(PrinterRobustnessTest, CommandFailingAtStartIsAWriteFault) {
+  struct Case {
+    const char* Target;
+    const char* Keys;
+    const char* Report;
+  };
+  static constexpr Case Cases[] = {
+      {"|exit 3", "t", "Runtime error 160 at PrintTestLabel.\n"},
+      {"|exit 3", "899999\rp", "Runtime error 160 at PrintLabels.\n"},
+      {"|exit 0", "899999\rp", "Runtime error 160 at PrintLabels.\n"},
+      {"|/no/such/command", "t", "Runtime error 160 at PrintTestLabel.\n"},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(std::string(c.Target) + " " + c.Keys);
+    PtyOptions options;
+    options.Env = {{"STIKWELL_LPT1", c.Target}};
+    PtySession session(options);
+    ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", Generous));
+    session.Send(c.Keys);
+    ASSERT_TRUE(session.WaitForExit(Generous));
+    EXPECT_EQ(session.ExitCode(), 160);
+    EXPECT_EQ(session.CapturedStdout(), c.Report);
+    ExpectTerminalRestored(session);
+    EXPECT_EQ(session.CursorRow(), 25);
+    EXPECT_EQ(session.CursorColumn(), 1);
+  }
+}
+
+// The system call a process is blocked in, from /proc/PID/syscall (its number, or -1 when it
+// runs), and its first argument.
+bool InSystemCall(pid_t pid, long number, long& firstArgument) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long called = -1;
+  std::string argument;
+  if (!(file >> called >> argument) || called != number) return false;
+  firstArgument = std::stol(argument, nullptr, 16);
+  return true;
+}
+
+// Where a descriptor of a process leads.
+std::string DescriptorPath(pid_t pid, long fd) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error).string();
+}
+
+// A printer node that is there at the printer check and gone at the open: a device that went
+// away, whose open fails with "file not found" (2), not a new file to print into. The program is
+// held between the two by stopping its terminal's output: the screen flush before the open then
+// blocks until the output is started again. Making nodes needs the right to; without it the test
+// is skipped.
+TEST_F(PrinterRobustnessTest, PrinterGoneBetweenCheckAndOpenFailsTheOpen) {
+  struct Case {
+    const char* Name;
+    bool Fifo;  // else a character device of /dev/null's kind
+  };
+  static constexpr Case Cases[] = {{"device node", false}, {"FIFO", true}};
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string node = Folder + "/printer";
+    const std::string waiting = Folder + "/next";
+    std::filesystem::remove(node);
+    // A parallel printer whose driver is not there: its status cannot be read, "Print not ready."
+    if (mknod(node.c_str(), S_IFCHR | 0600, makedev(6, 200)) != 0) {
+      if (errno == EPERM) GTEST_SKIP() << "no right to make device nodes";
+      FAIL() << "mknod: " << std::strerror(errno);
+    }
+    PtyOptions options;
+    options.Env = {{"STIKWELL_LPT1", node}};
+    PtySession session(options);
+    ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", Generous));
+    session.Send("p");
+    ASSERT_TRUE(session.WaitForText("Print not ready.", Generous));
+
+    // Now a printer that reads ready stands at the path.
+    int reader = -1;
+    if (c.Fifo) {
+      ASSERT_EQ(mkfifo(waiting.c_str(), 0600), 0);
+      reader = open(waiting.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+    } else {
+      ASSERT_EQ(mknod(waiting.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    }
+    ASSERT_EQ(rename(waiting.c_str(), node.c_str()), 0);
+
+    const int terminal = open(("/proc/" + std::to_string(session.Pid()) + "/fd/0").c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(tcflow(terminal, TCOOFF), 0);
+    session.Send("p");
+    // The check passed and cleared the status line; its flush waits for the terminal.
+    long fd = -1;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(Generous);
+    bool held = false;
+    while (!held && Clock::now() < deadline) {
+      held = InSystemCall(session.Pid(), SYS_write, fd) &&
+             (DescriptorPath(session.Pid(), fd) == "/dev/tty" ||
+              DescriptorPath(session.Pid(), fd) == DescriptorPath(session.Pid(), 0));
+      if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(held) << "the program should be writing to its stopped terminal";
+    ASSERT_EQ(unlink(node.c_str()), 0);
+    ASSERT_EQ(tcflow(terminal, TCOON), 0);
+    close(terminal);
+
+    const bool ended = session.WaitForExit(Generous);
+    EXPECT_FALSE(std::filesystem::exists(node)) << "a file was made where the printer was";
+    ASSERT_TRUE(ended) << session.Screen();
+    EXPECT_EQ(session.ExitCode(), 2);
+    EXPECT_EQ(session.CapturedStdout(), "Runtime error 002 at PrintLabels.\n");
+    ExpectTerminalRestored(session);
+    if (reader >= 0) close(reader);
+  }
+}
+
+}  // namespace
