@@ -95,10 +95,12 @@ void ReportBytes() {
     }
     PresentConsole();
     std::string typed = TakeSent();
-    std::printf("  %-15s first screen %5zu bytes (budget 4096 on xterm-256color)   one typed character %3zu bytes"
-                " (%d shown)   ShowForm changing nothing %zu bytes, %d cells\n",
-                term, first.size(), typed.size(), ShownCharacters(typed), unchanged.size(),
-                ShownCharacters(unchanged));
+    std::printf(
+        "  %-15s first screen %5zu bytes (budget 4096 on xterm-256color)   one typed character "
+        "%3zu bytes"
+        " (%d shown)   ShowForm changing nothing %zu bytes, %d cells\n",
+        term, first.size(), typed.size(), ShownCharacters(typed), unchanged.size(),
+        ShownCharacters(unchanged));
   }
 }
 
@@ -157,9 +159,10 @@ void ReportStartTime() {
     return;
   }
   std::sort(times.begin(), times.end());
-  std::printf("Start to first complete screen (real program, pty 80x25, xterm-256color): median %.2f ms,"
-              " min %.2f ms, max %.2f ms over %zu runs\n",
-              times[times.size() / 2] * 1000, times.front() * 1000, times.back() * 1000, times.size());
+  std::printf(
+      "Start to first complete screen (real program, pty 80x25, xterm-256color): median %.2f ms,"
+      " min %.2f ms, max %.2f ms over %zu runs\n",
+      times[times.size() / 2] * 1000, times.front() * 1000, times.back() * 1000, times.size());
 }
 
 // The presenter's time for a full repaint of the form.

@@ -18,7 +18,9 @@ namespace {
 
 using Keys = std::vector<uint16_t>;
 
-constexpr uint16_t F(int n) { return n <= 10 ? static_cast<uint16_t>(KeyF1 + (n - 1) * 0x100) : n == 11 ? KeyF11 : KeyF12; }
+constexpr uint16_t F(int n) {
+  return n <= 10 ? static_cast<uint16_t>(KeyF1 + (n - 1) * 0x100) : n == 11 ? KeyF11 : KeyF12;
+}
 
 // One case: bytes typed, whether the terminal then falls silent, and the key words expected.
 struct KeyCase {

@@ -142,7 +142,8 @@ class VirtualTerminal {
 
 // Index of a libvterm colour, -1 for the terminal's default.
 int ColourIndex(const VTermColor& colour, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
+    return -1;
   if (!VTERM_COLOR_IS_INDEXED(&colour)) return -2;
   return colour.indexed.idx;
 }
@@ -161,13 +162,15 @@ void ExpectTerminalShowsConsole(const VirtualTerminal& terminal) {
       VTermScreenCell shown = terminal.Cell(column, row);
       uint32_t glyph = terminal.Glyph(column, row);
       bool blank = cell.Char == 0x00 || cell.Char == ' ';
-      bool same = glyph == GlyphCodePoint(cell.Char) && ColourIndex(shown.bg, false) == AnsiOf((cell.Attr >> 4) & 7) &&
+      bool same = glyph == GlyphCodePoint(cell.Char) &&
+                  ColourIndex(shown.bg, false) == AnsiOf((cell.Attr >> 4) & 7) &&
                   (blank || ColourIndex(shown.fg, true) == AnsiOf(cell.Attr & 0x0F));
       if (!same) {
         ++mismatches;
-        ADD_FAILURE() << "cell (" << column << ", " << row << ") shows U+" << std::hex << glyph << " fg "
-                      << ColourIndex(shown.fg, true) << " bg " << ColourIndex(shown.bg, false) << ", console has "
-                      << int{cell.Char} << " attr " << int{cell.Attr};
+        ADD_FAILURE() << "cell (" << column << ", " << row << ") shows U+" << std::hex << glyph
+                      << " fg " << ColourIndex(shown.fg, true) << " bg "
+                      << ColourIndex(shown.bg, false) << ", console has " << int{cell.Char}
+                      << " attr " << int{cell.Attr};
       }
     }
   }
@@ -224,7 +227,8 @@ TEST_P(PresenterUnder, SendsOneChangedCellAndAMove) {
   EXPECT_LE(bytes.size(), 24u) << Hex(bytes);
   terminal.Feed(bytes);
   EXPECT_EQ(terminal.Glyph(26, 6), uint32_t{'X'});
-  EXPECT_EQ(ColourIndex(terminal.Cell(26, 6).fg, true), std::string(GetParam()) == "screen" || std::string(GetParam()) == "linux" ? 2 : 10);
+  EXPECT_EQ(ColourIndex(terminal.Cell(26, 6).fg, true),
+            std::string(GetParam()) == "screen" || std::string(GetParam()) == "linux" ? 2 : 10);
   PutChar('Y');  // right after the last one: no move at all
   PresentConsole();
   bytes = TakeSent();
@@ -321,7 +325,8 @@ TEST(Presenter, SendsNoControlByteOfCellContent) {
     StartPresenting("xterm-256color", 80, 25, false, utf8);
     SetWindow(1, 1, 80, 25);
     for (int code = 0; code < 256; ++code) {
-      if (code == 0x07 || code == 0x08 || code == 0x0A || code == 0x0D) continue;  // acted on, never stored
+      if (code == 0x07 || code == 0x08 || code == 0x0A || code == 0x0D)
+        continue;  // acted on, never stored
       MoveCursor(1 + code % 16, 1 + code / 16);
       SetForeground(code % 16);
       PutChar(static_cast<unsigned char>(code));
@@ -345,7 +350,8 @@ TEST(Presenter, SendsNoControlByteOfCellContent) {
     terminal.Feed(bytes);
     for (int code = 0; code < 256; ++code) {
       if (code == 0x07 || code == 0x08 || code == 0x0A || code == 0x0D) continue;
-      EXPECT_EQ(terminal.Glyph(1 + code % 16, 1 + code / 16), GlyphCodePoint(static_cast<unsigned char>(code)))
+      EXPECT_EQ(terminal.Glyph(1 + code % 16, 1 + code / 16),
+                GlyphCodePoint(static_cast<unsigned char>(code)))
           << "byte " << code;
     }
   }
@@ -361,9 +367,11 @@ TEST(Presenter, DrawsBoxesInPlainAsciiOutsideUtf8) {
   const struct {
     int Column, Row;
     char Shown;
-  } cells[] = {{1, 1, '+'}, {2, 1, '='}, {1, 2, '|'}, {1, 4, '+'}, {2, 4, '-'}, {13, 2, '?'}, {3, 6, '1'}};
+  } cells[] = {{1, 1, '+'}, {2, 1, '='},  {1, 2, '|'}, {1, 4, '+'},
+               {2, 4, '-'}, {13, 2, '?'}, {3, 6, '1'}};
   for (const auto& cell : cells) {
-    EXPECT_EQ(terminal.Glyph(cell.Column, cell.Row), uint32_t(cell.Shown)) << cell.Column << "," << cell.Row;
+    EXPECT_EQ(terminal.Glyph(cell.Column, cell.Row), uint32_t(cell.Shown))
+        << cell.Column << "," << cell.Row;
   }
 }
 
@@ -445,7 +453,8 @@ TEST(Presenter, StreamsTextBeforeTheScreenIsPlaced) {
   PresentConsole();
   std::string bytes = TakeSent();
   const std::string keypadTransmit = "\x1b[?1h\x1b=";
-  EXPECT_EQ(Hex(bytes), Hex(keypadTransmit + "Too small \xe2\x86\x90[2J\xe2\x98\xba\xc2\xa2\a\r\n"));
+  EXPECT_EQ(Hex(bytes),
+            Hex(keypadTransmit + "Too small \xe2\x86\x90[2J\xe2\x98\xba\xc2\xa2\a\r\n"));
   PresentConsole();
   EXPECT_EQ(Hex(TakeSent()), "");  // the bell rang once, with the stream
   ClearWindow();

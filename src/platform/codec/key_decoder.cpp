@@ -101,13 +101,13 @@ struct KeyDecoderState {
   unsigned char EraseByte = Delete;  // kbs when it is a single byte
   unsigned char Pending[MaxPendingLength] = {};
   int PendingLength = 0;
-  bool Discarding = false;       // inside an over-long control sequence, until its final byte
-  int Utf8Needed = 0;            // continuation bytes still to come
-  uint32_t Utf8Point = 0;        // the character decoded so far
-  uint32_t Utf8Smallest = 0;     // smallest character of this length, to refuse over-long forms
-  bool Utf8Dropped = false;      // the character follows an Esc (an Alt key) and is dropped
+  bool Discarding = false;           // inside an over-long control sequence, until its final byte
+  int Utf8Needed = 0;                // continuation bytes still to come
+  uint32_t Utf8Point = 0;            // the character decoded so far
+  uint32_t Utf8Smallest = 0;         // smallest character of this length, to refuse over-long forms
+  bool Utf8Dropped = false;          // the character follows an Esc (an Alt key) and is dropped
   bool AfterCarriageReturn = false;  // the previous byte of this feed was a CR
-  int Queued = 0;                // key words queued by the current call
+  int Queued = 0;                    // key words queued by the current call
 };
 
 KeyDecoderState Decoder;
@@ -195,7 +195,8 @@ void ContinueUtf8(unsigned char byte) {
   Decoder.Utf8Point = Decoder.Utf8Point << 6 | (byte & 0x3F);
   if (--Decoder.Utf8Needed > 0) return;
   uint32_t point = Decoder.Utf8Point;
-  bool valid = point >= Decoder.Utf8Smallest && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
+  bool valid =
+      point >= Decoder.Utf8Smallest && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
   if (valid && !Decoder.Utf8Dropped) EmitCharacter(point);
 }
 
@@ -319,7 +320,8 @@ void StartKeyDecoder(bool utf8) {
     if (CopyTerminfoString(key.Name, text)) AddSequence(text, key.KeyWord);
   }
   for (const auto& row : BuiltInSequences) AddSequence(row.Sequence, row.KeyWord);
-  if (CopyTerminfoString("kbs", text) && text[1] == '\0' && static_cast<unsigned char>(text[0]) < 0x20) {
+  if (CopyTerminfoString("kbs", text) && text[1] == '\0' &&
+      static_cast<unsigned char>(text[0]) < 0x20) {
     Decoder.EraseByte = static_cast<unsigned char>(text[0]);
   }
 }

@@ -51,9 +51,9 @@ struct PresenterCaps {
   char CursorNormal[TerminfoStringCapacity] = {};
   char KeypadTransmit[TerminfoStringCapacity] = {};
   char KeypadLocal[TerminfoStringCapacity] = {};
-  bool AnsiColours = true;       // setaf/setab (ANSI order) rather than setf/setb (PC order)
+  bool AnsiColours = true;  // setaf/setab (ANSI order) rather than setf/setb (PC order)
   int Colours = 0;
-  bool BackColourErase = false;  // clearing fills with the current background
+  bool BackColourErase = false;    // clearing fills with the current background
   bool ScrollsAtLastCell = false;  // writing the bottom-right cell scrolls (am without xenl)
 };
 
@@ -74,9 +74,9 @@ struct PresenterState {
   int CursorRow = 1;
   int CursorVisible = -1;  // -1 unknown, 0 hidden, 1 shown
   bool KeypadSent = false;
-  bool Placed = false;   // the screen has been taken over from the stream
-  bool Stale = true;     // cells must be compared even if the console did not change
-  bool Wipe = true;      // the terminal holds text of others (at start, after a resize)
+  bool Placed = false;  // the screen has been taken over from the stream
+  bool Stale = true;    // cells must be compared even if the console did not change
+  bool Wipe = true;     // the terminal holds text of others (at start, after a resize)
   uint32_t Changes = 0;
   uint32_t Bells = 0;
   char Output[OutputCapacity] = {};
@@ -215,7 +215,8 @@ bool MoveByRewriting(int column, int moveLength) {
 
 // Puts the terminal's cursor at (column, row) the shortest way known.
 void MoveCursorTo(int column, int row) {
-  if (Presenter.CursorKnown && Presenter.CursorColumn == column && Presenter.CursorRow == row) return;
+  if (Presenter.CursorKnown && Presenter.CursorColumn == column && Presenter.CursorRow == row)
+    return;
   const char* move = CursorAddressFor(column, row);
   if (Presenter.CursorKnown && Presenter.CursorRow == row && Presenter.PenKnown &&
       MoveByRewriting(column, TextLength(move))) {
@@ -348,7 +349,9 @@ void SendStream() {
 }
 
 // Copies capability name into text.
-void TakeCap(const char* name, char (&text)[TerminfoStringCapacity]) { CopyTerminfoString(name, text); }
+void TakeCap(const char* name, char (&text)[TerminfoStringCapacity]) {
+  CopyTerminfoString(name, text);
+}
 
 }  // namespace
 
@@ -377,7 +380,8 @@ void StartPresenter(bool utf8, bool monochrome, int terminalColumns, int termina
   TakeCap("cnorm", caps.CursorNormal);
   TakeCap("smkx", caps.KeypadTransmit);
   TakeCap("rmkx", caps.KeypadLocal);
-  if (!CopyTerminfoString("setaf", caps.SetForeground) || !CopyTerminfoString("setab", caps.SetBackground)) {
+  if (!CopyTerminfoString("setaf", caps.SetForeground) ||
+      !CopyTerminfoString("setab", caps.SetBackground)) {
     caps.AnsiColours = false;
     TakeCap("setf", caps.SetForeground);
     TakeCap("setb", caps.SetBackground);

@@ -99,7 +99,8 @@ void WriteToTerminal(const char* bytes, int count) {
 // SIGTERM, SIGHUP, SIGQUIT, SIGINT: the terminal back as it was, then exit code 128 + signal.
 // With the cursor hidden it stands anywhere on the form; the shell's prompt goes below instead.
 void OnEndingSignal(int signal) {
-  if (ParkOnSignal != 0 && Terminal.Tty >= 0) WriteAll(Terminal.Tty, Terminal.Park, Terminal.ParkLength);
+  if (ParkOnSignal != 0 && Terminal.Tty >= 0)
+    WriteAll(Terminal.Tty, Terminal.Park, Terminal.ParkLength);
   RestoreTerminal();
   _exit(128 + signal);
 }
@@ -134,7 +135,8 @@ void EnterRawMode() {
   if (tcgetattr(Terminal.Tty, &Terminal.SavedModes) != 0) return;
   Terminal.ModesSaved = true;
   termios raw = Terminal.SavedModes;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -221,7 +223,8 @@ bool WaitForTerminal(long long escDeadline) {
   int ready = poll(watched, 2, timeout);
   if (ready <= 0) return false;
   if ((watched[1].revents & POLLIN) != 0) TakeResize();
-  if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (watched[0].revents & POLLIN) == 0) {
+  if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+      (watched[0].revents & POLLIN) == 0) {
     EndOnHangUp();
   }
   return (watched[0].revents & POLLIN) != 0;
