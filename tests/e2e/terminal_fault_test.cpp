@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -318,6 +319,51 @@ TEST_F(TerminalFaultTest, FatalReportGoesToStandardOutputNotTheTerminal) {
     EXPECT_EQ(session.CursorRow(), 25);
     EXPECT_EQ(session.CursorColumn(), 1);
   }
+}
+
+// The system call a process sleeps in, from /proc/PID/syscall: its number and first argument;
+// false while it runs.
+bool SleepingIn(pid_t pid, long number, long& firstArgument) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long called = -1;
+  std::string argument;
+  if (!(file >> called >> argument) || called != number) return false;
+  firstArgument = std::stol(argument, nullptr, 16);
+  return true;
+}
+
+// An ending signal while the terminal takes no output (its output stopped, as a stalled
+// connection leaves it): the program still ends, with its modes given back, instead of waiting
+// for the terminal for ever. The bytes the terminal would not take are lost.
+TEST_F(TerminalFaultTest, EndingSignalEndsTheProgramWhileTheTerminalTakesNoOutput) {
+  PtySession session;
+  EnterMenu(session, -1);
+  if (HasFatalFailure()) return;
+  const pid_t pid = session.Pid();
+  const int terminal = open(("/proc/" + std::to_string(pid) + "/fd/0").c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(tcflow(terminal, TCOOFF), 0);
+  session.Send("1abc");  // the edit's first drawing cannot go out
+  long fd = -1;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(Generous);
+  while (!SleepingIn(pid, SYS_write, fd) && Clock::now() < deadline) std::this_thread::sleep_for(PollStep);
+  ASSERT_TRUE(SleepingIn(pid, SYS_write, fd)) << "the program should be writing to its stopped terminal";
+
+  session.Signal(SIGTERM);
+  ProcessStat now = ReadProcessStat(pid);
+  while (now.Known && now.State != 'Z' && Clock::now() < deadline) {
+    std::this_thread::sleep_for(PollStep);
+    now = ReadProcessStat(pid);
+  }
+  EXPECT_EQ(now.State, 'Z') << "still running with its terminal stopped";
+  const termios modes = session.CurrentModes();
+  EXPECT_EQ(modes.c_lflag, session.ModesBefore().c_lflag) << "modes not given back";
+  EXPECT_EQ(modes.c_iflag, session.ModesBefore().c_iflag);
+  EXPECT_EQ(modes.c_oflag, session.ModesBefore().c_oflag);
+  ASSERT_EQ(tcflow(terminal, TCOON), 0);
+  close(terminal);
+  ASSERT_TRUE(session.WaitForExit(Generous));
+  EXPECT_EQ(session.ExitCode(), 128 + SIGTERM);
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ constexpr int RestoreCapacity = 512;
 constexpr int HangUpExitCode = 128 + SIGHUP;
 constexpr unsigned char CtrlC = 0x03;
 
+// How long an ending signal waits in all for a terminal that takes no output, and in what steps.
+constexpr int SignalWriteWaitMs = 1000;
+constexpr int SignalWriteStepMs = 50;
+
 // Signals that end the program with the terminal given back, and exit code 128 + signal.
 constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 
@@ -96,12 +100,40 @@ void WriteToTerminal(const char* bytes, int count) {
   if (!WriteAll(Terminal.Tty, bytes, count) && (errno == EIO || errno == ENXIO)) EndOnHangUp();
 }
 
+// Writes count bytes to the terminal from a signal handler, giving up when the terminal has
+// taken no output for waitMs in all: a stopped or stalled terminal must not keep the program
+// from ending. Async-signal-safe; the terminal is non-blocking by then.
+void WriteBeforeEnding(const char* bytes, int count, int& waitMs) {
+  while (count > 0) {
+    ssize_t written = write(Terminal.Tty, bytes, static_cast<size_t>(count));
+    if (written > 0) {
+      bytes += written;
+      count -= static_cast<int>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN && waitMs > 0) {
+      int step = waitMs < SignalWriteStepMs ? waitMs : SignalWriteStepMs;
+      pollfd writable = {Terminal.Tty, POLLOUT, 0};
+      poll(&writable, 1, step);
+      waitMs -= step;
+    } else {
+      return;
+    }
+  }
+}
+
 // SIGTERM, SIGHUP, SIGQUIT, SIGINT: the terminal back as it was, then exit code 128 + signal.
 // With the cursor hidden it stands anywhere on the form; the shell's prompt goes below instead.
+// The modes are set back without waiting for the output to drain, which may never happen.
 void OnEndingSignal(int signal) {
-  if (ParkOnSignal != 0 && Terminal.Tty >= 0)
-    WriteAll(Terminal.Tty, Terminal.Park, Terminal.ParkLength);
-  RestoreTerminal();
+  if (Terminal.Tty >= 0) {
+    int flags = fcntl(Terminal.Tty, F_GETFL);
+    if (flags >= 0) fcntl(Terminal.Tty, F_SETFL, flags | O_NONBLOCK);
+    int waitMs = SignalWriteWaitMs;
+    if (ParkOnSignal != 0) WriteBeforeEnding(Terminal.Park, Terminal.ParkLength, waitMs);
+    WriteBeforeEnding(Terminal.Restore, Terminal.RestoreLength, waitMs);
+    if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSANOW, &Terminal.SavedModes);
+  }
   _exit(128 + signal);
 }
 
