@@ -283,6 +283,24 @@ std::string DescriptorPath(pid_t pid, long fd) {
   return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error).string();
 }
 
+// A command that takes the whole job and then does not end: the program waits for it at the close,
+// and a Ctrl-C typed then still ends the program with 255 and no message.
+TEST_F(PrinterRobustnessTest, CtrlCEndsTheWaitForACommandThatDoesNotEnd) {
+  PtyOptions options;
+  options.Env = {{"STIKWELL_LPT1", "|cat >/dev/null; exec sleep 600"}};
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", Generous));
+  session.Send("t");
+  long child = -1;
+  ASSERT_TRUE(WaitUntil(session, [&] { return InSystemCall(session.Pid(), SYS_wait4, child); }))
+      << "the program should be waiting for the command";
+  session.Send("\x03");
+  ASSERT_TRUE(session.WaitForExit(Generous));
+  EXPECT_EQ(session.ExitCode(), 255);
+  EXPECT_EQ(session.CapturedStdout(), "");
+  ExpectTerminalRestored(session);
+}
+
 // A printer node that is there at the printer check and gone at the open: a device that went
 // away, whose open fails with "file not found" (2), not a new file to print into. The program is
 // held between the two by stopping its terminal's output: the screen flush before the open then
