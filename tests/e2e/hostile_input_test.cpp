@@ -79,7 +79,8 @@ Pieces InPieces(const std::vector<std::string>& units) {
 Pieces EveryByte() {
   std::vector<std::string> bytes;
   for (int byte = 0x00; byte <= 0xFF; ++byte) {
-    if (byte != '\r' && byte != '\n' && byte != 0x1B) bytes.emplace_back(1, static_cast<char>(byte));
+    if (byte != '\r' && byte != '\n' && byte != 0x1B)
+      bytes.emplace_back(1, static_cast<char>(byte));
   }
   return InPieces(bytes);
 }
@@ -94,10 +95,12 @@ Pieces UnicodeText() {
   };
   for (int code = 0x00; code <= 0xFF; ++code) add(GlyphCodePoint(static_cast<unsigned char>(code)));
   for (uint32_t c1 = 0x80; c1 <= 0x9F; ++c1) add(c1);
-  for (uint32_t other : {0x202Eu, 0x200Bu, 0xFEFFu, 0x0301u, 0x4E00u, 0x1F600u, 0xFFFDu, 0x10FFFFu, 0x2028u}) {
+  for (uint32_t other :
+       {0x202Eu, 0x200Bu, 0xFEFFu, 0x0301u, 0x4E00u, 0x1F600u, 0xFFFDu, 0x10FFFFu, 0x2028u}) {
     add(other);
   }
-  for (const char* malformed : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xE2\x82"}) {
+  for (const char* malformed : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                "\xF8\x88\x80\x80\x80", "\xE2\x82"}) {
     characters.emplace_back(malformed);
   }
   return InPieces(characters);
@@ -109,11 +112,29 @@ Pieces UnicodeText() {
 Pieces EscapeSequences() {
   std::vector<std::string> sequences;
   for (const char* sequence : {
-           "\x1b[2J", "\x1b[H", "\x1b]0;owned\x07", "\x1b]52;c;b3duZWQ=\x07", "\x1bP+q544e\x1b\\",
-           "\x1b[6n", "\x1b[?1049h", "\x1b[?1000h", "\x1b""c", "\x1b[31;1m", "\x1b[5i",
-           "\x1b[99999999999999999999999999999999999999999m", "\x9b""2J", "\xc2\x9b""2J",
-           "\x1b[200~pasted\x1b[201~", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19H",
-           "\x1bOA", "\x1b[D", "\x1b[15~", "\x1b[2~", "\x1b#8", "\x1b(0", "\x1b]8;;http://x\x1b\\",
+           "\x1b[2J",
+           "\x1b[H",
+           "\x1b]0;owned\x07",
+           "\x1b]52;c;b3duZWQ=\x07",
+           "\x1bP+q544e\x1b\\",
+           "\x1b[6n",
+           "\x1b[?1049h",
+           "\x1b[?1000h",
+           "\033c",
+           "\x1b[31;1m",
+           "\x1b[5i",
+           "\x1b[99999999999999999999999999999999999999999m",
+           "\2332J",
+           "\302\2332J",
+           "\x1b[200~pasted\x1b[201~",
+           "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19H",
+           "\x1bOA",
+           "\x1b[D",
+           "\x1b[15~",
+           "\x1b[2~",
+           "\x1b#8",
+           "\x1b(0",
+           "\x1b]8;;http://x\x1b\\",
        }) {
     sequences.push_back(std::string(sequence) + "x");
   }
@@ -147,12 +168,16 @@ std::string FinishSmall(int round) { return Framed("", std::to_string(round + 2)
 std::string ShownSmall(int round) { return Framed("[", std::to_string(round + 2), "]"); }
 std::string FinishAmount(int round) { return Framed("", std::to_string(100 + round), "\r"); }
 std::string ShownAmount(int round) { return Framed("[", std::to_string(100 + round), "  ]"); }
-std::string FinishPrinter(int round) { return Framed("lpt", std::to_string((round + 1) % 3 + 1), "\r"); }
-std::string ShownPrinter(int round) { return Framed("[LPT", std::to_string((round + 1) % 3 + 1), "]"); }
+std::string FinishPrinter(int round) {
+  return Framed("lpt", std::to_string((round + 1) % 3 + 1), "\r");
+}
+std::string ShownPrinter(int round) {
+  return Framed("[LPT", std::to_string((round + 1) % 3 + 1), "]");
+}
 
 const Field Fields[] = {
-    {'1', 6, FinishMessage, ShownMessage}, {'2', 7, FinishMessage, ShownMessage},
-    {'3', 8, FinishMessage, ShownMessage}, {'4', 9, FinishMessage, ShownMessage},
+    {'1', 6, FinishMessage, ShownMessage},  {'2', 7, FinishMessage, ShownMessage},
+    {'3', 8, FinishMessage, ShownMessage},  {'4', 9, FinishMessage, ShownMessage},
     {'5', 10, FinishMessage, ShownMessage}, {'6', 11, FinishSmall, ShownSmall},
     {'7', 12, FinishSmall, ShownSmall},     {'8', 13, FinishAmount, ShownAmount},
     {'9', 14, FinishPrinter, ShownPrinter},
@@ -171,7 +196,8 @@ bool WaitingForKey(pid_t pid) {
 
 // Waits until the program waits for a key and everything it sent is on the emulated screen.
 void WaitUntilIdle(PtySession& session) {
-  ASSERT_TRUE(WaitUntil(session, [&] { return WaitingForKey(session.Pid()); })) << "the program never waited";
+  ASSERT_TRUE(WaitUntil(session, [&] { return WaitingForKey(session.Pid()); }))
+      << "the program never waited";
   size_t seen = 0;
   do {
     seen = session.TerminalBytes().size();
@@ -196,11 +222,16 @@ void TypeIntoField(PtySession& session, const Field& field, const Pieces& junk, 
   if (field.Key <= '5') session.Send(std::string(1, field.Key));
   session.Send(field.Finish(round));
   const std::string shown = field.Shown(round);
-  ASSERT_TRUE(WaitUntil(session, [&] {
-    return session.Row(field.Row).find(shown) != std::string::npos && !session.CursorVisible() &&
-           session.Row(22).find("Status:") != std::string::npos && session.Row(22).find('.') == std::string::npos &&
-           session.Row(23).find_first_not_of(" |\xe2\x95\x91") == std::string::npos;
-  })) << "field " << field.Key << " should show " << shown << "\n"
+  ASSERT_TRUE(WaitUntil(session,
+                        [&] {
+                          return session.Row(field.Row).find(shown) != std::string::npos &&
+                                 !session.CursorVisible() &&
+                                 session.Row(22).find("Status:") != std::string::npos &&
+                                 session.Row(22).find('.') == std::string::npos &&
+                                 session.Row(23).find_first_not_of(" |\xe2\x95\x91") ==
+                                     std::string::npos;
+                        }))
+      << "field " << field.Key << " should show " << shown << "\n"
       << session.Screen();
 }
 
@@ -208,15 +239,15 @@ void TypeIntoField(PtySession& session, const Field& field, const Pieces& junk, 
 // one of the sequences the presenter sends on an xterm-like terminal (cursor address, colours and
 // modes, clear, cursor shown or hidden, keypad mode, character set), described; empty when none.
 std::string FirstForeignByte(const std::string& bytes, bool utf8) {
-  static const std::regex PresenterCsi(
-      R"(\x1b\[(\d*(;\d*)?H|[\d;]*m|[23]?J|\?(1|12|25)[hl]))");
+  static const std::regex PresenterCsi(R"(\x1b\[(\d*(;\d*)?H|[\d;]*m|[23]?J|\?(1|12|25)[hl]))");
   static const std::set<std::string> PresenterEscapes = {"\x1b(B", "\x1b=", "\x1b>"};
   auto where = [&](size_t at, const std::string& what) {
     const size_t from = at < 16 ? 0 : at - 16;
     std::string context;
     for (size_t i = from; i < bytes.size() && i < at + 16; ++i) {
       const auto byte = static_cast<unsigned char>(bytes[i]);
-      context += byte >= 0x20 && byte < 0x7F ? std::string(1, bytes[i]) : Framed("<", std::to_string(byte), ">");
+      context += byte >= 0x20 && byte < 0x7F ? std::string(1, bytes[i])
+                                             : Framed("<", std::to_string(byte), ">");
     }
     return what + " at byte " + std::to_string(at) + ": " + context;
   };
@@ -227,7 +258,8 @@ std::string FirstForeignByte(const std::string& bytes, bool utf8) {
       if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
         size_t end = i + 2;
         while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F) ++end;
-        if (end >= bytes.size() || bytes[end] < 0x40 || bytes[end] > 0x7E) return where(i, "broken CSI");
+        if (end >= bytes.size() || bytes[end] < 0x40 || bytes[end] > 0x7E)
+          return where(i, "broken CSI");
         const std::string sequence = bytes.substr(i, end + 1 - i);
         if (!std::regex_match(sequence, PresenterCsi)) return where(i, "foreign CSI");
         i = end + 1;
@@ -255,7 +287,8 @@ std::string FirstForeignByte(const std::string& bytes, bool utf8) {
     }
     if (!utf8) return where(i, "byte above 7Fh in a plain-ASCII locale");
     const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
-    if (length == 0 || byte > 0xF4 || i + static_cast<size_t>(length) > bytes.size()) return where(i, "bad UTF-8");
+    if (length == 0 || byte > 0xF4 || i + static_cast<size_t>(length) > bytes.size())
+      return where(i, "bad UTF-8");
     uint32_t code = byte & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
@@ -276,14 +309,15 @@ TEST(HostileInput, TheCheckerFlagsControlBytesAndForeignSequences) {
     bool Clean;
   };
   const Case cases[] = {
-      {"\x1b[1;1H\x1b(B\x1b[m\x1b[?25l\x1b[38;5;14mab\r\n\b\a\x1b[H\x1b[2J\x1b[?1h\x1b=", true, true},
+      {"\x1b[1;1H\x1b(B\x1b[m\x1b[?25l\x1b[38;5;14mab\r\n\b\a\x1b[H\x1b[2J\x1b[?1h\x1b=", true,
+       true},
       {"\xe2\x95\x94\xc3\x87", true, true},
       {"a\x01", true, false},
       {"\x7f", true, false},
       {"\x1b]0;t\x07", true, false},
       {"\x1b[6n", true, false},
       {"\x1b[?1049h", true, false},
-      {"\x1b""c", true, false},
+      {"\033c", true, false},
       {"\xc2\x9b", true, false},
       {"\x9b", true, false},
       {"\xc3", true, false},
@@ -291,7 +325,8 @@ TEST(HostileInput, TheCheckerFlagsControlBytesAndForeignSequences) {
       {"\x1b[1;1\x01H", true, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FirstForeignByte(c.Bytes, c.Utf8).empty(), c.Clean) << FirstForeignByte(c.Bytes, c.Utf8);
+    EXPECT_EQ(FirstForeignByte(c.Bytes, c.Utf8).empty(), c.Clean)
+        << FirstForeignByte(c.Bytes, c.Utf8);
   }
 }
 
@@ -303,7 +338,9 @@ TEST(HostileInput, NothingTypedReachesTheTerminalAsAControlCode) {
   for (const char* lang : {"C.UTF-8", "C"}) {
     SCOPED_TRACE(lang);
     PtyOptions options;
-    options.Env = {{"LANG", lang}, {"STIKWELL_LPT1", "/dev/null"}, {"STIKWELL_LPT2", "/dev/null"},
+    options.Env = {{"LANG", lang},
+                   {"STIKWELL_LPT1", "/dev/null"},
+                   {"STIKWELL_LPT2", "/dev/null"},
                    {"STIKWELL_LPT3", "/dev/null"}};
     PtySession session(options);
     ASSERT_TRUE(session.WaitForText("Quit and exit to DOS", Generous));
@@ -350,22 +387,45 @@ TEST(HostileInput, TypedPrinterNamesOnlyEverNameLpt1ToLpt3) {
   char folderTemplate[] = "/tmp/stikwell-hostile-XXXXXX";
   ASSERT_NE(mkdtemp(folderTemplate), nullptr);
   const std::string folder = folderTemplate;
-  {
-    std::ofstream(folder + "/passwd") << "root:x:0:0\n";
-  }
+  { std::ofstream(folder + "/passwd") << "root:x:0:0\n"; }
   struct stat etcBefore {};
   stat("/etc/passwd", &etcBefore);
 
   PtyOptions options;
   options.WorkingDirectory = folder;
   for (int port = 1; port <= 3; ++port) {
-    options.Env.emplace_back("STIKWELL_LPT" + std::to_string(port), folder + "/lpt" + std::to_string(port) + ".prn");
+    options.Env.emplace_back("STIKWELL_LPT" + std::to_string(port),
+                             folder + "/lpt" + std::to_string(port) + ".prn");
   }
   const std::vector<std::string> names = {
-      "/etc/passwd", folder + "/passwd", "passwd", "|sh", "|touch pwned", ">pwned", "LPT4", "LPT0",
-      "LPT", "PRN", "CON", "NUL", "AUX", "COM1", "LPT1:", "lpt2", "Lpt3", "LPT22", " LPT1",
-      "LPT1/../pwned", "LPT1;touch pwned", "$(touch pwned)", "../pwned", "lpt1.prn", "LPT\xc2\xb9",
-      "\xef\xbc\xac\xef\xbc\xb0\xef\xbc\xb4\xef\xbc\x91", "LPT1\x1b[2J", "\x01LPT3",
+      "/etc/passwd",
+      folder + "/passwd",
+      "passwd",
+      "|sh",
+      "|touch pwned",
+      ">pwned",
+      "LPT4",
+      "LPT0",
+      "LPT",
+      "PRN",
+      "CON",
+      "NUL",
+      "AUX",
+      "COM1",
+      "LPT1:",
+      "lpt2",
+      "Lpt3",
+      "LPT22",
+      " LPT1",
+      "LPT1/../pwned",
+      "LPT1;touch pwned",
+      "$(touch pwned)",
+      "../pwned",
+      "lpt1.prn",
+      "LPT\xc2\xb9",
+      "\xef\xbc\xac\xef\xbc\xb0\xef\xbc\xb4\xef\xbc\x91",
+      "LPT1\x1b[2J",
+      "\x01LPT3",
   };
   const std::string testLabel = [] {
     std::string label;
@@ -377,7 +437,8 @@ TEST(HostileInput, TypedPrinterNamesOnlyEverNameLpt1ToLpt3) {
     size_t total = 0;
     for (int port = 1; port <= 3; ++port) {
       std::error_code error;
-      const auto size = std::filesystem::file_size(folder + "/lpt" + std::to_string(port) + ".prn", error);
+      const auto size =
+          std::filesystem::file_size(folder + "/lpt" + std::to_string(port) + ".prn", error);
       if (!error) total += size;
     }
     return total;
@@ -392,7 +453,8 @@ TEST(HostileInput, TypedPrinterNamesOnlyEverNameLpt1ToLpt3) {
       session.Send("9" + name + "\rt");
       bool refused = false;
       ASSERT_TRUE(WaitUntil(session, [&] {
-        refused = session.Row(23).find("You must input either LPT1, LPT2, or LPT3.") != std::string::npos &&
+        refused = session.Row(23).find("You must input either LPT1, LPT2, or LPT3.") !=
+                      std::string::npos &&
                   session.Row(14).find("[t") != std::string::npos;
         return refused || totalBytes() == (labels + 1) * testLabel.size();
       })) << session.Screen();
@@ -406,13 +468,15 @@ TEST(HostileInput, TypedPrinterNamesOnlyEverNameLpt1ToLpt3) {
       }
       ++labels;
       int port = 1;
-      while (port <= 3 && FileText(folder + "/lpt" + std::to_string(port) + ".prn").size() == printed[port] * testLabel.size()) {
+      while (port <= 3 && FileText(folder + "/lpt" + std::to_string(port) + ".prn").size() ==
+                              printed[port] * testLabel.size()) {
         ++port;
       }
       ASSERT_LE(port, 3) << "no target took the label";
       ++printed[port];
       const std::string shown = "[LPT" + std::to_string(port) + "]";
-      EXPECT_TRUE(WaitUntil(session, [&] { return session.Row(14).find(shown) != std::string::npos; }))
+      EXPECT_TRUE(
+          WaitUntil(session, [&] { return session.Row(14).find(shown) != std::string::npos; }))
           << "the label went to LPT" << port << " but the form shows:\n"
           << session.Row(14);
     }

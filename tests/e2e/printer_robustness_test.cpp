@@ -70,7 +70,8 @@ void EnterJob(PtySession& session, const Job& job) {
   session.Send("8" + std::to_string(job.Rows) + "\r");
   const std::string amount = "[" + std::to_string(job.Rows);
   ASSERT_TRUE(WaitUntil(session, [&] {
-    return session.Row(13).find(amount) != std::string::npos && session.Row(10).find(job.Lines[4]) != std::string::npos;
+    return session.Row(13).find(amount) != std::string::npos &&
+           session.Row(10).find(job.Lines[4]) != std::string::npos;
   })) << session.Screen();
 }
 
@@ -91,7 +92,8 @@ std::string ExpectedSheet(const Job& job) {
   return sheet;
 }
 
-constexpr Job LongJob = {{"Stikwell Labels Ltd.", "12 Long Row", "", "Leeds  LS1 4AB", "~ fragile ~"}, 3, 2, 99999};
+constexpr Job LongJob = {
+    {"Stikwell Labels Ltd.", "12 Long Row", "", "Leeds  LS1 4AB", "~ fragile ~"}, 3, 2, 99999};
 
 // A folder of its own for FIFOs, nodes and files.
 class PrinterRobustnessTest : public ::testing::Test {
@@ -192,18 +194,21 @@ TEST_F(PrinterRobustnessTest, CtrlCEndsAJobOnASlowReader) {
   if (HasFatalFailure()) return;
   SlowReader reader(Reader);
   session.Send("p");
-  ASSERT_TRUE(WaitUntil(session, [&] { return reader.Count() >= 20000; })) << "the job did not start";
+  ASSERT_TRUE(WaitUntil(session, [&] { return reader.Count() >= 20000; }))
+      << "the job did not start";
   const auto sent = Clock::now();
   session.Send("\x03");
   ASSERT_TRUE(session.WaitForExit(Generous));
-  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+  const auto tookMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
   RecordProperty("CtrlCToExitMs", static_cast<int>(tookMs));
   EXPECT_EQ(session.ExitCode(), 255);
   EXPECT_EQ(session.CapturedStdout(), "");
   ExpectTerminalRestored(session);
   // The rest of what was handed over before the break is still in the pipe.
   const auto deadline = Clock::now() + std::chrono::milliseconds(Generous);
-  while (!reader.WriterGone() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  while (!reader.WriterGone() && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_TRUE(reader.WriterGone());
   reader.Stop();
   const std::string sheet = ExpectedSheet(LongJob);
@@ -233,7 +238,8 @@ TEST_F(PrinterRobustnessTest, ReaderGoneMidJobIsAWriteFaultAfterIntactBytes) {
   ExpectTerminalRestored(session);
   EXPECT_EQ(session.CursorRow(), 25);
   EXPECT_EQ(session.CursorColumn(), 1);
-  EXPECT_TRUE(taken == ExpectedSheet(LongJob).substr(0, taken.size())) << "the bytes read differ from the sheet";
+  EXPECT_TRUE(taken == ExpectedSheet(LongJob).substr(0, taken.size()))
+      << "the bytes read differ from the sheet";
 }
 
 // A command that ends at once with status 3, before or after taking the job: its pipe breaks
@@ -280,7 +286,9 @@ bool InSystemCall(pid_t pid, long number, long& firstArgument) {
 // Where a descriptor of a process leads.
 std::string DescriptorPath(pid_t pid, long fd) {
   std::error_code error;
-  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error).string();
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd),
+                                       error)
+      .string();
 }
 
 // A command that takes the whole job and then does not end: the program waits for it at the close,
@@ -340,7 +348,8 @@ TEST_F(PrinterRobustnessTest, PrinterGoneBetweenCheckAndOpenFailsTheOpen) {
     }
     ASSERT_EQ(rename(waiting.c_str(), node.c_str()), 0);
 
-    const int terminal = open(("/proc/" + std::to_string(session.Pid()) + "/fd/0").c_str(), O_RDWR | O_NOCTTY);
+    const int terminal =
+        open(("/proc/" + std::to_string(session.Pid()) + "/fd/0").c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal, 0);
     ASSERT_EQ(tcflow(terminal, TCOOFF), 0);
     session.Send("p");

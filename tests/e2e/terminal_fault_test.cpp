@@ -118,26 +118,34 @@ struct Wait {
 };
 
 bool FormShown(PtySession& session) {
-  return session.Screen().find("Q. Quit and exit to DOS") != std::string::npos && !session.CursorVisible();
+  return session.Screen().find("Q. Quit and exit to DOS") != std::string::npos &&
+         !session.CursorVisible();
 }
 
-void EnterMenu(PtySession& session, int) { ASSERT_TRUE(WaitUntil(session, [&] { return FormShown(session); })); }
+void EnterMenu(PtySession& session, int) {
+  ASSERT_TRUE(WaitUntil(session, [&] { return FormShown(session); }));
+}
 
 void EnterMessageEdit(PtySession& session, int reader) {
   EnterMenu(session, reader);
   session.Send("1abc");
-  ASSERT_TRUE(WaitUntil(session, [&] {
-    return session.Row(6).find("[abc ") != std::string::npos && session.CursorVisible() &&
-           session.CursorColumn() == 29;
-  })) << session.Row(6) << " cursor " << session.CursorColumn() << "," << session.CursorRow();
+  ASSERT_TRUE(WaitUntil(session,
+                        [&] {
+                          return session.Row(6).find("[abc ") != std::string::npos &&
+                                 session.CursorVisible() && session.CursorColumn() == 29;
+                        }))
+      << session.Row(6) << " cursor " << session.CursorColumn() << "," << session.CursorRow();
 }
 
 void EnterNumberField(PtySession& session, int reader) {
   EnterMenu(session, reader);
   session.Send("812");
-  ASSERT_TRUE(WaitUntil(session, [&] {
-    return session.Row(13).find("[12 ") != std::string::npos && session.CursorColumn() == 28;
-  })) << session.Row(13) << " cursor " << session.CursorColumn() << "," << session.CursorRow();
+  ASSERT_TRUE(WaitUntil(session,
+                        [&] {
+                          return session.Row(13).find("[12 ") != std::string::npos &&
+                                 session.CursorColumn() == 28;
+                        }))
+      << session.Row(13) << " cursor " << session.CursorColumn() << "," << session.CursorRow();
 }
 
 // A job of 99999 rows that has filled the FIFO's pipe and sleeps in its write.
@@ -145,7 +153,8 @@ void EnterBlockedPrint(PtySession& session, int reader) {
   EnterMenu(session, reader);
   session.Send("8");
   session.Send("99999\r");
-  ASSERT_TRUE(WaitUntil(session, [&] { return session.Row(13).find("[99999]") != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitUntil(session, [&] { return session.Row(13).find("[99999]") != std::string::npos; }));
   session.Send("p");
   const int capacity = fcntl(reader, F_GETPIPE_SZ);
   ASSERT_TRUE(WaitUntil(session, [&] {
@@ -184,7 +193,8 @@ TEST_F(TerminalFaultTest, HangUpEndsEveryWaitWithoutSpinning) {
       std::this_thread::sleep_for(PollStep);
       now = ReadProcessStat(session.Pid());
     }
-    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - hungUp).count();
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - hungUp).count();
     ASSERT_EQ(now.State, 'Z') << "still running " << tookMs << " ms after the hang-up, having used "
                               << now.CpuTicks - atHangUp.CpuTicks << " clock ticks since";
     RecordProperty(std::string("HangUpToExitMs ") + wait.Name, static_cast<int>(tookMs));
@@ -215,7 +225,8 @@ TEST_F(TerminalFaultTest, EndingSignalsInEveryWaitGiveTheTerminalBack) {
       ExpectModesRestored(session);
       EXPECT_TRUE(session.CursorVisible()) << "a hidden cursor left behind";
       EXPECT_EQ(session.CapturedStdout(), "");
-      EXPECT_NE(session.Row(6).find("1. Message line 1:"), std::string::npos) << "the form was cleared";
+      EXPECT_NE(session.Row(6).find("1. Message line 1:"), std::string::npos)
+          << "the form was cleared";
     }
   }
 }
@@ -274,16 +285,25 @@ TEST_F(TerminalFaultTest, ResizeAndBackRepaintsTheWholeScreen) {
     const int cursorRow = session.CursorRow();
     const bool cursorVisible = session.CursorVisible();
     for (const Size& size : Sizes) {
-      SCOPED_TRACE(std::string(wait.Name) + ", " + std::to_string(size.Columns) + "x" + std::to_string(size.Rows));
+      SCOPED_TRACE(std::string(wait.Name) + ", " + std::to_string(size.Columns) + "x" +
+                   std::to_string(size.Rows));
       session.Resize(size.Columns, size.Rows);
       const std::string fits = Crop(before, size.Columns, size.Rows);
       EXPECT_TRUE(WaitUntil(session, [&] { return session.Screen() == fits; }))
-          << "expected:\n" << fits << "\nshown:\n" << session.Screen();
+          << "expected:\n"
+          << fits << "\nshown:\n"
+          << session.Screen();
       session.Resize(80, 25);
-      EXPECT_TRUE(WaitUntil(session, [&] {
-        return session.Screen() == before && session.CursorVisible() == cursorVisible &&
-               (!cursorVisible || (session.CursorColumn() == cursorColumn && session.CursorRow() == cursorRow));
-      })) << "expected:\n" << before << "\nshown:\n" << session.Screen();
+      EXPECT_TRUE(WaitUntil(session,
+                            [&] {
+                              return session.Screen() == before &&
+                                     session.CursorVisible() == cursorVisible &&
+                                     (!cursorVisible || (session.CursorColumn() == cursorColumn &&
+                                                         session.CursorRow() == cursorRow));
+                            }))
+          << "expected:\n"
+          << before << "\nshown:\n"
+          << session.Screen();
       EXPECT_EQ(Foregrounds(session), colours) << "colours differ after the resize";
     }
     EXPECT_EQ(session.ExitCode(), -1);
@@ -308,11 +328,13 @@ TEST_F(TerminalFaultTest, FatalReportGoesToStandardOutputNotTheTerminal) {
     EXPECT_EQ(session.ExitCode(), 159);
     if (stdoutPath == file) {
       std::ifstream written(file, std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+      const std::string text((std::istreambuf_iterator<char>(written)),
+                             std::istreambuf_iterator<char>());
       EXPECT_EQ(text, report);
     }
     for (const char* part : {"Runtime", "error 159", "PrintLabels", "159 at"}) {
-      EXPECT_EQ(session.TerminalBytes().find(part), std::string::npos) << part << " reached the terminal";
+      EXPECT_EQ(session.TerminalBytes().find(part), std::string::npos)
+          << part << " reached the terminal";
     }
     ExpectModesRestored(session);
     EXPECT_TRUE(session.CursorVisible());
@@ -346,8 +368,10 @@ TEST_F(TerminalFaultTest, EndingSignalEndsTheProgramWhileTheTerminalTakesNoOutpu
   session.Send("1abc");  // the edit's first drawing cannot go out
   long fd = -1;
   const auto deadline = Clock::now() + std::chrono::milliseconds(Generous);
-  while (!SleepingIn(pid, SYS_write, fd) && Clock::now() < deadline) std::this_thread::sleep_for(PollStep);
-  ASSERT_TRUE(SleepingIn(pid, SYS_write, fd)) << "the program should be writing to its stopped terminal";
+  while (!SleepingIn(pid, SYS_write, fd) && Clock::now() < deadline)
+    std::this_thread::sleep_for(PollStep);
+  ASSERT_TRUE(SleepingIn(pid, SYS_write, fd))
+      << "the program should be writing to its stopped terminal";
 
   session.Signal(SIGTERM);
   ProcessStat now = ReadProcessStat(pid);
