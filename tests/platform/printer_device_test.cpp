@@ -81,6 +81,7 @@ TEST_F(PrinterDeviceTest, FaultsEndTheProgramWithTheirDosNumber) {
       {"|cat >/dev/null; exit 3", true, 160,
        "command fails after reading: write fault at the close"},
       {"|exit 1", false, 160, "command fails without reading: write fault"},
+      {"/dev/usb/stikwell-unplugged", true, 2, "printer node missing: file not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Fault);
@@ -98,6 +99,7 @@ TEST_F(PrinterDeviceTest, FaultsEndTheProgramWithTheirDosNumber) {
     EXPECT_EQ(PrintJobsBegun(), PrintJobsEnded())
         << "the printer watch is stopped before the report";
   }
+  EXPECT_FALSE(std::filesystem::exists("/dev/usb/stikwell-unplugged")) << "no file in /dev";
 }
 
 TEST_F(PrinterDeviceTest, CreatedFileTakesTheUmask) {

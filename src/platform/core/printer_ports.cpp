@@ -66,12 +66,21 @@ void NoteNode(int port, const char* path, bool isNode) {
   std::strcpy(seen, path);
 }
 
+// Device nodes live here; a missing path in it is a printer that is not plugged in or switched
+// on, never a regular file to create.
+constexpr const char DeviceFolder[] = "/dev/";
+
+bool InDeviceFolder(const char* path) {
+  return std::strncmp(path, DeviceFolder, sizeof DeviceFolder - 1) == 0;
+}
+
 // The target a path names, judged by what stands at the path now.
 PrinterTarget PathTarget(int port, const char* path) {
   struct stat info {};
   if (stat(path, &info) != 0) {
     bool nodeGone = errno == ENOENT && std::strcmp(SeenNodePaths[port - 1], path) == 0;
-    if (nodeGone) return {PrinterTargetKind::Device, PrinterDriver::Other, path};
+    if (nodeGone || InDeviceFolder(path))
+      return {PrinterTargetKind::Device, PrinterDriver::Other, path};
     return {PrinterTargetKind::File, PrinterDriver::Other, path};
   }
   NoteNode(port, path, S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));

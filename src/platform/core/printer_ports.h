@@ -33,7 +33,7 @@ struct PrinterTarget {
 
 // The target of port (1..3): STIKWELL_LPTn when set and not empty, else /dev/lp(n-1) when that
 // device node exists, else none. A path that held a device node or a FIFO when last looked at and
-// is gone now is a device that went away, not a file to create.
+// is gone now, or a missing path under /dev/, is a device that is not there, not a file to create.
 PrinterTarget FindPrinterTarget(int port);
 
 // The BIOS status byte of port (1..3): 00h without a target, from LPGETSTATUS on a printer device
