@@ -24,4 +24,4 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev ncurses-base"
 
 # What the tests, benchmarks, fuzzers, manual page and package need on top.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev \
-ncurses-term groff-base dpkg-dev file"
+ncurses-term groff-base dpkg-dev file clang-tidy clang-format"

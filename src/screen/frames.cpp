@@ -30,7 +30,7 @@ void DrawFrameEdge(int16_t left, int16_t right, int16_t row, unsigned char first
                    unsigned char line, unsigned char last) {
   MoveCursor(left, row);
   PutChar(first);
-  for (int16_t column = left + 1; column < right; ++column) PutChar(line);
+  for (int column = left + 1; column < right; ++column) PutChar(line);
   PutChar(last);
 }
 
@@ -42,7 +42,7 @@ void DrawFrame(const FramePieces& pieces, int16_t left, int16_t top, int16_t rig
   int savedColumn = CursorColumn();
   int savedRow = CursorRow();
   DrawFrameEdge(left, right, top, pieces.TopLeft, pieces.Horizontal, pieces.TopRight);
-  for (int16_t row = top + 1; row < bottom; ++row) {
+  for (int row = top + 1; row < bottom; ++row) {
     MoveCursor(right, row);
     PutChar(pieces.Vertical);
     MoveCursor(left, row);

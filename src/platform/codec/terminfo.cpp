@@ -15,7 +15,11 @@ namespace {
 bool Loaded = false;
 
 // True for a string tigetstr gives back for a capability that the entry has.
-bool Present(const char* value) { return value != nullptr && value != reinterpret_cast<char*>(-1); }
+// tigetstr marks a name that is no string capability with the address -1.
+bool Present(const char* value) {
+  return value != nullptr &&
+         value != reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+}
 
 }  // namespace
 

@@ -59,11 +59,12 @@ char SeenNodePaths[PrinterPortCount][PATH_MAX] = {};
 // Notes whether a device node or a FIFO stands at the path of port's target.
 void NoteNode(int port, const char* path, bool isNode) {
   char* seen = SeenNodePaths[port - 1];
-  if (!isNode || std::strlen(path) >= PATH_MAX) {
+  const size_t length = std::strlen(path);
+  if (!isNode || length >= PATH_MAX) {
     seen[0] = '\0';
     return;
   }
-  std::strcpy(seen, path);
+  std::memcpy(seen, path, length + 1);
 }
 
 // Device nodes live here; a missing path in it is a printer that is not plugged in or switched
