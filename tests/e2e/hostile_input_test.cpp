@@ -3,15 +3,12 @@
 // name opens anything but the targets of LPT1 to LPT3.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -19,25 +16,10 @@
 #include <vector>
 
 #include "platform/codec/glyphs.h"
+#include "support/pty/e2e_support.h"
 #include "support/pty/pty_session.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Failure guard for every wait; the conditions normally hold within milliseconds.
-constexpr int Generous = 30000;
-
-// Waits until done() holds, pumping the session's output meanwhile; false after timeoutMs.
-bool WaitUntil(PtySession& session, const std::function<bool()>& done, int timeoutMs = Generous) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    // No cell ever shows a control character: this only pumps, for at most 20 ms.
-    if (!session.WaitForText("\x01", 20) && session.WaitForExit(0)) return done();
-  }
-  return true;
-}
 
 void AppendUtf8(std::string& text, uint32_t code) {
   if (code < 0x80) {
@@ -185,13 +167,11 @@ const Field Fields[] = {
 
 // True while the program sleeps in its wait for a key: it has shown all it drew until then.
 bool WaitingForKey(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-  long called = -1;
-  if (!(file >> called)) return false;  // "running"
+  long descriptors = 0;
 #ifdef SYS_poll
-  if (called == SYS_poll) return true;
+  if (InSystemCall(pid, SYS_poll, descriptors)) return true;
 #endif
-  return called == SYS_ppoll;
+  return InSystemCall(pid, SYS_ppoll, descriptors);
 }
 
 // Waits until the program waits for a key and everything it sent is on the emulated screen.
@@ -343,7 +323,7 @@ TEST(HostileInput, NothingTypedReachesTheTerminalAsAControlCode) {
                    {"STIKWELL_LPT2", "/dev/null"},
                    {"STIKWELL_LPT3", "/dev/null"}};
     PtySession session(options);
-    ASSERT_TRUE(session.WaitForText("Quit and exit to DOS", Generous));
+    ASSERT_TRUE(session.WaitForText("Quit and exit to DOS", GuardMs));
     for (int round = 0; round < 3; ++round) {
       for (const Field& field : Fields) {
         TypeIntoField(session, field, junks[round], round);
@@ -351,7 +331,7 @@ TEST(HostileInput, NothingTypedReachesTheTerminalAsAControlCode) {
       }
     }
     session.Send("q");
-    ASSERT_TRUE(session.WaitForExit(Generous));
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
     EXPECT_EQ(session.ExitCode(), 0);
     const bool utf8 = std::string(lang) != "C";
     EXPECT_EQ(FirstForeignByte(session.TerminalBytes(), utf8), "");
@@ -373,20 +353,15 @@ std::set<std::string> FilesBelow(const std::string& folder) {
   return files;
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 // Names that would be paths, commands or other DOS devices if typed text ever became a target.
 // Each one is typed as the printer's name and followed by T: where the form refuses the name, the
 // T is typed into the field instead and a good name follows; where it takes the name, the test
 // label goes to the target of the port the form shows. In the end only the three targets hold
 // anything, each exactly its test labels, and nothing else appeared.
 TEST(HostileInput, TypedPrinterNamesOnlyEverNameLpt1ToLpt3) {
-  char folderTemplate[] = "/tmp/stikwell-hostile-XXXXXX";
-  ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-  const std::string folder = folderTemplate;
+  const ScratchFolder scratch;
+  ASSERT_FALSE(scratch.Path.empty());
+  const std::string& folder = scratch.Path;
   { std::ofstream(folder + "/passwd") << "root:x:0:0\n"; }
   struct stat etcBefore {};
   stat("/etc/passwd", &etcBefore);
@@ -446,7 +421,7 @@ TEST(HostileInput, TypedPrinterNamesOnlyEverNameLpt1ToLpt3) {
 
   {
     PtySession session(options);
-    ASSERT_TRUE(session.WaitForText("Quit and exit to DOS", Generous));
+    ASSERT_TRUE(session.WaitForText("Quit and exit to DOS", GuardMs));
     size_t labels = 0;
     for (const std::string& name : names) {
       SCOPED_TRACE(name);
@@ -468,7 +443,7 @@ TEST(HostileInput, TypedPrinterNamesOnlyEverNameLpt1ToLpt3) {
       }
       ++labels;
       int port = 1;
-      while (port <= 3 && FileText(folder + "/lpt" + std::to_string(port) + ".prn").size() ==
+      while (port <= 3 && ReadFile(folder + "/lpt" + std::to_string(port) + ".prn").size() ==
                               printed[port] * testLabel.size()) {
         ++port;
       }
@@ -481,7 +456,7 @@ TEST(HostileInput, TypedPrinterNamesOnlyEverNameLpt1ToLpt3) {
           << session.Row(14);
     }
     session.Send("q");
-    ASSERT_TRUE(session.WaitForExit(Generous));
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
     EXPECT_EQ(session.ExitCode(), 0);
   }
 
@@ -491,16 +466,15 @@ TEST(HostileInput, TypedPrinterNamesOnlyEverNameLpt1ToLpt3) {
     if (printed[port] > 0) expected.insert(file);
     std::string labels;
     for (size_t n = 0; n < printed[port]; ++n) labels += testLabel;
-    EXPECT_EQ(FileText(folder + "/" + file), labels) << file;
+    EXPECT_EQ(ReadFile(folder + "/" + file), labels) << file;
   }
   EXPECT_EQ(FilesBelow(folder), expected);
-  EXPECT_EQ(FileText(folder + "/passwd"), "root:x:0:0\n");
+  EXPECT_EQ(ReadFile(folder + "/passwd"), "root:x:0:0\n");
   struct stat etcAfter {};
   stat("/etc/passwd", &etcAfter);
   EXPECT_EQ(etcAfter.st_size, etcBefore.st_size);
   EXPECT_EQ(etcAfter.st_mtim.tv_sec, etcBefore.st_mtim.tv_sec);
   EXPECT_EQ(etcAfter.st_mtim.tv_nsec, etcBefore.st_mtim.tv_nsec);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/pty/e2e_support.h"
 #include "support/pty/pty_session.h"
 
 namespace {
@@ -17,10 +18,10 @@ TEST(InstalledProgram, ShowsTheFormAndEndsOnQ) {
   PtyOptions options;
   options.Env = {{"STIKWELL_LPT1", "/dev/null"}};
   PtySession program(options, binary);
-  ASSERT_TRUE(program.WaitForText("Stikwell 1.0.0")) << program.Screen();
-  ASSERT_TRUE(program.WaitForText("Assign printer to: [LPT1]")) << program.Screen();
+  ASSERT_TRUE(program.WaitForText("Stikwell 1.0.0", GuardMs)) << program.Screen();
+  ASSERT_TRUE(program.WaitForText("Assign printer to: [LPT1]", GuardMs)) << program.Screen();
   program.Send("q");
-  ASSERT_TRUE(program.WaitForExit()) << program.Screen();
+  ASSERT_TRUE(program.WaitForExit(GuardMs)) << program.Screen();
   EXPECT_EQ(program.ExitCode(), 0);
   EXPECT_EQ(program.Row(1).substr(0, 35), "Thank You for using Stikwell 1.0.0.");
 }

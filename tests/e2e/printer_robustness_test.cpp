@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -17,112 +16,47 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <mutex>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
+#include "support/pty/e2e_support.h"
 #include "support/pty/pty_session.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Failure guard for every wait; the conditions normally hold within milliseconds.
-constexpr int Generous = 30000;
-
-// Waits until done() holds, pumping the session's output meanwhile; false after timeoutMs.
-bool WaitUntil(PtySession& session, const std::function<bool()>& done, int timeoutMs = Generous) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    // No cell ever shows a control character: this only pumps, for at most 20 ms.
-    if (!session.WaitForText("\x01", 20) && session.WaitForExit(0)) return done();
-  }
-  return true;
+// The keys that choose a field from the menu, type its value and end it with Enter; built by
+// appending, as GCC 12 warns wrongly about "literal" + string here.
+std::string FieldKeys(int field, std::string_view value) {
+  std::string keys = std::to_string(field);
+  keys += value;
+  keys += '\r';
+  return keys;
 }
-
-void ExpectTerminalRestored(const PtySession& session) {
-  const termios before = session.ModesBefore();
-  const termios after = session.CurrentModes();
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0) << "c_cc differs";
-  EXPECT_TRUE(session.CursorVisible()) << "a hidden cursor left behind";
-}
-
-// The form's five message lines and numbers for a job.
-struct Job {
-  const char* Lines[5];
-  int Columns, Start, Rows;
-};
 
 // Fills in the form through its menu and waits until it shows the job.
 void EnterJob(PtySession& session, const Job& job) {
-  ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", Generous));
-  for (int n = 1; n <= 5; ++n) session.Send(std::to_string(n) + job.Lines[n - 1] + "\r");
-  session.Send("6" + std::to_string(job.Columns) + "\r");
-  session.Send("7" + std::to_string(job.Start) + "\r");
-  session.Send("8" + std::to_string(job.Rows) + "\r");
-  const std::string amount = "[" + std::to_string(job.Rows);
+  ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", GuardMs));
+  for (int n = 1; n <= 5; ++n) session.Send(FieldKeys(n, job.Lines[n - 1]));
+  session.Send(FieldKeys(6, std::to_string(job.Columns)));
+  session.Send(FieldKeys(7, std::to_string(job.Start)));
+  session.Send(FieldKeys(8, std::to_string(job.Rows)));
+  std::string amount = "[";
+  amount += std::to_string(job.Rows);
   ASSERT_TRUE(WaitUntil(session, [&] {
     return session.Row(13).find(amount) != std::string::npos &&
            session.Row(10).find(job.Lines[4]) != std::string::npos;
   })) << session.Screen();
 }
 
-// The sheet a job prints, built from what a label sheet is: five lines per label row, each
-// StartColumn - 1 blank positions and then ColumnCount copies of its line, every position 36
-// characters; CR LF after lines 1 to 4, LF CR LF after line 5.
-std::string ExpectedSheet(const Job& job) {
-  std::string row;
-  for (int n = 1; n <= 5; ++n) {
-    row.append(static_cast<size_t>(36 * (job.Start - 1)), ' ');
-    std::string position = job.Lines[n - 1];
-    position.resize(36, ' ');
-    for (int copy = 0; copy < job.Columns; ++copy) row += position;
-    row += n < 5 ? "\r\n" : "\n\r\n";
-  }
-  std::string sheet;
-  for (int r = 0; r < job.Rows; ++r) sheet += row;
-  return sheet;
-}
-
 constexpr Job LongJob = {
     {"Stikwell Labels Ltd.", "12 Long Row", "", "Leeds  LS1 4AB", "~ fragile ~"}, 3, 2, 99999};
 
 // A folder of its own for FIFOs, nodes and files.
-class PrinterRobustnessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char folder[] = "/tmp/stikwell-printer-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    Folder = folder;
-  }
-  void TearDown() override {
-    if (Reader >= 0) close(Reader);
-    std::filesystem::remove_all(Folder);
-  }
-
-  // A FIFO for LPT1 and its read end, open before the program starts so that it finds a reader.
-  PtyOptions WithFifoPrinter() {
-    const std::string fifo = Folder + "/printer";
-    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // Close-on-exec: a read end inherited by the program would keep its own pipe from breaking.
-    Reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    EXPECT_GE(Reader, 0);
-    PtyOptions options;
-    options.Env = {{"STIKWELL_LPT1", fifo}};
-    return options;
-  }
-
-  std::string Folder;
-  int Reader = -1;
-};
+using PrinterRobustnessTest = ScratchFolderTest;
 
 // Reads a FIFO the way a slow printer takes its data: a small piece, then a pause, until the
 // writer is gone or it is told to stop.
@@ -198,7 +132,7 @@ TEST_F(PrinterRobustnessTest, CtrlCEndsAJobOnASlowReader) {
       << "the job did not start";
   const auto sent = Clock::now();
   session.Send("\x03");
-  ASSERT_TRUE(session.WaitForExit(Generous));
+  ASSERT_TRUE(session.WaitForExit(GuardMs));
   const auto tookMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
   RecordProperty("CtrlCToExitMs", static_cast<int>(tookMs));
@@ -206,7 +140,7 @@ TEST_F(PrinterRobustnessTest, CtrlCEndsAJobOnASlowReader) {
   EXPECT_EQ(session.CapturedStdout(), "");
   ExpectTerminalRestored(session);
   // The rest of what was handed over before the break is still in the pipe.
-  const auto deadline = Clock::now() + std::chrono::milliseconds(Generous);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(GuardMs);
   while (!reader.WriterGone() && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_TRUE(reader.WriterGone());
@@ -232,7 +166,7 @@ TEST_F(PrinterRobustnessTest, ReaderGoneMidJobIsAWriteFaultAfterIntactBytes) {
   }));
   close(Reader);
   Reader = -1;
-  ASSERT_TRUE(session.WaitForExit(Generous));
+  ASSERT_TRUE(session.WaitForExit(GuardMs));
   EXPECT_EQ(session.ExitCode(), 160);
   EXPECT_EQ(session.CapturedStdout(), "Runtime error 160 at PrintLabels.\n");
   ExpectTerminalRestored(session);
@@ -261,9 +195,9 @@ TEST_F(PrinterRobustnessTest, CommandFailingAtStartIsAWriteFault) {
     PtyOptions options;
     options.Env = {{"STIKWELL_LPT1", c.Target}};
     PtySession session(options);
-    ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", Generous));
+    ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", GuardMs));
     session.Send(c.Keys);
-    ASSERT_TRUE(session.WaitForExit(Generous));
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
     EXPECT_EQ(session.ExitCode(), 160);
     EXPECT_EQ(session.CapturedStdout(), c.Report);
     ExpectTerminalRestored(session);
@@ -272,38 +206,19 @@ TEST_F(PrinterRobustnessTest, CommandFailingAtStartIsAWriteFault) {
   }
 }
 
-// The system call a process is blocked in, from /proc/PID/syscall (its number, or -1 when it
-// runs), and its first argument.
-bool InSystemCall(pid_t pid, long number, long& firstArgument) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-  long called = -1;
-  std::string argument;
-  if (!(file >> called >> argument) || called != number) return false;
-  firstArgument = std::stol(argument, nullptr, 16);
-  return true;
-}
-
-// Where a descriptor of a process leads.
-std::string DescriptorPath(pid_t pid, long fd) {
-  std::error_code error;
-  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd),
-                                       error)
-      .string();
-}
-
 // A command that takes the whole job and then does not end: the program waits for it at the close,
 // and a Ctrl-C typed then still ends the program with 255 and no message.
 TEST_F(PrinterRobustnessTest, CtrlCEndsTheWaitForACommandThatDoesNotEnd) {
   PtyOptions options;
   options.Env = {{"STIKWELL_LPT1", "|cat >/dev/null; exec sleep 600"}};
   PtySession session(options);
-  ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", Generous));
+  ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", GuardMs));
   session.Send("t");
   long child = -1;
   ASSERT_TRUE(WaitUntil(session, [&] { return InSystemCall(session.Pid(), SYS_wait4, child); }))
       << "the program should be waiting for the command";
   session.Send("\x03");
-  ASSERT_TRUE(session.WaitForExit(Generous));
+  ASSERT_TRUE(session.WaitForExit(GuardMs));
   EXPECT_EQ(session.ExitCode(), 255);
   EXPECT_EQ(session.CapturedStdout(), "");
   ExpectTerminalRestored(session);
@@ -333,9 +248,9 @@ TEST_F(PrinterRobustnessTest, PrinterGoneBetweenCheckAndOpenFailsTheOpen) {
     PtyOptions options;
     options.Env = {{"STIKWELL_LPT1", node}};
     PtySession session(options);
-    ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", Generous));
+    ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", GuardMs));
     session.Send("p");
-    ASSERT_TRUE(session.WaitForText("Print not ready.", Generous));
+    ASSERT_TRUE(session.WaitForText("Print not ready.", GuardMs));
 
     // Now a printer that reads ready stands at the path.
     int reader = -1;
@@ -354,21 +269,13 @@ TEST_F(PrinterRobustnessTest, PrinterGoneBetweenCheckAndOpenFailsTheOpen) {
     ASSERT_EQ(tcflow(terminal, TCOOFF), 0);
     session.Send("p");
     // The check passed and cleared the status line; its flush waits for the terminal.
-    long fd = -1;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(Generous);
-    bool held = false;
-    while (!held && Clock::now() < deadline) {
-      held = InSystemCall(session.Pid(), SYS_write, fd) &&
-             (DescriptorPath(session.Pid(), fd) == "/dev/tty" ||
-              DescriptorPath(session.Pid(), fd) == DescriptorPath(session.Pid(), 0));
-      if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(held) << "the program should be writing to its stopped terminal";
+    ASSERT_TRUE(WaitForTerminalWrite(session))
+        << "the program should be writing to its stopped terminal";
     ASSERT_EQ(unlink(node.c_str()), 0);
     ASSERT_EQ(tcflow(terminal, TCOON), 0);
     close(terminal);
 
-    const bool ended = session.WaitForExit(Generous);
+    const bool ended = session.WaitForExit(GuardMs);
     EXPECT_FALSE(std::filesystem::exists(node)) << "a file was made where the printer was";
     ASSERT_TRUE(ended) << session.Screen();
     EXPECT_EQ(session.ExitCode(), 2);

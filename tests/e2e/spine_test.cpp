@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/pty/e2e_support.h"
 #include "support/pty/pty_session.h"
 #include "support/screen_fixture.h"
 #include "version.h"
@@ -27,27 +28,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Failure guard for every wait; a healthy run takes a small fraction of it.
-constexpr int Generous = 30000;
-
 const std::string Farewell =
     std::string("Thank You for using ") + STIKWELL_PRODUCT + " " + STIKWELL_VERSION + ".";
-
-// Terminal codes that switch to the alternate screen (xterm's three variants).
-constexpr std::string_view AlternateScreenCodes[] = {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"};
-
-// Pumps the session's output until done() holds; false when it did not within timeoutMs, or when
-// the child has ended and its last output has not made it hold.
-template <typename Condition>
-bool WaitUntil(PtySession& session, Condition done, int timeoutMs = Generous) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    // No screen cell ever holds a control character: this only pumps, for at most 50 ms.
-    if (!session.WaitForText("\x01", 50) && session.WaitForExit(0)) return done();
-  }
-  return true;
-}
 
 // The start screen of the golden text fixture, rows joined by new lines.
 std::string GoldenForm() {
@@ -73,41 +55,11 @@ void WaitForMenuScreen(PtySession& session, const std::string& expected) {
                      << session.Screen() << "\ncursor visible: " << session.CursorVisible();
 }
 
-// The cells of a screen row, one UTF-8 character each.
-std::vector<std::string> Cells(const std::string& row) {
-  std::vector<std::string> cells;
-  for (const char byte : row) {
-    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) cells.emplace_back();
-    cells.back() += byte;
-  }
-  return cells;
-}
-
 std::string Blank(int columns) { return std::string(static_cast<size_t>(columns), ' '); }
 
 std::string PadTo(std::string text, int columns) {
   text.resize(static_cast<size_t>(columns), ' ');
   return text;
-}
-
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
-// After the program has ended: the tty modes as before, the cursor visible, no alternate screen.
-void ExpectTerminalRestored(const PtySession& session) {
-  const termios before = session.ModesBefore();
-  const termios after = session.CurrentModes();
-  EXPECT_TRUE(SameModes(before, after))
-      << std::hex << "lflag " << before.c_lflag << " -> " << after.c_lflag << ", iflag "
-      << before.c_iflag << " -> " << after.c_iflag << ", oflag " << before.c_oflag << " -> "
-      << after.c_oflag;
-  EXPECT_TRUE(session.CursorVisible()) << "a hidden cursor left behind";
-  for (std::string_view code : AlternateScreenCodes) {
-    EXPECT_EQ(session.TerminalBytes().find(code), std::string::npos) << "alternate screen used";
-  }
 }
 
 // PC colour n as the terminal's palette index: blue and red bits swapped.
@@ -173,7 +125,7 @@ TEST(Spine, SmallScreensAreRefusedWithTheirMessageBelowTheCommandLine) {
     options.Columns = c.Columns;
     options.Rows = c.Rows;
     PtySession session(options, commandLine.Path);
-    ASSERT_TRUE(session.WaitForExit(Generous));
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
     EXPECT_EQ(session.ExitCode(), 1);
     EXPECT_EQ(session.Row(1), PadTo("$ stikwell", c.Columns)) << "the screen was cleared";
     EXPECT_EQ(session.Row(2), PadTo(c.Message, c.Columns));
@@ -197,7 +149,7 @@ TEST(Spine, QuitKeysEndWithTheFarewellLeftOnTheScreen) {
     PtySession session;
     WaitForMenuScreen(session, GoldenForm());
     session.Send(c.Keys);
-    ASSERT_TRUE(session.WaitForExit(Generous));
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
     EXPECT_EQ(session.ExitCode(), 0);
     EXPECT_EQ(session.Row(1), PadTo(Farewell, 80));
     for (int row = 2; row <= 25; ++row) EXPECT_EQ(session.Row(row), Blank(80)) << row;
@@ -239,7 +191,7 @@ TEST(Spine, EndingSignalsRestoreTheTerminal) {
     PtySession session;
     WaitForMenuScreen(session, GoldenForm());
     session.Signal(signal);
-    ASSERT_TRUE(session.WaitForExit(Generous));
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
     EXPECT_EQ(session.ExitCode(), 128 + signal);
     ExpectTerminalRestored(session);
     EXPECT_NE(session.Screen().find("Quit and exit to DOS"), std::string::npos)
@@ -252,7 +204,7 @@ TEST(Spine, HangUpEndsTheProgram) {
   PtySession session;
   WaitForMenuScreen(session, GoldenForm());
   session.HangUp();
-  ASSERT_TRUE(session.WaitForExit(Generous));
+  ASSERT_TRUE(session.WaitForExit(GuardMs));
   EXPECT_EQ(session.ExitCode(), 128 + SIGHUP);
 }
 
@@ -295,7 +247,7 @@ TEST(Spine, NoControllingTerminalGivesOneLineOnStandardError) {
   }
   close(out[1]);
   close(err[1]);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(Generous);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(GuardMs);
   const std::string error = ReadToEnd(err[0], deadline);
   const std::string output = ReadToEnd(out[0], deadline);
   close(out[0]);

@@ -6,109 +6,28 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/pty/e2e_support.h"
 #include "support/pty/pty_session.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Failure guard for every wait; the conditions normally hold within milliseconds.
-constexpr int Generous = 30000;
-
 // How often a condition on /proc is looked at again.
 constexpr auto PollStep = std::chrono::milliseconds(2);
 
-// Waits until done() holds, pumping the session's output meanwhile; false after timeoutMs.
-bool WaitUntil(PtySession& session, const std::function<bool()>& done, int timeoutMs = Generous) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    // No cell ever shows a control character: this only pumps, for at most 20 ms.
-    if (!session.WaitForText("\x01", 20) && session.WaitForExit(0)) return done();
-  }
-  return true;
-}
-
-// Fields 14 to 17 and 3 of /proc/PID/stat, after the command name in parentheses.
-struct ProcessStat {
-  bool Known = false;
-  char State = '?';
-  long long CpuTicks = 0;  // utime + stime
-};
-
-ProcessStat ReadProcessStat(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  ProcessStat stat;
-  if (!std::getline(file, line)) return stat;
-  const size_t name = line.rfind(')');
-  if (name == std::string::npos) return stat;
-  std::istringstream fields(line.substr(name + 2));
-  std::string field;
-  std::vector<std::string> values;
-  while (fields >> field) values.push_back(field);
-  if (values.size() < 13) return stat;
-  stat.Known = true;
-  stat.State = values[0][0];
-  stat.CpuTicks = std::stoll(values[11]) + std::stoll(values[12]);
-  return stat;
-}
-
-// The tty fields that must be as they were before the program ran.
-void ExpectModesRestored(const PtySession& session) {
-  const termios before = session.ModesBefore();
-  const termios after = session.CurrentModes();
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0) << "c_cc differs";
-}
-
-// A folder of its own for FIFOs and report files.
-class TerminalFaultTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char folder[] = "/tmp/stikwell-terminal-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    Folder = folder;
-  }
-  void TearDown() override {
-    if (Reader >= 0) close(Reader);
-    std::filesystem::remove_all(Folder);
-  }
-
-  // A FIFO for LPT1 with a reader that never reads, opened before the program starts.
-  PtyOptions WithStalledPrinter() {
-    const std::string fifo = Folder + "/printer";
-    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    Reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    EXPECT_GE(Reader, 0);
-    PtyOptions options;
-    options.Env = {{"STIKWELL_LPT1", fifo}};
-    return options;
-  }
-
-  std::string Folder;
-  int Reader = -1;
-};
+// A folder of its own for FIFOs and report files; the printer FIFO is never read.
+using TerminalFaultTest = ScratchFolderTest;
 
 // One of the waits the program can be in when a fault strikes.
 struct Wait {
@@ -156,12 +75,8 @@ void EnterBlockedPrint(PtySession& session, int reader) {
   ASSERT_TRUE(
       WaitUntil(session, [&] { return session.Row(13).find("[99999]") != std::string::npos; }));
   session.Send("p");
-  const int capacity = fcntl(reader, F_GETPIPE_SZ);
-  ASSERT_TRUE(WaitUntil(session, [&] {
-    int queued = 0;
-    return ioctl(reader, FIONREAD, &queued) == 0 && queued >= capacity - 4096 &&
-           ReadProcessStat(session.Pid()).State == 'S';
-  })) << "the job should have filled the pipe and blocked";
+  ASSERT_TRUE(WaitForBlockedWrite(session, reader))
+      << "the job should have filled the pipe and blocked";
 }
 
 constexpr Wait Waits[] = {
@@ -176,10 +91,7 @@ constexpr Wait Waits[] = {
 TEST_F(TerminalFaultTest, HangUpEndsEveryWaitWithoutSpinning) {
   for (const Wait& wait : Waits) {
     SCOPED_TRACE(wait.Name);
-    if (Reader >= 0) close(Reader);
-    Reader = -1;
-    std::filesystem::remove(Folder + "/printer");
-    PtySession session(wait.Printing ? WithStalledPrinter() : PtyOptions{});
+    PtySession session(wait.Printing ? WithFifoPrinter() : PtyOptions{});
     wait.Enter(session, Reader);
     if (HasFatalFailure()) return;
 
@@ -188,7 +100,7 @@ TEST_F(TerminalFaultTest, HangUpEndsEveryWaitWithoutSpinning) {
     const auto hungUp = Clock::now();
     session.HangUp();
     ProcessStat now = ReadProcessStat(session.Pid());
-    const auto deadline = hungUp + std::chrono::milliseconds(Generous);
+    const auto deadline = hungUp + std::chrono::milliseconds(GuardMs);
     while (now.Known && now.State != 'Z' && Clock::now() < deadline) {
       std::this_thread::sleep_for(PollStep);
       now = ReadProcessStat(session.Pid());
@@ -201,7 +113,7 @@ TEST_F(TerminalFaultTest, HangUpEndsEveryWaitWithoutSpinning) {
     // A program that polled a dead terminal would burn the whole wait; a tenth of a second is
     // far more than ending takes.
     EXPECT_LE(now.CpuTicks - atHangUp.CpuTicks, sysconf(_SC_CLK_TCK) / 10);
-    ASSERT_TRUE(session.WaitForExit(Generous));
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
     EXPECT_EQ(session.ExitCode(), 128 + SIGHUP);
   }
 }
@@ -213,32 +125,18 @@ TEST_F(TerminalFaultTest, EndingSignalsInEveryWaitGiveTheTerminalBack) {
   for (const Wait& wait : Waits) {
     for (const int signal : Signals) {
       SCOPED_TRACE(std::string(wait.Name) + ", " + strsignal(signal));
-      if (Reader >= 0) close(Reader);
-      Reader = -1;
-      std::filesystem::remove(Folder + "/printer");
-      PtySession session(wait.Printing ? WithStalledPrinter() : PtyOptions{});
+      PtySession session(wait.Printing ? WithFifoPrinter() : PtyOptions{});
       wait.Enter(session, Reader);
       if (HasFatalFailure()) return;
       session.Signal(signal);
-      ASSERT_TRUE(session.WaitForExit(Generous));
+      ASSERT_TRUE(session.WaitForExit(GuardMs));
       EXPECT_EQ(session.ExitCode(), 128 + signal);
-      ExpectModesRestored(session);
-      EXPECT_TRUE(session.CursorVisible()) << "a hidden cursor left behind";
+      ExpectTerminalRestored(session);
       EXPECT_EQ(session.CapturedStdout(), "");
       EXPECT_NE(session.Row(6).find("1. Message line 1:"), std::string::npos)
           << "the form was cleared";
     }
   }
-}
-
-// The cells of a screen row, one UTF-8 character each.
-std::vector<std::string> Cells(const std::string& row) {
-  std::vector<std::string> cells;
-  for (const char byte : row) {
-    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) cells.emplace_back();
-    cells.back() += byte;
-  }
-  return cells;
 }
 
 // The top-left columns x rows of a screen text.
@@ -324,34 +222,19 @@ TEST_F(TerminalFaultTest, FatalReportGoesToStandardOutputNotTheTerminal) {
     EnterMenu(session, -1);
     if (HasFatalFailure()) return;
     session.Send("p");
-    ASSERT_TRUE(session.WaitForExit(Generous));
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
     EXPECT_EQ(session.ExitCode(), 159);
     if (stdoutPath == file) {
-      std::ifstream written(file, std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(written)),
-                             std::istreambuf_iterator<char>());
-      EXPECT_EQ(text, report);
+      EXPECT_EQ(ReadFile(file), report);
     }
     for (const char* part : {"Runtime", "error 159", "PrintLabels", "159 at"}) {
       EXPECT_EQ(session.TerminalBytes().find(part), std::string::npos)
           << part << " reached the terminal";
     }
-    ExpectModesRestored(session);
-    EXPECT_TRUE(session.CursorVisible());
+    ExpectTerminalRestored(session);
     EXPECT_EQ(session.CursorRow(), 25);
     EXPECT_EQ(session.CursorColumn(), 1);
   }
-}
-
-// The system call a process sleeps in, from /proc/PID/syscall: its number and first argument;
-// false while it runs.
-bool SleepingIn(pid_t pid, long number, long& firstArgument) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-  long called = -1;
-  std::string argument;
-  if (!(file >> called >> argument) || called != number) return false;
-  firstArgument = std::stol(argument, nullptr, 16);
-  return true;
 }
 
 // An ending signal while the terminal takes no output (its output stopped, as a stalled
@@ -366,27 +249,21 @@ TEST_F(TerminalFaultTest, EndingSignalEndsTheProgramWhileTheTerminalTakesNoOutpu
   ASSERT_GE(terminal, 0);
   ASSERT_EQ(tcflow(terminal, TCOOFF), 0);
   session.Send("1abc");  // the edit's first drawing cannot go out
-  long fd = -1;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(Generous);
-  while (!SleepingIn(pid, SYS_write, fd) && Clock::now() < deadline)
-    std::this_thread::sleep_for(PollStep);
-  ASSERT_TRUE(SleepingIn(pid, SYS_write, fd))
+  ASSERT_TRUE(WaitForTerminalWrite(session))
       << "the program should be writing to its stopped terminal";
 
   session.Signal(SIGTERM);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(GuardMs);
   ProcessStat now = ReadProcessStat(pid);
   while (now.Known && now.State != 'Z' && Clock::now() < deadline) {
     std::this_thread::sleep_for(PollStep);
     now = ReadProcessStat(pid);
   }
   EXPECT_EQ(now.State, 'Z') << "still running with its terminal stopped";
-  const termios modes = session.CurrentModes();
-  EXPECT_EQ(modes.c_lflag, session.ModesBefore().c_lflag) << "modes not given back";
-  EXPECT_EQ(modes.c_iflag, session.ModesBefore().c_iflag);
-  EXPECT_EQ(modes.c_oflag, session.ModesBefore().c_oflag);
+  ExpectModesRestored(session);
   ASSERT_EQ(tcflow(terminal, TCOON), 0);
   close(terminal);
-  ASSERT_TRUE(session.WaitForExit(Generous));
+  ASSERT_TRUE(session.WaitForExit(GuardMs));
   EXPECT_EQ(session.ExitCode(), 128 + SIGTERM);
 }
 

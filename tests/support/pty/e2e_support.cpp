@@ -1,0 +1,196 @@
+// What the end-to-end tests share around the pty harness: waits, the terminal restore check,
+// scratch folders, the expected label sheet and the /proc readers.
+
+#include "support/pty/e2e_support.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Terminal codes that switch to the alternate screen (xterm's three variants).
+constexpr std::string_view AlternateScreenCodes[] = {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"};
+
+// The blanks after each label of a row.
+constexpr std::string_view LabelGap = "  ";
+
+// Makes /tmp/stikwell-SUITE-XXXXXX for the running test suite; empty, with a failure, when it
+// cannot.
+std::string MakeScratchFolder() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = "/tmp/stikwell-";
+  name += test != nullptr ? test->test_suite_name() : "e2e";
+  name += "-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp " << name << ": " << std::strerror(errno);
+    return "";
+  }
+  return name;
+}
+
+// Where a descriptor of a process leads, empty when it leads nowhere.
+std::string DescriptorPath(pid_t pid, long fd) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd),
+                                       error)
+      .string();
+}
+
+}  // namespace
+
+bool WaitUntil(PtySession& session, const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    // No cell ever shows a control character: this only pumps, for at most 20 ms.
+    if (!session.WaitForText("\x01", 20) && session.WaitForExit(0)) return done();
+  }
+  return true;
+}
+
+void ExpectModesRestored(const PtySession& session) {
+  const termios before = session.ModesBefore();
+  const termios after = session.CurrentModes();
+  EXPECT_EQ(after.c_iflag, before.c_iflag) << "c_iflag";
+  EXPECT_EQ(after.c_oflag, before.c_oflag) << "c_oflag";
+  EXPECT_EQ(after.c_cflag, before.c_cflag) << "c_cflag";
+  EXPECT_EQ(after.c_lflag, before.c_lflag) << "c_lflag";
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0) << "c_cc differs";
+  EXPECT_EQ(cfgetispeed(&after), cfgetispeed(&before)) << "input speed";
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before)) << "output speed";
+}
+
+void ExpectTerminalRestored(const PtySession& session) {
+  ExpectModesRestored(session);
+  EXPECT_TRUE(session.CursorVisible()) << "a hidden cursor left behind";
+  for (std::string_view code : AlternateScreenCodes) {
+    EXPECT_EQ(session.TerminalBytes().find(code), std::string::npos) << "alternate screen used";
+  }
+}
+
+ScratchFolder::ScratchFolder() : Path(MakeScratchFolder()) {}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code error;
+  if (!Path.empty()) std::filesystem::remove_all(Path, error);
+}
+
+void ScratchFolderTest::SetUp() { ASSERT_FALSE(Folder.empty()) << "no scratch folder"; }
+
+void ScratchFolderTest::TearDown() {
+  if (Reader >= 0) close(Reader);
+  Reader = -1;
+}
+
+PtyOptions ScratchFolderTest::WithFifoPrinter() {
+  const std::string fifo = Folder + "/printer";
+  if (Reader >= 0) close(Reader);
+  std::filesystem::remove(fifo);
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  Reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_GE(Reader, 0) << std::strerror(errno);
+  PtyOptions options;
+  options.Env = {{"STIKWELL_LPT1", fifo}};
+  return options;
+}
+
+// Each label row is five lines; a line is Start - 1 blank positions and then Columns copies of the
+// message line cut or padded to a label's width, every position followed by two blanks; CR LF
+// ends lines 1 to 4, LF CR LF line 5.
+std::string ExpectedSheet(const Job& job) {
+  std::string row;
+  for (int n = 0; n < 5; ++n) {
+    for (int i = 1; i < job.Start; ++i) {
+      row.append(static_cast<size_t>(LabelWidth), ' ');
+      row += LabelGap;
+    }
+    std::string label(job.Lines[n].substr(0, LabelWidth));
+    label.resize(static_cast<size_t>(LabelWidth), ' ');
+    for (int i = 0; i < job.Columns; ++i) {
+      row += label;
+      row += LabelGap;
+    }
+    row += n < 4 ? "\r\n" : "\n\r\n";
+  }
+  std::string sheet;
+  for (int i = 0; i < job.Rows; ++i) sheet += row;
+  return sheet;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Cells(const std::string& row) {
+  std::vector<std::string> cells;
+  for (const char byte : row) {
+    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) cells.emplace_back();
+    cells.back() += byte;
+  }
+  return cells;
+}
+
+// Fields 3, 14 and 15 of /proc/PID/stat, counted after the command name in parentheses, which may
+// itself hold blanks and parentheses.
+ProcessStat ReadProcessStat(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  ProcessStat stat;
+  if (!std::getline(file, line)) return stat;
+  const size_t name = line.rfind(')');
+  if (name == std::string::npos || name + 2 >= line.size()) return stat;
+  std::istringstream fields(line.substr(name + 2));
+  std::string field;
+  std::vector<std::string> values;
+  while (fields >> field) values.push_back(field);
+  if (values.size() < 13) return stat;
+  stat.Known = true;
+  stat.State = values[0][0];
+  stat.CpuTicks = std::stoll(values[11]) + std::stoll(values[12]);
+  return stat;
+}
+
+bool InSystemCall(pid_t pid, long number, long& firstArgument) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long called = -1;
+  std::string argument;
+  if (!(file >> called >> argument) || called != number) return false;  // "running" reads as none
+  firstArgument = std::stol(argument, nullptr, 16);
+  return true;
+}
+
+bool WaitForBlockedWrite(PtySession& session, int reader) {
+  const int capacity = fcntl(reader, F_GETPIPE_SZ);
+  return WaitUntil(session, [&] {
+    int queued = 0;
+    return ioctl(reader, FIONREAD, &queued) == 0 && queued >= capacity - 4096 &&
+           ReadProcessStat(session.Pid()).State == 'S';
+  });
+}
+
+bool WaitForTerminalWrite(PtySession& session) {
+  const pid_t pid = session.Pid();
+  return WaitUntil(session, [&] {
+    long fd = -1;
+    if (!InSystemCall(pid, SYS_write, fd)) return false;
+    const std::string target = DescriptorPath(pid, fd);
+    return target == "/dev/tty" || target == DescriptorPath(pid, 0);
+  });
+}
