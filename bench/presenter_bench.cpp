@@ -3,7 +3,6 @@
 // complete screen on a pseudo-terminal; and the presenter's time per flush.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,19 +21,10 @@
 #include "platform/codec/terminfo.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
+#include "support/presenter_capture.h"
 #include "support/scripted_host.h"
 
 namespace {
-
-std::string Sent;
-
-void CaptureOutput(const char* bytes, int count) { Sent.append(bytes, static_cast<size_t>(count)); }
-
-std::string TakeSent() {
-  std::string bytes;
-  bytes.swap(Sent);
-  return bytes;
-}
 
 // Characters the bytes show, escape sequences left out (CSI, ESC + intermediate + final, ESC +
 // one byte, SI).
@@ -60,11 +50,9 @@ int ShownCharacters(const std::string& bytes) {
 
 // The program's start on the scripted console, shown through the presenter on terminal term.
 void StartForm(const char* term) {
-  int fd = open("/dev/null", O_RDWR);
-  if (!LoadTerminfo(term, fd)) std::fprintf(stderr, "no terminfo entry for %s\n", term);
-  close(fd);
+  if (!LoadTestTerminal(term)) std::fprintf(stderr, "no terminfo entry for %s\n", term);
   StartScriptedConsole(80, 25);
-  StartPresenter(true, false, 80, 25, CaptureOutput);
+  StartPresenter(true, false, 80, 25, CapturePresenterOutput);
   CheckScreenSize();
   DrawScreen();
   SetFormDefaults();
@@ -76,17 +64,17 @@ void ReportBytes() {
   for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux"}) {
     StartForm(term);
     PresentConsole();
-    std::string first = TakeSent();
+    std::string first = TakePresenterOutput();
 
     ShowForm();
     PresentConsole();
-    std::string unchanged = TakeSent();
+    std::string unchanged = TakePresenterOutput();
 
     // One character typed into ReadFieldLine at the amount field, with the cursor shown.
     MoveCursor(21, 8);
     SetCursorVisible(true);
     PresentConsole();
-    TakeSent();
+    TakePresenterOutput();
     ScriptText("7");
     ScratchText line = {};
     try {
@@ -94,7 +82,7 @@ void ReportBytes() {
     } catch (const ScriptEnded&) {
     }
     PresentConsole();
-    std::string typed = TakeSent();
+    std::string typed = TakePresenterOutput();
     std::printf(
         "  %-15s first screen %5zu bytes (budget 4096 on xterm-256color)   one typed character "
         "%3zu bytes"
@@ -171,7 +159,7 @@ void FullRepaint(benchmark::State& state) {
   for (auto _ : state) {
     RepaintConsole(80, 25);
     PresentConsole();
-    benchmark::DoNotOptimize(TakeSent());
+    benchmark::DoNotOptimize(TakePresenterOutput());
   }
 }
 BENCHMARK(FullRepaint);
@@ -180,14 +168,14 @@ BENCHMARK(FullRepaint);
 void OneCellChanged(benchmark::State& state) {
   StartForm("xterm-256color");
   PresentConsole();
-  TakeSent();
+  TakePresenterOutput();
   unsigned char character = 'a';
   for (auto _ : state) {
     MoveCursor(21, 1);
     PutChar(character);
     character = character == 'z' ? 'a' : static_cast<unsigned char>(character + 1);
     PresentConsole();
-    benchmark::DoNotOptimize(TakeSent());
+    benchmark::DoNotOptimize(TakePresenterOutput());
   }
 }
 BENCHMARK(OneCellChanged);

@@ -65,9 +65,7 @@ uint16_t SnapshotLineOne() {
 class MessageEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartScriptedConsole();
-    DrawScreen();
-    ShowForm();
+    StartScriptedForm();
     Snapshot = EditorSnapshot{};
     ProbeAnswer = KeyEnter;
   }

@@ -23,19 +23,8 @@ constexpr int StatusScreenRow = 22;
 // A fresh form on an 80 by 25 screen.
 class NumberEntryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    StartScriptedConsole();
-    DrawScreen();
-    ShowForm();
-  }
+  void SetUp() override { StartScriptedForm(); }
 };
-
-// Text of a screen row from column from, without its trailing blanks.
-std::string TrimmedRow(int row, int from) {
-  std::string text = ScreenText(row, from, 78);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 // The message on the status line.
 std::string StatusText() { return TrimmedRow(StatusScreenRow, 11); }

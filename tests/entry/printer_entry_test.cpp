@@ -24,19 +24,8 @@ const char* const ChooseOne = "You must input either LPT1, LPT2, or LPT3.";
 // A fresh form on an 80 by 25 screen.
 class PrinterEntryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    StartScriptedConsole();
-    DrawScreen();
-    ShowForm();
-  }
+  void SetUp() override { StartScriptedForm(); }
 };
-
-// Text of a screen row from column from, without its trailing blanks.
-std::string TrimmedRow(int row, int from) {
-  std::string text = ScreenText(row, from, 78);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 // Runs the entry on the scripted keys; false when it was still asking when the keys ran out.
 bool EntryEnds() {

@@ -3,9 +3,7 @@
 
 #include "platform/codec/presenter.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <vterm.h>
 
 #include <cstdio>
@@ -16,25 +14,13 @@
 #include "platform/codec/terminfo.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
+#include "support/presenter_capture.h"
 #include "support/scripted_host.h"
 
 namespace {
 
-std::string Sent;
-
-void CaptureOutput(const char* bytes, int count) { Sent.append(bytes, static_cast<size_t>(count)); }
-
-// Everything sent since the last call.
-std::string TakeSent() {
-  std::string bytes;
-  bytes.swap(Sent);
-  return bytes;
-}
-
 void LoadTerminal(const char* terminal) {
-  int fd = open("/dev/null", O_RDWR);
-  ASSERT_TRUE(LoadTerminfo(terminal, fd)) << terminal << ": terminfo entry missing";
-  close(fd);
+  ASSERT_TRUE(LoadTestTerminal(terminal)) << terminal << ": terminfo entry missing";
 }
 
 // Starts a console of the given size and the presenter on a terminal of the same size.
@@ -42,8 +28,8 @@ void StartPresenting(const char* terminal, int columns = 80, int rows = 25, bool
                      bool utf8 = true) {
   LoadTerminal(terminal);
   StartScriptedConsole(columns, rows, monochrome);
-  StartPresenter(utf8, monochrome, columns, rows, CaptureOutput);
-  TakeSent();
+  StartPresenter(utf8, monochrome, columns, rows, CapturePresenterOutput);
+  TakePresenterOutput();
 }
 
 // The text that bytes show, with the control sequences the presenter sends taken out: CSI,
@@ -189,7 +175,7 @@ TEST_P(PresenterUnder, FirstPaintShowsTheFormOnAnUnclearedTerminal) {
   StartPresenting(GetParam());
   DrawForm();
   PresentConsole();
-  std::string bytes = TakeSent();
+  std::string bytes = TakePresenterOutput();
   VirtualTerminal terminal(80, 25);
   terminal.Feed(bytes);
   if (std::string(GetParam()) == "screen" || std::string(GetParam()) == "linux") {
@@ -204,12 +190,12 @@ TEST_P(PresenterUnder, SendsNothingWhenNothingChanged) {
   StartPresenting(GetParam());
   DrawForm();
   PresentConsole();
-  TakeSent();
+  TakePresenterOutput();
   PresentConsole();
-  EXPECT_EQ(Hex(TakeSent()), "");
+  EXPECT_EQ(Hex(TakePresenterOutput()), "");
   ShowForm();  // rewrites every field with what it already shows
   PresentConsole();
-  EXPECT_EQ(Hex(TakeSent()), "");
+  EXPECT_EQ(Hex(TakePresenterOutput()), "");
 }
 
 TEST_P(PresenterUnder, SendsOneChangedCellAndAMove) {
@@ -217,12 +203,12 @@ TEST_P(PresenterUnder, SendsOneChangedCellAndAMove) {
   DrawForm();
   PresentConsole();
   VirtualTerminal terminal(80, 25);
-  terminal.Feed(TakeSent());
+  terminal.Feed(TakePresenterOutput());
   MoveCursor(21, 1);
   SetForeground(10);
   PutChar('X');
   PresentConsole();
-  std::string bytes = TakeSent();
+  std::string bytes = TakePresenterOutput();
   EXPECT_EQ(ShownText(bytes), "X") << Hex(bytes);
   EXPECT_LE(bytes.size(), 24u) << Hex(bytes);
   terminal.Feed(bytes);
@@ -231,7 +217,7 @@ TEST_P(PresenterUnder, SendsOneChangedCellAndAMove) {
             std::string(GetParam()) == "screen" || std::string(GetParam()) == "linux" ? 2 : 10);
   PutChar('Y');  // right after the last one: no move at all
   PresentConsole();
-  bytes = TakeSent();
+  bytes = TakePresenterOutput();
   EXPECT_EQ(bytes, "Y") << Hex(bytes);
 }
 
@@ -240,11 +226,11 @@ TEST_P(PresenterUnder, PutsTheCursorWhereTheConsoleHasIt) {
   DrawForm();
   PresentConsole();
   VirtualTerminal terminal(80, 25);
-  terminal.Feed(TakeSent());
+  terminal.Feed(TakePresenterOutput());
   SetConsoleCursorVisible(true);
   MoveCursor(30, 3);
   PresentConsole();
-  std::string bytes = TakeSent();
+  std::string bytes = TakePresenterOutput();
   EXPECT_EQ(ShownText(bytes), "") << Hex(bytes);
   terminal.Feed(bytes);
   int column = 0;
@@ -255,21 +241,21 @@ TEST_P(PresenterUnder, PutsTheCursorWhereTheConsoleHasIt) {
   EXPECT_TRUE(terminal.CursorVisible);
   MoveCursor(30, 3);
   PresentConsole();
-  EXPECT_EQ(Hex(TakeSent()), "");  // already there
+  EXPECT_EQ(Hex(TakePresenterOutput()), "");  // already there
 }
 
 TEST_P(PresenterUnder, RepaintsWhatFitsAfterAResize) {
   StartPresenting(GetParam());
   DrawForm();
   PresentConsole();
-  TakeSent();
+  TakePresenterOutput();
   const int sizes[][2] = {{100, 30}, {60, 20}, {80, 25}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
     RepaintConsole(size[0], size[1]);
     PresentConsole();
     VirtualTerminal terminal(size[0], size[1]);
-    terminal.Feed(TakeSent());
+    terminal.Feed(TakePresenterOutput());
     if (std::string(GetParam()) == "xterm-256color" || std::string(GetParam()) == "tmux-256color") {
       ExpectTerminalShowsConsole(terminal);
     }
@@ -302,14 +288,14 @@ TEST(Presenter, ClearsWithTheTerminalOnlyWhenItErasesInTheBackground) {
   StartPresenting("xterm-256color");
   DrawForm();
   PresentConsole();
-  std::string withBce = TakeSent();
+  std::string withBce = TakePresenterOutput();
   EXPECT_NE(withBce.find("\x1b[40m\x1b[H\x1b[2J"), std::string::npos) << Hex(withBce);
   EXPECT_LT(CharacterCount(ShownText(withBce)), 80u * 25u);
   EXPECT_LT(withBce.size(), 4096u);
   StartPresenting("tmux-256color");
   DrawForm();
   PresentConsole();
-  std::string withoutBce = TakeSent();
+  std::string withoutBce = TakePresenterOutput();
   EXPECT_NE(withoutBce.find("\x1b[m\x0f\x1b[H\x1b[J"), std::string::npos) << Hex(withoutBce);
   EXPECT_EQ(CharacterCount(ShownText(withoutBce)), 80u * 25u);
   VirtualTerminal terminal(80, 25);
@@ -332,7 +318,7 @@ TEST(Presenter, SendsNoControlByteOfCellContent) {
       PutChar(static_cast<unsigned char>(code));
     }
     PresentConsole();
-    std::string bytes = TakeSent();
+    std::string bytes = TakePresenterOutput();
     std::string text = ShownText(bytes);
     for (size_t i = 0; i < text.size(); ++i) {
       unsigned char byte = static_cast<unsigned char>(text[i]);
@@ -363,7 +349,7 @@ TEST(Presenter, DrawsBoxesInPlainAsciiOutsideUtf8) {
   DrawForm();
   PresentConsole();
   VirtualTerminal terminal(80, 25);
-  terminal.Feed(TakeSent());
+  terminal.Feed(TakePresenterOutput());
   const struct {
     int Column, Row;
     char Shown;
@@ -414,7 +400,7 @@ TEST(Presenter, MapsAttributesToColoursAndMonochrome) {
     }
     PresentConsole();
     VirtualTerminal terminal(80, 25);
-    terminal.Feed(TakeSent());
+    terminal.Feed(TakePresenterOutput());
     column = 1;
     for (const auto& row : cases) {
       SCOPED_TRACE("attr " + std::to_string(row.Attr));
@@ -451,16 +437,16 @@ TEST(Presenter, StreamsTextBeforeTheScreenIsPlaced) {
   PutChar(0x07);
   NewLine();
   PresentConsole();
-  std::string bytes = TakeSent();
+  std::string bytes = TakePresenterOutput();
   const std::string keypadTransmit = "\x1b[?1h\x1b=";
   EXPECT_EQ(Hex(bytes),
             Hex(keypadTransmit + "Too small \xe2\x86\x90[2J\xe2\x98\xba\xc2\xa2\a\r\n"));
   PresentConsole();
-  EXPECT_EQ(Hex(TakeSent()), "");  // the bell rang once, with the stream
+  EXPECT_EQ(Hex(TakePresenterOutput()), "");  // the bell rang once, with the stream
   ClearWindow();
   PutText("Placed");
   PresentConsole();
-  bytes = TakeSent();
+  bytes = TakePresenterOutput();
   EXPECT_EQ(ShownText(bytes).substr(0, 6), "Placed") << Hex(bytes);
   EXPECT_EQ(bytes.find('\a'), std::string::npos);
 }
@@ -470,13 +456,13 @@ TEST(Presenter, RingsTheBellOnce) {
   StartPresenting("xterm-256color");
   DrawForm();
   PresentConsole();
-  TakeSent();
+  TakePresenterOutput();
   PutChar(0x07);
   PutChar(0x07);
   PresentConsole();
-  EXPECT_EQ(Hex(TakeSent()), "<07>");
+  EXPECT_EQ(Hex(TakePresenterOutput()), "<07>");
   PresentConsole();
-  EXPECT_EQ(Hex(TakeSent()), "");
+  EXPECT_EQ(Hex(TakePresenterOutput()), "");
 }
 
 // The bytes that give the terminal back reset attributes, show the cursor and leave keypad mode,

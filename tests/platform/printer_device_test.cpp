@@ -20,6 +20,7 @@
 #include "platform/core/printer_test_seam.h"
 #include "printing/label_printing.h"
 #include "screen/form_screen.h"
+#include "support/scratch_folder.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -47,20 +48,16 @@ ActionEnd RunAction(void (*action)()) {
 class PrinterDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/stikwell-device-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    Folder = folder;
-    StartScriptedConsole();
-    DrawScreen();
-    ShowForm();
+    ASSERT_FALSE(Folder.empty());
+    StartScriptedForm();
   }
   void TearDown() override {
     DiscardPrinterDevice();
     unsetenv("STIKWELL_LPT1");
-    std::filesystem::remove_all(Folder);
   }
   void SetTarget(const std::string& value) { setenv("STIKWELL_LPT1", value.c_str(), 1); }
-  std::string Folder;
+  const ScratchFolder Scratch;
+  const std::string Folder = Scratch.Path;
 };
 
 TEST_F(PrinterDeviceTest, FaultsEndTheProgramWithTheirDosNumber) {
@@ -85,9 +82,7 @@ TEST_F(PrinterDeviceTest, FaultsEndTheProgramWithTheirDosNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Fault);
-    StartScriptedConsole();
-    DrawScreen();
-    ShowForm();
+    StartScriptedForm();
     SetTarget(c.Target);
     ActionEnd end = RunAction(c.Sheet ? PrintLabels : PrintTestLabel);
     char expected[80];
@@ -135,9 +130,7 @@ TEST_F(PrinterDeviceTest, ReaderThatStopsGivesWriteFaultAfterWhatItReadIntact) {
   AssignText(LabelForm.MessageLine[4], "London");
   SetTarget(Folder + "/sheet.prn");
   ASSERT_EQ(RunAction(PrintLabels).ExitCode, -1);
-  std::ifstream file(Folder + "/sheet.prn", std::ios::binary);
-  std::ostringstream sheet;
-  sheet << file.rdbuf();
+  const std::string sheet = ReadFile(Folder + "/sheet.prn");
 
   const std::string fifo = Folder + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -165,7 +158,7 @@ TEST_F(PrinterDeviceTest, ReaderThatStopsGivesWriteFaultAfterWhatItReadIntact) {
   EXPECT_EQ(end.ExitCode, 160);
   EXPECT_EQ(end.Report, "Runtime error 160 at PrintLabels.");
   ASSERT_EQ(received.size(), StopAfter);
-  EXPECT_EQ(received, sheet.str().substr(0, StopAfter));
+  EXPECT_EQ(received, sheet.substr(0, StopAfter));
 }
 
 }  // namespace

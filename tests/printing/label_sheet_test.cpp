@@ -14,6 +14,7 @@
 #include "platform/core/printer_test_seam.h"
 #include "printing/label_printing.h"
 #include "screen/form_screen.h"
+#include "support/scratch_folder.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -25,28 +26,18 @@ const std::string RowEnd = "\n\r\n";
 class LabelSheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/stikwell-sheet-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    Folder = folder;
-    Output = Folder + "/labels.prn";
+    ASSERT_FALSE(Folder.empty());
     setenv("STIKWELL_LPT1", Output.c_str(), 1);
-    StartScriptedConsole();
-    DrawScreen();
-    ShowForm();
+    StartScriptedForm();
   }
   void TearDown() override {
     DiscardPrinterDevice();
     unsetenv("STIKWELL_LPT1");
-    std::filesystem::remove_all(Folder);
   }
-  std::string Printed() const {
-    std::ifstream file(Output, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-  std::string Folder;
-  std::string Output;
+  std::string Printed() const { return ReadFile(Output); }
+  const ScratchFolder Scratch;
+  const std::string Folder = Scratch.Path;
+  const std::string Output = Folder + "/labels.prn";
 };
 
 void SetMessageLine(int n, const char* text) { AssignText(LabelForm.MessageLine[n - 1], text); }

@@ -16,6 +16,7 @@
 #include "platform/core/printer_test_seam.h"
 #include "printing/label_printing.h"
 #include "screen/form_screen.h"
+#include "support/scratch_folder.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -41,19 +42,14 @@ std::string StatusText() {
 class PrinterChecksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/stikwell-checks-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    Folder = folder;
-    Output = Folder + "/labels.prn";
+    ASSERT_FALSE(Folder.empty());
     setenv("STIKWELL_LPT1", Output.c_str(), 1);
     StartFreshForm();
   }
   void StartFreshForm() {
     ClearPrinterStatusOverride();
     std::filesystem::remove(Output);
-    StartScriptedConsole();
-    DrawScreen();
-    ShowForm();
+    StartScriptedForm();
     ShowStatus("an old message");
     AssignText(LabelForm.MessageLine[0], "REDRAWN");
   }
@@ -62,12 +58,12 @@ class PrinterChecksTest : public ::testing::Test {
     DiscardPrinterDevice();
     unsetenv("STIKWELL_LPT1");
     unsetenv("STIKWELL_LPT2");
-    std::filesystem::remove_all(Folder);
   }
   bool Printed() const { return std::filesystem::exists(Output); }
   bool FormRedrawn() const { return ScreenText(MessageScreenRow, 26, 32) == "REDRAWN"; }
-  std::string Folder;
-  std::string Output;
+  const ScratchFolder Scratch;
+  const std::string Folder = Scratch.Path;
+  const std::string Output = Folder + "/labels.prn";
 };
 
 TEST_F(PrinterChecksTest, StatusDecidesMessageAndPrinting) {

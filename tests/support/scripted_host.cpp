@@ -9,6 +9,7 @@
 #include "platform/key_queue.h"
 #include "platform/key_words.h"
 #include "platform/text_console.h"
+#include "screen/form_screen.h"
 
 namespace {
 
@@ -77,6 +78,12 @@ void StartScriptedConsole(int columns, int rows, bool monochrome) {
   SetFormDefaults();
 }
 
+void StartScriptedForm() {
+  StartScriptedConsole();
+  DrawScreen();
+  ShowForm();
+}
+
 void ScriptKeys(std::initializer_list<uint16_t> keyWords) {
   for (uint16_t keyWord : keyWords) Scripted.Script.push_back(keyWord);
 }
@@ -99,6 +106,12 @@ std::string ScreenText(int row, int from, int to) {
   std::string text;
   for (int column = from; column <= to; ++column)
     text += static_cast<char>(ScreenCellAt(column, row).Char);
+  return text;
+}
+
+std::string TrimmedRow(int row, int from) {
+  std::string text = ScreenText(row, from, 78);
+  text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 

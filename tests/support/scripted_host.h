@@ -19,6 +19,9 @@ struct ScriptEnded {};
 // the report, and sets LabelForm to its defaults.
 void StartScriptedConsole(int columns = 80, int rows = 25, bool monochrome = false);
 
+// StartScriptedConsole at 80 by 25, then the form drawn and shown as at the program's start.
+void StartScriptedForm();
+
 // Appends key words to the script.
 void ScriptKeys(std::initializer_list<uint16_t> keyWords);
 
@@ -41,6 +44,10 @@ int PrintJobsEnded();
 
 // The characters of screen row row from column from to column to (screen coordinates), as bytes.
 std::string ScreenText(int row, int from = 1, int to = 80);
+
+// ScreenText of row from column from to 78 (the form window's right edge), without its trailing
+// blanks.
+std::string TrimmedRow(int row, int from);
 
 // Attribute of the cell at screen position (column, row).
 uint8_t ScreenAttr(int column, int row);

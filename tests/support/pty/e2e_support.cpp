@@ -28,20 +28,6 @@ constexpr std::string_view AlternateScreenCodes[] = {"\x1b[?1049h", "\x1b[?1047h
 // The blanks after each label of a row.
 constexpr std::string_view LabelGap = "  ";
 
-// Makes /tmp/stikwell-SUITE-XXXXXX for the running test suite; empty, with a failure, when it
-// cannot.
-std::string MakeScratchFolder() {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = "/tmp/stikwell-";
-  name += test != nullptr ? test->test_suite_name() : "e2e";
-  name += "-XXXXXX";
-  if (mkdtemp(name.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp " << name << ": " << std::strerror(errno);
-    return "";
-  }
-  return name;
-}
-
 // Where a descriptor of a process leads, empty when it leads nowhere.
 std::string DescriptorPath(pid_t pid, long fd) {
   std::error_code error;
@@ -80,13 +66,6 @@ void ExpectTerminalRestored(const PtySession& session) {
   for (std::string_view code : AlternateScreenCodes) {
     EXPECT_EQ(session.TerminalBytes().find(code), std::string::npos) << "alternate screen used";
   }
-}
-
-ScratchFolder::ScratchFolder() : Path(MakeScratchFolder()) {}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code error;
-  if (!Path.empty()) std::filesystem::remove_all(Path, error);
 }
 
 void ScratchFolderTest::SetUp() { ASSERT_FALSE(Folder.empty()) << "no scratch folder"; }
@@ -129,13 +108,6 @@ std::string ExpectedSheet(const Job& job) {
   std::string sheet;
   for (int i = 0; i < job.Rows; ++i) sheet += row;
   return sheet;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 std::vector<std::string> Cells(const std::string& row) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/pty/pty_session.h"
+#include "support/scratch_folder.h"
 
 // Failure guard for every wait; a healthy run takes a small fraction of it.
 constexpr int GuardMs = 30000;
@@ -27,17 +28,6 @@ void ExpectModesRestored(const PtySession& session);
 // Expects the terminal given back as it was found: its modes, the cursor visible, and the
 // alternate screen never switched to.
 void ExpectTerminalRestored(const PtySession& session);
-
-// A fresh folder under /tmp named after the running test suite, removed with all it holds when this
-// goes; Path is empty, and the test failed, when it could not be made.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string Path;
-};
 
 // A fixture giving each test a scratch folder of its own, Folder, and a FIFO printer in it on
 // request; the test stops at once when the folder cannot be made.
@@ -69,9 +59,6 @@ struct Job {
 
 // The sheet a job prints, built from the rules of the label grid.
 std::string ExpectedSheet(const Job& job);
-
-// The whole content of a file, empty when it cannot be read.
-std::string ReadFile(const std::string& path);
 
 // The cells of a screen row, one UTF-8 character each.
 std::vector<std::string> Cells(const std::string& row);

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,3 +103,6 @@ class PtySession {
   std::string Bytes;
   std::string Stdout;
 };
+
+// Appends the UTF-8 encoding of the Unicode code point code to text.
+void AppendUtf8(std::string& text, uint32_t code);
