@@ -26,25 +26,10 @@
 
 namespace {
 
-// Characters the bytes show, escape sequences left out (CSI, ESC + intermediate + final, ESC +
-// one byte, SI).
+// Characters the bytes show: ShownText counted in UTF-8 characters.
 int ShownCharacters(const std::string& bytes) {
   int count = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    unsigned char byte = static_cast<unsigned char>(bytes[i]);
-    if (byte == 0x1B) {
-      if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
-        i += 2;
-        while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7E)) ++i;
-      } else if (i + 1 < bytes.size() && bytes[i + 1] >= 0x20 && bytes[i + 1] <= 0x2F) {
-        i += 2;
-      } else {
-        i += 1;
-      }
-    } else if (byte != 0x0F && (byte & 0xC0) != 0x80) {
-      ++count;
-    }
-  }
+  for (unsigned char byte : ShownText(bytes)) count += (byte & 0xC0) != 0x80 ? 1 : 0;
   return count;
 }
 

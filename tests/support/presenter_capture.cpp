@@ -30,3 +30,24 @@ bool LoadTestTerminal(const char* terminal) {
   close(fd);
   return loaded;
 }
+
+std::string ShownText(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == 0x0F) continue;
+    if (byte != 0x1B) {
+      text += static_cast<char>(byte);
+      continue;
+    }
+    if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7E)) ++i;
+    } else if (i + 1 < bytes.size() && bytes[i + 1] >= 0x20 && bytes[i + 1] <= 0x2F) {
+      i += 2;
+    } else {
+      i += 1;
+    }
+  }
+  return text;
+}

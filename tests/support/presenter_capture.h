@@ -12,3 +12,7 @@ std::string TakePresenterOutput();
 // Loads the terminfo entry of terminal (on /dev/null, since no real terminal is needed); false
 // when the entry is missing.
 bool LoadTestTerminal(const char* terminal);
+
+// The text that bytes show, with the control sequences the presenter sends taken out: CSI,
+// ESC with one intermediate and a final byte (charset selection), ESC with one byte, SI.
+std::string ShownText(const std::string& bytes);
