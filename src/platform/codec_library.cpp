@@ -1,1 +1,0 @@
-// Anchor of the terminal codec library, which the build globs from platform/codec/.
