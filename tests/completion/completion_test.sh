@@ -1,0 +1,44 @@
+#!/bin/bash
+# The bash completion: each row is the words of a command line, the last one being completed
+# (`_` stands for an empty word after a blank), and the words completion must offer, in order.
+set -u
+source "$1"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+touch "$scratch/shipping.toml"
+
+failures=0
+while IFS='|' read -r line expected; do
+  [[ -z $line || $line == '#'* ]] && continue
+  line=${line%"${line##*[![:space:]]}"}
+  expected=${expected//@SCRATCH@/$scratch}
+  read -r -a COMP_WORDS <<<"${line//@SCRATCH@/$scratch}"
+  [[ ${COMP_WORDS[-1]} == _ ]] && COMP_WORDS[-1]=''
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  _stikwell
+  got="${COMPREPLY[*]}"
+  if [[ $got != "$expected" ]]; then
+    echo "for '$line': expected '$expected', got '$got'"
+    failures=$((failures + 1))
+  fi
+done <<'ROWS'
+# command line                        | offered
+stikwell --po                         |--port
+stikwell --pr                         |--print
+stikwell --line                       |--line1 --line2 --line3 --line4 --line5
+stikwell --ver                        |--version
+stikwell --port _                     |LPT1 LPT2 LPT3
+stikwell -P _                         |LPT1 LPT2 LPT3
+stikwell --port lpt                   |LPT1 LPT2 LPT3
+stikwell --port LPT2                  |LPT2
+stikwell --charset _                  |ascii cp437
+stikwell --charset c                  |cp437
+stikwell -s _                         |1 2 3 4 5 6 7 8 9
+stikwell --amount _                   |
+stikwell --line3 A                    |
+stikwell --print @SCRATCH@/ship       |@SCRATCH@/shipping.toml
+stikwell --list @SCRATCH@/sh          |@SCRATCH@/shipping.toml
+ROWS
+
+exit $((failures > 0))
