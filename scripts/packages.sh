@@ -20,7 +20,7 @@ install_missing_packages() {
 }
 
 # What building the program needs.
-BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev ncurses-base"
+BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev ncurses-base libtomlplusplus-dev"
 
 # What the tests, benchmarks, fuzzers, manual page and package need on top.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev \
