@@ -232,7 +232,8 @@ std::string UsageText() {
       "Print the same five lines on every label of continuous label stock.\n"
       "\n"
       "With no option, show the form on the terminal. FORM is a form file: the form\n"
-      "starts from its values and saves every change to it; --print and --test read it.\n"
+      "starts from its values and saves every change to it; --print and --test only\n"
+      "read it.\n"
       "The field options set their value for this run, over FORM's.\n"
       "\n";
   for (const OptionRow& row : OptionRows) {
