@@ -37,8 +37,10 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndEndWithStatus64) {
       {{"--port", "LPT4"}, "--port 'LPT4': must be LPT1, LPT2 or LPT3"},
       {{"--port", "lpt22"}, "--port 'lpt22': must be LPT1, LPT2 or LPT3"},
       {{"--line1", tooLong}, "--line1 '" + tooLong + "': is longer than 34 characters"},
-      {{"--line5=caf\xC3\xA9"}, "--line5 'caf\xC3\xA9': holds a character that is not printable ASCII"},
-      {{"--line2", "tab\there"}, "--line2 'tab\there': holds a character that is not printable ASCII"},
+      {{"--line5=caf\xC3\xA9"},
+       "--line5 'caf\xC3\xA9': holds a character that is not printable ASCII"},
+      {{"--line2", "tab\there"},
+       "--line2 'tab\there': holds a character that is not printable ASCII"},
       {{"-c", "5", "-s", "6"}, "--columns 5 and --start 6: columns + start must be at most 10"},
       {{"--print", "--test"}, "--print and --test cannot be used together"},
       {{"a.toml", "b.toml"}, "one FORM only; extra argument 'b.toml'"},
@@ -63,7 +65,8 @@ TEST(CommandLine, ColumnsAndStartAreJudgedTogetherWithTheFormFile) {
   };
   const Case cases[] = {
       {{"--columns", "4", form}, "--columns 4 with start 7: columns + start must be at most 10"},
-      {{"--print", "-s", "9", form}, "--start 9 with columns 2: columns + start must be at most 10"},
+      {{"--print", "-s", "9", form},
+       "--start 9 with columns 2: columns + start must be at most 10"},
   };
   for (const Case& c : cases) {
     RunResult result = RunWithArgs(c.Args);
@@ -80,9 +83,9 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionIsOneLine) {
     EXPECT_EQ(result.Stdout.rfind("Usage: stikwell [OPTION]... [FORM]\n", 0), 0u) << help;
     for (const char* option :
          {"  -p, --print ", "  -t, --test ", "      --line1=TEXT ", "      --line2=TEXT ",
-          "      --line3=TEXT ", "      --line4=TEXT ", "      --line5=TEXT ",
-          "  -c, --columns=N ", "  -s, --start=N ", "  -n, --amount=N ", "  -P, --port=LPTn ",
-          "  -h, --help ", "  -V, --version "}) {
+          "      --line3=TEXT ", "      --line4=TEXT ", "      --line5=TEXT ", "  -c, --columns=N ",
+          "  -s, --start=N ", "  -n, --amount=N ", "  -P, --port=LPTn ", "  -h, --help ",
+          "  -V, --version "}) {
       EXPECT_NE(result.Stdout.find(std::string(1, '\n').append(option)), std::string::npos)
           << option;
     }

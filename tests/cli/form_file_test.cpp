@@ -42,9 +42,12 @@ TEST(FormFile, InvalidFilesAreNamedWithTheirLineAndStatus65) {
       {"lines = \"one\"\n", "1: lines: must be a list of strings"},
       {"lines = [\n  \"a\",\n  2,\n]\n", "3: lines: line 2 must be a string"},
       {"lines = [\"\", \"\", \"\", \"\", \"\",\n\"six\"]\n", "2: lines: at most 5 lines"},
-      {"lines = [\"" + std::string(35, 'x') + "\"]\n", "1: lines: line 1 is longer than 34 characters"},
-      {"\nlines = [\"tab\\there\"]\n", "2: lines: line 1 holds a character that is not printable ASCII"},
-      {"lines = [\"caf\xC3\xA9\"]\n", "1: lines: line 1 holds a character that is not printable ASCII"},
+      {"lines = [\"" + std::string(35, 'x') + "\"]\n",
+       "1: lines: line 1 is longer than 34 characters"},
+      {"\nlines = [\"tab\\there\"]\n",
+       "2: lines: line 1 holds a character that is not printable ASCII"},
+      {"lines = [\"caf\xC3\xA9\"]\n",
+       "1: lines: line 1 holds a character that is not printable ASCII"},
       {"columns = 1\ncolumns = 2\n", "2: "},  // toml++'s own text follows
       {"columns = \n", "1: "},
       {"lines = [\"\xFF\"]\n", "1: "},
@@ -89,8 +92,8 @@ TEST(FormFile, UnreadableFilesEndWithStatus66) {
 }
 
 // A form from its fields.
-LabelFormRecord MakeForm(const std::vector<std::string>& lines, int columns, int start,
-                         int amount, const char* port) {
+LabelFormRecord MakeForm(const std::vector<std::string>& lines, int columns, int start, int amount,
+                         const char* port) {
   LabelFormRecord form = {};
   for (int n = 1; n <= MessageLineCount; ++n)
     StoreMessageLine(form, n, n <= static_cast<int>(lines.size()) ? lines[n - 1] : "");
@@ -105,8 +108,8 @@ TEST(FormFile, EveryValidFormIsWrittenInTheLayoutAndReadBackUnchanged) {
   const ScratchFolder folder;
   ASSERT_FALSE(folder.Path.empty());
   const std::string path = folder.Path + "/form.toml";
-  const LabelFormRecord acme = MakeForm({"ACME Ltd", "PO Box 12", "Queenstown 9300"}, 3, 1, 100,
-                                        "LPT1");
+  const LabelFormRecord acme =
+      MakeForm({"ACME Ltd", "PO Box 12", "Queenstown 9300"}, 3, 1, 100, "LPT1");
   EXPECT_EQ(FormatFormFile(acme),
             "# Stikwell label form\n"
             "lines = [\"ACME Ltd\", \"PO Box 12\", \"Queenstown 9300\", \"\", \"\"]\n"
@@ -115,8 +118,9 @@ TEST(FormFile, EveryValidFormIsWrittenInTheLayoutAndReadBackUnchanged) {
       acme,
       MakeForm({"  two leading", "trailing  ", " ", "\"quoted\"", "back\\slash \\\" \\\\"}, 9, 1,
                99999, "LPT3"),
-      MakeForm({std::string(34, '~'), "#not a comment", "a = b, [c]", "'single'", "\\n \\t \\u0041"},
-               1, 9, 1, "lpt2"),
+      MakeForm(
+          {std::string(34, '~'), "#not a comment", "a = b, [c]", "'single'", "\\n \\t \\u0041"}, 1,
+          9, 1, "lpt2"),
   };
   for (const LabelFormRecord& form : forms) {
     ASSERT_EQ(SaveFormFile(path, form), "");

@@ -2,8 +2,8 @@
 // the same values, the statuses of the printer checks and of failed printer operations, and
 // ending signals, all with no controlling terminal and standard output a pipe.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/pty/e2e_support.h"
 #include "support/program_run.h"
+#include "support/pty/e2e_support.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -29,9 +29,10 @@ TEST(PrintRun, LabelsAreTheFormsSheetByteForByte) {
   const ScratchFolder folder;
   ASSERT_FALSE(folder.Path.empty());
   const std::string form = folder.Path + "/form.toml";
-  WriteTextFile(form,
-                "lines = [\"ACME Ltd\", \"  PO Box 12\", \"Queenstown 9300  \", \"\\\"q\\\" \\\\\"]\n"
-                "columns = 3\nstart = 2\namount = 4\n");
+  WriteTextFile(
+      form,
+      "lines = [\"ACME Ltd\", \"  PO Box 12\", \"Queenstown 9300  \", \"\\\"q\\\" \\\\\"]\n"
+      "columns = 3\nstart = 2\namount = 4\n");
   struct Case {
     std::vector<std::string> Args;
     Job Expected;
@@ -40,7 +41,8 @@ TEST(PrintRun, LabelsAreTheFormsSheetByteForByte) {
   const std::string full(34, '#');
   const Case cases[] = {
       {{"--print"}, {{"", "", "", "", ""}, 1, 1, 1}},
-      {{"--print", form}, {{"ACME Ltd", "  PO Box 12", "Queenstown 9300  ", "\"q\" \\", ""}, 3, 2, 4}},
+      {{"--print", form},
+       {{"ACME Ltd", "  PO Box 12", "Queenstown 9300  ", "\"q\" \\", ""}, 3, 2, 4}},
       {{"-p", "--line3", "ORDER 4711", "-n", "2", form},
        {{"ACME Ltd", "  PO Box 12", "ORDER 4711", "\"q\" \\", ""}, 3, 2, 2}},
       {{"-pc9", "--line1=" + full, "--line5", full}, {{full, "", "", "", full}, 9, 1, 1}},

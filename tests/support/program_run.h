@@ -10,16 +10,16 @@
 
 // How the program is started.
 struct RunOptions {
-  std::vector<std::string> Args;                            // after the program's name
-  std::vector<std::pair<std::string, std::string>> Env;     // added to the test's environment
-  std::string WorkingDirectory;                             // empty: the test's own
-  bool StdinClosed = false;                                 // else /dev/null
+  std::vector<std::string> Args;                         // after the program's name
+  std::vector<std::pair<std::string, std::string>> Env;  // added to the test's environment
+  std::string WorkingDirectory;                          // empty: the test's own
+  bool StdinClosed = false;                              // else /dev/null
 };
 
 // What the run gave.
 struct RunResult {
-  int ExitCode = -1;       // the exit status; -1 when the program was killed by a signal
-  int Signal = 0;          // the signal that killed it, or 0
+  int ExitCode = -1;  // the exit status; -1 when the program was killed by a signal
+  int Signal = 0;     // the signal that killed it, or 0
   std::string Stdout;
   std::string Stderr;
 };
