@@ -11,12 +11,12 @@ namespace {
 
 // What the field callbacks gather of one row.
 struct CsvRow {
-  LabelText* Label;      // where fields 1 to 5 go
-  ListCharset Charset;   // what non-ASCII characters become
-  bool Header;           // the row is the header: its fields are not checked
-  int Fields = 0;        // fields seen so far
-  int LastFilled = 0;    // number of the last field that is not blank, 0 for none
-  std::string Error;     // the first thing wrong with the row, empty while there is none
+  LabelText* Label;     // where fields 1 to 5 go
+  ListCharset Charset;  // what non-ASCII characters become
+  bool Header;          // the row is the header: its fields are not checked
+  int Fields = 0;       // fields seen so far
+  int LastFilled = 0;   // number of the last field that is not blank, 0 for none
+  std::string Error;    // the first thing wrong with the row, empty while there is none
 };
 
 // Blanks are data in CSV: leading and trailing spaces of a field are kept.

@@ -98,6 +98,10 @@ bool OpenListFile(const std::string& path, ListFile& file, std::string& error) {
   } else if (!SpoolInto(descriptor, copy, error)) {
     close(copy);
     copy = -1;
+  } else if (lseek(copy, 0, SEEK_SET) != 0) {
+    error = strerror(errno);
+    close(copy);
+    copy = -1;
   }
   if (!standardInput) close(descriptor);
   if (copy < 0) return false;

@@ -14,16 +14,16 @@ namespace {
 
 // The list while its sheet is printed: the records read again and handed out a row at a time.
 struct ListRows {
-  RecordReader Reader;                 // the second reading of the list
-  long long RecordsLeft = 0;           // records the check found that are still to come
-  int32_t Copies = 1;                  // labels for each record
-  int32_t CopiesLeft = 0;              // labels still to come of the last record read
-  LabelText Slots[MaxLabelColumns];    // the labels of the row being handed out
-  LabelText Carried;                   // the last record of the row before, when it goes on
-  const LabelText* Last = nullptr;     // the label of the last position handed out
-  LabelText Blank;                     // the label of the positions after the last record
-  bool Started = false;                // the printer check passed and the sheet began
-  bool Changed = false;                // the second reading did not find what the check did
+  RecordReader Reader;               // the second reading of the list
+  long long RecordsLeft = 0;         // records the check found that are still to come
+  int32_t Copies = 1;                // labels for each record
+  int32_t CopiesLeft = 0;            // labels still to come of the last record read
+  LabelText Slots[MaxLabelColumns];  // the labels of the row being handed out
+  LabelText Carried;                 // the last record of the row before, when it goes on
+  const LabelText* Last = nullptr;   // the label of the last position handed out
+  LabelText Blank;                   // the label of the positions after the last record
+  bool Started = false;              // the printer check passed and the sheet began
+  bool Changed = false;              // the second reading did not find what the check did
 };
 
 // Message for the list as a whole.

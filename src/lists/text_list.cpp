@@ -30,8 +30,7 @@ RecordRead ReadTextRecord(RecordReader& reader, LabelText& label, RecordError& e
     } else if (cut) {
       error = {number, "line longer than " + std::to_string(MaxLineBytes) + " bytes"};
       bad = true;
-    } else if (!ConvertLabelLine(reader.Line, reader.Charset, label.Line[lines - 1],
-                                 error.Text)) {
+    } else if (!ConvertLabelLine(reader.Line, reader.Charset, label.Line[lines - 1], error.Text)) {
       error.Line = number;
       bad = true;
     }

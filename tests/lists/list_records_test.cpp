@@ -1,6 +1,8 @@
 // The record readers of text and CSV lists, fed small files: what each record becomes, and each
 // kind of bad record with the line it is reported on.
 
+#include "lists/list_records.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "lists/list_records.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -52,9 +53,8 @@ std::vector<std::string> ReadAll(const std::string& bytes, const ListOptions& op
       records.push_back("failed: " + error.Text);
       break;
     }
-    records.push_back(read == RecordRead::Record
-                          ? ShowRecord(label)
-                          : std::to_string(error.Line) + ": " + error.Text);
+    records.push_back(read == RecordRead::Record ? ShowRecord(label)
+                                                 : std::to_string(error.Line) + ": " + error.Text);
   }
   StopRecords(reader);
   close(descriptor);
@@ -82,11 +82,15 @@ TEST(TextListTest, RecordsAreSeparatedByBlankLines) {
   CheckTable(
       {
           {"two records", "A\nB\n\nC\n", {"A|B", "C"}},
-          {"blank lines of spaces and tabs, leading and trailing", "\n  \nA\n \t \n\n\nB\n\n",
+          {"blank lines of spaces and tabs, leading and trailing",
+           "\n  \nA\n \t \n\n\nB\n\n",
            {"A", "B"}},
           {"no final line end", "A\n\nB", {"A", "B"}},
           {"CR LF", "A\r\nB\r\n\r\nC\r\n", {"A|B", "C"}},
-          {"byte-order mark", "\xEF\xBB\xBF" "A\n", {"A"}},
+          {"byte-order mark",
+           "\xEF\xBB\xBF"
+           "A\n",
+           {"A"}},
           {"five lines", "1\n2\n3\n4\n5\n", {"1|2|3|4|5"}},
           {"34 characters, and trailing blanks dropped", Long34 + "    \n", {Long34}},
           {"leading blanks kept", "   X\n", {"   X"}},
@@ -100,9 +104,11 @@ TEST(TextListTest, RecordsAreSeparatedByBlankLines) {
 TEST(TextListTest, EachBadRecordIsReportedAtItsLineAndReadingGoesOn) {
   CheckTable(
       {
-          {"six lines", "1\n2\n3\n4\n5\n6\n7\n\nB\n",
+          {"six lines",
+           "1\n2\n3\n4\n5\n6\n7\n\nB\n",
            {"6: record of more than 5 lines; a label holds 5", "B"}},
-          {"35 characters", "A\n" + Long35 + "\n\nB\n",
+          {"35 characters",
+           "A\n" + Long35 + "\n\nB\n",
            {"2: line of 35 characters; a label line holds 34", "B"}},
           {"tab", "A\tB\n", {"1: control character 09h"}},
           {"lone CR", "A\rB\n", {"1: control character 0Dh"}},
@@ -112,13 +118,19 @@ TEST(TextListTest, EachBadRecordIsReportedAtItsLineAndReadingGoesOn) {
           {"non-ASCII that code page 437 has",
            "\n\nZ\xC3\xBCrich\n",
            {"3: character U+00FC (\xC3\xBC) is not printable ASCII; --charset cp437 prints it"}},
-          {"non-ASCII that code page 437 lacks", "\xE2\x82\xAC\n",
+          {"non-ASCII that code page 437 lacks",
+           "\xE2\x82\xAC\n",
            {"1: character U+20AC (\xE2\x82\xAC) is not printable ASCII"}},
-          {"Latin-1, not UTF-8", "Z\xFCrich\n",
+          {"Latin-1, not UTF-8",
+           "Z\xFCrich\n",
            {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
-          {"byte-order mark after the start", "A\n\n\xEF\xBB\xBF" "B\n",
+          {"byte-order mark after the start",
+           "A\n\n\xEF\xBB\xBF"
+           "B\n",
            {"A", "3: character U+FEFF (\xEF\xBB\xBF) is not printable ASCII"}},
-          {"only the first fault of a record", "A\tB\nC\tD\n\nB\n", {"1: control character 09h", "B"}},
+          {"only the first fault of a record",
+           "A\tB\nC\tD\n\nB\n",
+           {"1: control character 09h", "B"}},
       },
       Options(ListFormat::Text));
 }
@@ -126,24 +138,34 @@ TEST(TextListTest, EachBadRecordIsReportedAtItsLineAndReadingGoesOn) {
 TEST(TextListTest, Cp437PrintsWhatTheCodePageHasAndRefusesTheRest) {
   CheckTable(
       {
-          {"u umlaut, e acute, pound, box corner", "\xC3\xBC\xC3\xA9\xC2\xA3\xE2\x94\x8C\n",
+          {"u umlaut, e acute, pound, box corner",
+           "\xC3\xBC\xC3\xA9\xC2\xA3\xE2\x94\x8C\n",
            {"\x81\x82\x9C\xDA"}},
-          {"34 characters of two bytes each", [] {
+          {"34 characters of two bytes each",
+           [] {
              std::string text;
              for (int i = 0; i < 34; ++i) text += "\xC3\xA9";
              return text + "\n";
            }(),
            {std::string(34, '\x82')}},
-          {"euro", "\xE2\x82\xAC\n", {"1: character U+20AC (\xE2\x82\xAC) is not in code page 437"}},
-          {"smiley, the glyph of 01h", "\xE2\x98\xBA\n",
+          {"euro",
+           "\xE2\x82\xAC\n",
+           {"1: character U+20AC (\xE2\x82\xAC) is not in code page 437"}},
+          {"smiley, the glyph of 01h",
+           "\xE2\x98\xBA\n",
            {"1: character U+263A (\xE2\x98\xBA) is a control code in code page 437"}},
-          {"house, the glyph of 7Fh", "\xE2\x8C\x82\n",
+          {"house, the glyph of 7Fh",
+           "\xE2\x8C\x82\n",
            {"1: character U+2302 (\xE2\x8C\x82) is a control code in code page 437"}},
-          {"overlong slash", "\xC0\xAF\n",
+          {"overlong slash",
+           "\xC0\xAF\n",
            {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
-          {"surrogate", "\xED\xA0\x80\n",
+          {"surrogate",
+           "\xED\xA0\x80\n",
            {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
-          {"cut sequence", "\xC3\n", {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+          {"cut sequence",
+           "\xC3\n",
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
           {"control codes stay refused", "A\tB\n", {"1: control character 09h"}},
       },
       Options(ListFormat::Text, ListCharset::Cp437));
@@ -153,7 +175,9 @@ TEST(CsvListTest, RowsAreRecordsAndFieldsAreLines) {
   CheckTable(
       {
           {"two rows", "A,B,C\nD\n", {"A|B|C", "D"}},
-          {"quoted commas and quotes", "\"Smith, J\",\"say \"\"hi\"\"\"\n", {"Smith, J|say \"hi\""}},
+          {"quoted commas and quotes",
+           "\"Smith, J\",\"say \"\"hi\"\"\"\n",
+           {"Smith, J|say \"hi\""}},
           {"blanks are data, trailing ones dropped", " A , B \n", {" A| B"}},
           {"empty field in the middle", "A,,C\n", {"A||C"}},
           {"CR LF and no final line end", "A,B\r\nC\r\nD", {"A|B", "C", "D"}},
@@ -169,20 +193,26 @@ TEST(CsvListTest, RowsAreRecordsAndFieldsAreLines) {
 TEST(CsvListTest, EachBadRowIsReportedAtItsLine) {
   CheckTable(
       {
-          {"six fields", "A\n1,2,3,4,5,6\nB\n",
+          {"six fields",
+           "A\n1,2,3,4,5,6\nB\n",
            {"A", "2: row of more than 5 fields; a label holds 5 lines", "B"}},
-          {"35 characters", "A," + Long35 + "\n",
+          {"35 characters",
+           "A," + Long35 + "\n",
            {"1: field 2: line of 35 characters; a label line holds 34"}},
-          {"line break in a quoted field", "X\n\"A\nB\n",
+          {"line break in a quoted field",
+           "X\n\"A\nB\n",
            {"X", "2: a quoted field not closed on its line (a field cannot hold a line break)",
             "B"}},
-          {"quote in an unquoted field", "A\"B\n",
+          {"quote in an unquoted field",
+           "A\"B\n",
            {"1: a quote inside a field that is not quoted, or text after a closing quote"}},
-          {"text after a closing quote", "\"A\"B,C\nD\n",
+          {"text after a closing quote",
+           "\"A\"B,C\nD\n",
            {"1: a quote inside a field that is not quoted, or text after a closing quote", "D"}},
           {"CR inside a quoted field", "\"A\rB\"\n", {"1: field 1: control character 0Dh"}},
           {"tab", "A,\tB\n", {"1: field 2: control character 09h"}},
-          {"non-ASCII", "\xC3\xA9\n",
+          {"non-ASCII",
+           "\xC3\xA9\n",
            {"1: field 1: character U+00E9 (\xC3\xA9) is not printable ASCII; --charset cp437 "
             "prints it"}},
       },
@@ -194,9 +224,12 @@ TEST(CsvListTest, HeaderSkipsTheFirstRowUnchecked) {
       {
           {"header", "Name,Street\nA,B\n", {"A|B"}},
           {"long non-ASCII header with many fields",
-           "\n\xC3\x91" "ame of the person the label is addressed to,2,3,4,5,6,7\nA\n", {"A"}},
+           "\n\xC3\x91"
+           "ame of the person the label is addressed to,2,3,4,5,6,7\nA\n",
+           {"A"}},
           {"header only", "Name\n", {}},
-          {"header that does not parse is reported", "N\"ame\nA\n",
+          {"header that does not parse is reported",
+           "N\"ame\nA\n",
            {"1: a quote inside a field that is not quoted, or text after a closing quote", "A"}},
       },
       Options(ListFormat::Csv, ListCharset::Ascii, true));
