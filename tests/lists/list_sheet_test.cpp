@@ -170,8 +170,11 @@ TEST_F(ListSheetTest, ABadOrEmptyOrUnreadableListPrintsNothing) {
   std::string manyBad;
   for (int i = 0; i < 12; ++i) manyBad += "A\tB\n\n";
   std::vector<std::string> manyMessages;
-  for (int i = 0; i < 10; ++i)
-    manyMessages.push_back(":" + std::to_string(1 + 2 * i) + ": control character 09h");
+  for (int i = 0; i < 10; ++i) {
+    std::string message = ":";
+    message += std::to_string(1 + 2 * i);
+    manyMessages.push_back(message + ": control character 09h");
+  }
   manyMessages.emplace_back(": too many errors; the rest is not checked");
   const Case cases[] = {
       {"bad record after good ones",
