@@ -27,3 +27,6 @@ extern int16_t ScreenRows;
 
 // Sets every field of LabelForm to its start-up default.
 void SetFormDefaults();
+
+// Whether two forms hold the same values in every field the user sets.
+bool SameFormValues(const LabelFormRecord& a, const LabelFormRecord& b);

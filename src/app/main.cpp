@@ -1,4 +1,5 @@
-#include "app/program.h"
+#include "cli/run_command_line.h"
 
-// The program takes no arguments and reads no configuration.
-int main() { RunProgram(); }
+// Without arguments the program is the form alone; the command line adds form files and printing
+// without a screen.
+int main(int argc, char** argv) { return RunCommandLine(argc, argv); }

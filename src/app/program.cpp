@@ -45,6 +45,24 @@ constexpr MenuKey MenuKeys[] = {
 };
 // clang-format on
 
+// Called after an action that changed the form's values; null when nothing is to be told.
+void (*FormChangeHook)() = nullptr;
+
+// Runs the start-up up to the menu loop with the form's values from start, or the defaults.
+[[noreturn]] void RunProgramWith(const LabelFormRecord* start) {
+  AttachConsole();
+  CheckScreenSize();
+  DrawScreen();
+  SetFormDefaults();
+  if (start != nullptr) {
+    LabelForm = *start;
+    LabelForm.QuitRequested = false;
+  }
+  ShowForm();
+  RunMenuLoop();
+  EndProgram(0);
+}
+
 }  // namespace
 
 void CheckScreenSize() {
@@ -73,8 +91,14 @@ void RunMenuAction(unsigned char key) {
 }
 
 void RunMenuLoop() {
-  while (!LabelForm.QuitRequested) RunMenuAction(ReadMenuKey());
+  while (!LabelForm.QuitRequested) {
+    const LabelFormRecord before = LabelForm;
+    RunMenuAction(ReadMenuKey());
+    if (FormChangeHook != nullptr && !SameFormValues(before, LabelForm)) FormChangeHook();
+  }
 }
+
+void SetFormChangeHook(void (*hook)()) { FormChangeHook = hook; }
 
 void SayGoodbye() {
   SetWindow(1, 1, ScreenColumns, ScreenRows);
@@ -86,12 +110,6 @@ void SayGoodbye() {
   LabelForm.QuitRequested = true;
 }
 
-void RunProgram() {
-  AttachConsole();
-  CheckScreenSize();
-  DrawScreen();
-  SetFormDefaults();
-  ShowForm();
-  RunMenuLoop();
-  EndProgram(0);
-}
+void RunProgram() { RunProgramWith(nullptr); }
+
+void RunProgramFrom(const LabelFormRecord& start) { RunProgramWith(&start); }

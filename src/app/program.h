@@ -1,6 +1,8 @@
 #pragma once
 // Program control: start-up with the screen-size check, the menu loop and the farewell.
 
+#include "app/label_form.h"
+
 // Switches off the break abort, measures the screen and ends the program with exit code 1 when
 // it is smaller than 80 by 25.
 void CheckScreenSize();
@@ -16,3 +18,11 @@ void SayGoodbye();
 
 // The whole program from attaching the console to the farewell; ends with exit code 0.
 [[noreturn]] void RunProgram();
+
+// The whole program as RunProgram, with the form starting from start's values instead of the
+// defaults; start must hold valid values.
+[[noreturn]] void RunProgramFrom(const LabelFormRecord& start);
+
+// Installs the procedure the menu loop calls after every action that changed the form's values;
+// null, the start, calls nothing.
+void SetFormChangeHook(void (*hook)());

@@ -3,14 +3,12 @@
 #include "entry/message_entry.h"
 
 #include "app/label_form.h"
+#include "entry/field_rules.h"
 #include "entry/line_editor.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 
 namespace {
-
-// Longest message line a label holds.
-constexpr int16_t MessageLineLimit = 34;
 
 // The edit buffer shared by the five message lines.
 ScratchText MessageEditBuffer = {};

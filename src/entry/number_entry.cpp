@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/label_form.h"
+#include "entry/field_rules.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 
@@ -14,14 +15,6 @@ namespace {
 // The readers take the whole typed line: cutting it to its first characters would turn a number
 // that is too big (123456, or 65537 for a column) into a smaller one that passes.
 constexpr int WholeLine = 255;
-
-// Largest column count or starting column, and the most that the two may add up to.
-constexpr int LargestColumn = 9;
-constexpr int LargestColumnSum = 10;
-
-// Limits of the amount to print.
-constexpr int32_t FewestRows = 1;
-constexpr int32_t MostRows = 99999;
 
 // Sorts a typed text into its status: by its length, whether it parsed, and its value's range.
 EntryStatus ClassifyEntry(const ScratchText& typed, const ParsedNumber& number, int32_t lowest,
@@ -37,11 +30,6 @@ int16_t SmallFieldValue(int32_t value) {
   return value < INT16_MIN || value > INT16_MAX ? int16_t{0} : static_cast<int16_t>(value);
 }
 
-// Whether a column count and a starting column together fit on the stock.
-bool ColumnsFit(int columns, int start) {
-  return columns >= 1 && start >= 1 && columns + start <= LargestColumnSum;
-}
-
 // The reader of each field, bound to its place in LabelForm.
 EntryStatus ReadColumnCount() { return ReadSmallNumber(LabelForm.ColumnCount); }
 EntryStatus ReadStartColumn() { return ReadSmallNumber(LabelForm.StartColumn); }
@@ -49,7 +37,7 @@ EntryStatus ReadAmount() { return ReadRowCount(LabelForm.RowCount); }
 
 // The end condition of each field, judged on the current form.
 bool ColumnFieldsDone() { return ColumnsFit(LabelForm.ColumnCount, LabelForm.StartColumn); }
-bool RowCountDone() { return LabelForm.RowCount >= FewestRows && LabelForm.RowCount <= MostRows; }
+bool RowCountDone() { return RowCountFits(LabelForm.RowCount); }
 
 // One numeric field: its form line, where its "]" stands, how it is read and when it is done.
 struct NumberFieldRow {

@@ -11,6 +11,16 @@ namespace {
 // Bits 14 and 15 of the equipment word (INT 11h) count the parallel printers.
 constexpr int PrinterCountShift = 14;
 
+// The outcome of the last check.
+PrinterCheckOutcome LastCheck = {PrinterCheckResult::Passed, nullptr};
+
+// Notes the check's outcome and shows its message on the status line; false, as the check fails.
+bool FailCheck(PrinterCheckResult result, const char* message) {
+  LastCheck = {result, message};
+  ShowStatus(message);
+  return false;
+}
+
 }  // namespace
 
 int CountPrinters() { return BiosEquipmentWord() >> PrinterCountShift; }
@@ -27,18 +37,17 @@ bool PrinterOutOfPaper(int16_t index) {
 
 bool CheckPrinter(const char* outOfPaperMessage) {
   if (CountPrinters() == 0) {
-    ShowStatus("There are NO printer(s) installed!");
+    FailCheck(PrinterCheckResult::NoPrinter, "There are NO printer(s) installed!");
     ShowForm();
     return false;
   }
-  if (!PrinterReady(LabelForm.PrinterIndex)) {
-    ShowStatus("Print not ready.");
-    return false;
-  }
-  if (PrinterOutOfPaper(LabelForm.PrinterIndex)) {
-    ShowStatus(outOfPaperMessage);
-    return false;
-  }
+  if (!PrinterReady(LabelForm.PrinterIndex))
+    return FailCheck(PrinterCheckResult::NotReady, "Print not ready.");
+  if (PrinterOutOfPaper(LabelForm.PrinterIndex))
+    return FailCheck(PrinterCheckResult::OutOfPaper, outOfPaperMessage);
+  LastCheck = {PrinterCheckResult::Passed, nullptr};
   ClearStatus();
   return true;
 }
+
+PrinterCheckOutcome LastPrinterCheck() { return LastCheck; }

@@ -124,4 +124,34 @@ TEST_F(PrinterChecksTest, SecondPortIsJudgedByItsOwnStatusNotByThePrinterCount) 
   EXPECT_EQ(StatusText(), "");
 }
 
+TEST_F(PrinterChecksTest, LastCheckTellsWhatItFoundAndTheMessageItShowed) {
+  struct Case {
+    uint16_t EquipmentWord;
+    uint8_t Status;
+    PrinterCheckResult Result;
+    const char* Message;
+  };
+  // clang-format off
+  const Case cases[] = {
+    // equipment  status  result                            message
+    { 0x0000,     0x90,   PrinterCheckResult::NoPrinter,    "There are NO printer(s) installed!" },
+    { 0x4000,     0x10,   PrinterCheckResult::NotReady,     "Print not ready." },
+    { 0x4000,     0xB0,   PrinterCheckResult::OutOfPaper,   "Printer is out of labels." },
+    { 0x4000,     0x90,   PrinterCheckResult::Passed,       nullptr },
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "status " << int{c.Status});
+    StartFreshForm();
+    OverridePrinterStatus(c.EquipmentWord, c.Status);
+    PrintTestLabel();
+    PrinterCheckOutcome outcome = LastPrinterCheck();
+    EXPECT_EQ(outcome.Result, c.Result);
+    EXPECT_STREQ(outcome.Message, c.Message);
+    if (c.Message != nullptr) {
+      EXPECT_EQ(StatusText(), c.Message);
+    }
+  }
+}
+
 }  // namespace

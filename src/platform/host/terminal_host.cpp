@@ -340,7 +340,12 @@ void HostEndProgram(int exitCode, const char* reportLine) {
     }
     RestoreTerminal();
   }
-  if (reportLine != nullptr) {
+  if (reportLine != nullptr && Terminal.Tty < 0) {
+    // Without a screen the report is a message like every other, on standard error.
+    SayOnStandardError("stikwell: ");
+    SayOnStandardError(reportLine);
+    SayOnStandardError("\n");
+  } else if (reportLine != nullptr) {
     WriteAll(STDOUT_FILENO, reportLine, static_cast<int>(std::strlen(reportLine)));
     WriteAll(STDOUT_FILENO, "\n", 1);
   }

@@ -69,7 +69,7 @@ int MillisecondsLeft(Clock::time_point deadline) {
 }
 
 // In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void ExecChild(int slave, int stdoutFd, const char* directory, const char* binary,
+[[noreturn]] void ExecChild(int slave, int stdoutFd, const char* directory, char* const* arguments,
                             char* const* environment) {
   setsid();
   if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
@@ -83,8 +83,7 @@ int MillisecondsLeft(Clock::time_point deadline) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  char* const arguments[] = {const_cast<char*>(binary), nullptr};
-  execve(binary, arguments, environment);
+  execve(arguments[0], arguments, environment);
   constexpr char failed[] = "pty harness: exec failed\n";
   (void)!write(STDERR_FILENO, failed, sizeof failed - 1);
   _exit(127);
@@ -168,8 +167,14 @@ void PtySession::Start(const PtyOptions& options, const std::string& binary) {
   const char* directory =
       options.WorkingDirectory.empty() ? nullptr : options.WorkingDirectory.c_str();
 
+  std::vector<std::string> words = {binary};
+  words.insert(words.end(), options.Args.begin(), options.Args.end());
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+
   Child = fork();
-  if (Child == 0) ExecChild(slave, stdoutFd, directory, binary.c_str(), environment.data());
+  if (Child == 0) ExecChild(slave, stdoutFd, directory, arguments.data(), environment.data());
   if (Child < 0) {
     ADD_FAILURE() << "fork: " << std::strerror(errno);
     Exited = true;

@@ -28,6 +28,8 @@ struct PtyOptions {
   std::string StdoutPath;
   // Empty: inherit the test's working directory.
   std::string WorkingDirectory;
+  // The program's arguments after its name.
+  std::vector<std::string> Args;
 };
 
 // One run of a program on a fresh pseudo-terminal, started by the constructor.

@@ -1,0 +1,56 @@
+#pragma once
+// The command line: the option table, parsed the GNU way with getopt_long into what this run
+// does and which form values it sets, and the usage text made from the same table.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/label_form.h"
+#include "cli/cli_errors.h"
+
+// What a run does.
+enum class RunMode {
+  Form,   // the form on the terminal
+  Print,  // the labels, without a screen
+  Test,   // the test label, without a screen
+};
+
+// Form values given on the command line, each already checked on its own.
+struct FieldOptions {
+  std::optional<std::string> Lines[MessageLineCount];  // --line1..--line5
+  std::optional<int16_t> Columns;                      // --columns
+  std::optional<int16_t> Start;                        // --start
+  std::optional<int32_t> Amount;                       // --amount
+  std::optional<std::string> Port;                     // --port, as typed
+};
+
+// Everything the command line asks for.
+struct CommandLine {
+  RunMode Mode = RunMode::Form;
+  bool ModeGiven = false;               // --print or --test was given
+  bool Help = false;                    // --help: the usage, nothing else
+  bool Version = false;                 // --version: the version, nothing else
+  std::optional<std::string> FormPath;  // the FORM argument
+  FieldOptions Fields;
+};
+
+// The command line read, or the usage error that stopped the reading.
+struct ParsedCommandLine {
+  CommandLine Line;
+  CliError Error;
+};
+
+// Reads argv the GNU way (--opt=value, --, bundled short options, options after FORM); the first
+// --help or --version ends the reading.
+ParsedCommandLine ParseCommandLine(int argc, char** argv);
+
+// Puts the field options over form's values; a usage error when columns and start together do not
+// fit, naming the option that was given.
+CliError ApplyFieldOptions(const FieldOptions& fields, LabelFormRecord& form);
+
+// The text of --help.
+std::string UsageText();
+
+// The text of --version.
+std::string VersionText();

@@ -1,0 +1,297 @@
+// Form files: reading and checking with toml++, the fixed layout they are written in, and the
+// atomic save.
+
+#include "cli/form_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <toml++/toml.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "cli/form_values.h"
+#include "entry/field_rules.h"
+
+namespace {
+
+// Largest form file read; a form is a few hundred bytes.
+constexpr off_t LargestFormFile = 64 * 1024;
+
+// Symbolic links followed to find the file a save replaces, as the kernel follows them.
+constexpr int MostLinksFollowed = 40;
+
+// Mode of a form file made by the first save; the umask takes its share.
+constexpr mode_t NewFileMode = 0666;
+
+// One fault found in a form file: the line it is on and what is wrong.
+struct FormFault {
+  int Line;
+  std::string Text;
+};
+
+// The line of a node of the parsed document (1 when toml++ does not know it).
+int LineOf(const toml::source_region& source) {
+  return source.begin.line > 0 ? static_cast<int>(source.begin.line) : 1;
+}
+
+// The whole content of the regular file at path, or why it cannot be read (errno text). A missing
+// file sets missing.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& reason,
+                                         bool& missing) {
+  missing = false;
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) {
+    missing = errno == ENOENT;
+    reason = std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    close(descriptor);
+    return std::nullopt;
+  }
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    ssize_t count = read(descriptor, chunk, sizeof chunk);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      reason = std::strerror(errno);
+      close(descriptor);
+      return std::nullopt;
+    }
+    if (count == 0) break;
+    text.append(chunk, static_cast<size_t>(count));
+    if (static_cast<off_t>(text.size()) > LargestFormFile) {
+      reason = "too large for a form file";
+      close(descriptor);
+      return std::nullopt;
+    }
+  }
+  close(descriptor);
+  return text;
+}
+
+// Reads the lines array into form.
+void ReadLines(const toml::node& node, int keyLine, LabelFormRecord& form,
+               std::vector<FormFault>& faults) {
+  const toml::array* lines = node.as_array();
+  if (lines == nullptr) {
+    faults.push_back({keyLine, "lines: must be a list of strings"});
+    return;
+  }
+  for (size_t i = 0; i < lines->size(); ++i) {
+    const toml::node& element = (*lines)[i];
+    int line = LineOf(element.source());
+    std::string label = "lines: line " + std::to_string(i + 1) + " ";
+    if (i >= static_cast<size_t>(MessageLineCount)) {
+      faults.push_back({line, "lines: at most 5 lines"});
+      return;
+    }
+    const toml::value<std::string>* text = element.as_string();
+    if (text == nullptr) {
+      faults.push_back({line, label + "must be a string"});
+      continue;
+    }
+    const char* fault = MessageLineFault(text->get());
+    if (fault != nullptr) {
+      faults.push_back({line, label + fault});
+      continue;
+    }
+    StoreMessageLine(form, static_cast<int>(i) + 1, text->get());
+  }
+  for (size_t i = lines->size(); i < static_cast<size_t>(MessageLineCount); ++i)
+    StoreMessageLine(form, static_cast<int>(i) + 1, "");
+}
+
+// A whole number of key in range as judged by fits; null after noting a fault.
+std::optional<int32_t> ReadNumber(const toml::node& node, int keyLine, const char* key,
+                                  bool (*fits)(int32_t), const char* range,
+                                  std::vector<FormFault>& faults) {
+  const toml::value<int64_t>* number = node.as_integer();
+  if (number == nullptr) {
+    faults.push_back({keyLine, std::string(key) + ": must be a whole number"});
+    return std::nullopt;
+  }
+  int64_t value = number->get();
+  if (value < INT32_MIN || value > INT32_MAX || !fits(static_cast<int32_t>(value))) {
+    faults.push_back({keyLine, std::string(key) + ": must be " + range});
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
+}
+
+// Checks the parsed document and puts its values into form; the faults found, in any order.
+std::vector<FormFault> ReadFormTable(const toml::table& table, LabelFormRecord& form) {
+  std::vector<FormFault> faults;
+  int columnsLine = 0;
+  int startLine = 0;
+  for (const auto& [key, node] : table) {
+    int keyLine = LineOf(key.source());
+    const std::string_view name = key.str();
+    if (name == "lines") {
+      ReadLines(node, keyLine, form, faults);
+    } else if (name == "columns" || name == "start") {
+      bool columns = name == "columns";
+      auto value = ReadNumber(node, keyLine, columns ? "columns" : "start", ColumnValueFits,
+                              "1 to 9", faults);
+      if (!value) continue;
+      (columns ? form.ColumnCount : form.StartColumn) = static_cast<int16_t>(*value);
+      (columns ? columnsLine : startLine) = keyLine;
+    } else if (name == "amount") {
+      auto value = ReadNumber(node, keyLine, "amount", RowCountFits, "1 to 99999", faults);
+      if (value) form.RowCount = *value;
+    } else if (name == "port") {
+      const toml::value<std::string>* port = node.as_string();
+      if (port == nullptr) {
+        faults.push_back({keyLine, "port: must be a string"});
+      } else if (!StorePort(form, port->get())) {
+        faults.push_back({keyLine, "port: must be LPT1, LPT2 or LPT3"});
+      }
+    } else {
+      faults.push_back({keyLine, "unknown key '" + std::string(name) + "'"});
+    }
+  }
+  if ((columnsLine != 0 || startLine != 0) && !ColumnsFit(form.ColumnCount, form.StartColumn))
+    faults.push_back({std::max(columnsLine, startLine), "columns + start must be at most 10"});
+  return faults;
+}
+
+// TOML's basic string for a message line: quotes and backslashes escaped, nothing else needs it.
+std::string QuoteLine(std::string_view text) {
+  std::string quoted = "\"";
+  for (char character : text) {
+    if (character == '"' || character == '\\') quoted += '\\';
+    quoted += character;
+  }
+  return quoted + "\"";
+}
+
+// The file a save replaces: path, or the file its chain of symbolic links ends at (which may not
+// exist yet). Relative link texts count from the link's own folder.
+std::string FindSaveTarget(const std::string& path) {
+  std::string target = path;
+  for (int links = 0; links < MostLinksFollowed; ++links) {
+    struct stat info {};
+    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    char text[PATH_MAX];
+    ssize_t length = readlink(target.c_str(), text, sizeof text - 1);
+    if (length < 0) return target;
+    std::string next(text, static_cast<size_t>(length));
+    size_t slash = target.rfind('/');
+    if (!next.empty() && next.front() != '/' && slash != std::string::npos)
+      next = target.substr(0, slash + 1) + next;
+    target = next;
+  }
+  return target;
+}
+
+// The folder of path, for the new file and the fsync of the rename.
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The mode the saved file gets: the old file's, or that of a new file under the umask.
+mode_t SavedFileMode(const std::string& target) {
+  struct stat info {};
+  if (stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
+  mode_t mask = umask(0);
+  umask(mask);
+  return NewFileMode & ~mask;
+}
+
+// Writes all of text to descriptor; false with errno set when it cannot.
+bool WriteAllText(int descriptor, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t written = write(descriptor, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
+  FormFileRead outcome;
+  std::string reason;
+  bool missing = false;
+  std::optional<std::string> text = ReadWholeFile(path, reason, missing);
+  if (!text) {
+    outcome.State = missing ? FormFileState::Missing : FormFileState::Read;
+    outcome.Error = MakeError(ExitNoInput, path + ": " + reason);
+    return outcome;
+  }
+  LabelFormRecord read = form;
+  std::vector<FormFault> faults;
+  try {
+    toml::table table = toml::parse(*text, path);
+    faults = ReadFormTable(table, read);
+  } catch (const toml::parse_error& error) {
+    faults.push_back({LineOf(error.source()), std::string(error.description())});
+  }
+  if (faults.empty()) {
+    form = read;
+    return outcome;
+  }
+  auto first =
+      std::min_element(faults.begin(), faults.end(),
+                       [](const FormFault& a, const FormFault& b) { return a.Line < b.Line; });
+  outcome.Error =
+      MakeError(ExitDataError, path + ":" + std::to_string(first->Line) + ": " + first->Text);
+  return outcome;
+}
+
+std::string FormatFormFile(const LabelFormRecord& form) {
+  std::string text = "# Stikwell label form\nlines = [";
+  for (int n = 1; n <= MessageLineCount; ++n) {
+    if (n > 1) text += ", ";
+    text += QuoteLine(MessageLineText(form, n));
+  }
+  text += "]\n";
+  text += "columns = " + std::to_string(form.ColumnCount) + "\n";
+  text += "start = " + std::to_string(form.StartColumn) + "\n";
+  text += "amount = " + std::to_string(form.RowCount) + "\n";
+  text += "port = \"" + std::string(PortName(form)) + "\"\n";
+  return text;
+}
+
+std::string SaveFormFile(const std::string& path, const LabelFormRecord& form) {
+  const std::string target = FindSaveTarget(path);
+  const std::string folder = FolderOf(target);
+  std::string temporary = folder + "/.stikwell-form-XXXXXX";
+  int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0) return std::strerror(errno);
+  bool written = fchmod(descriptor, SavedFileMode(target)) == 0 &&
+                 WriteAllText(descriptor, FormatFormFile(form)) && fsync(descriptor) == 0;
+  int error = errno;
+  if (close(descriptor) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && rename(temporary.c_str(), target.c_str()) == 0) {
+    int folderDescriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor >= 0) {
+      fsync(folderDescriptor);
+      close(folderDescriptor);
+    }
+    return {};
+  }
+  if (written) error = errno;
+  unlink(temporary.c_str());
+  return std::strerror(error);
+}

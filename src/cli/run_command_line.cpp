@@ -1,0 +1,50 @@
+// From the command line to a run: options parsed, the form file read over the defaults, the
+// field options over it, then the form or the print run.
+
+#include "cli/run_command_line.h"
+
+#include <cstdio>
+
+#include "app/program.h"
+#include "cli/command_line.h"
+#include "cli/form_file.h"
+#include "cli/form_session.h"
+#include "cli/print_run.h"
+
+namespace {
+
+// Writes text on standard output; 0, or 1 when it could not be written.
+int WriteOutput(const std::string& text) {
+  bool written = std::fputs(text.c_str(), stdout) >= 0;
+  return std::fflush(stdout) == 0 && written ? 0 : 1;
+}
+
+// The form's start values: the defaults, FORM's values and the field options, or the error that
+// stops the run before the terminal or the printer is touched.
+CliError MakeStartForm(const CommandLine& line, LabelFormRecord& form) {
+  SetFormDefaults();
+  form = LabelForm;
+  if (line.FormPath) {
+    FormFileRead read = ReadFormFile(*line.FormPath, form);
+    bool missingIsNew = read.State == FormFileState::Missing && line.Mode == RunMode::Form;
+    if (read.Error.Status != 0 && !missingIsNew) return read.Error;
+  }
+  return ApplyFieldOptions(line.Fields, form);
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  if (argc <= 1) RunProgram();
+  ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+  if (parsed.Error.Status != 0) return ReportError(parsed.Error);
+  const CommandLine& line = parsed.Line;
+  if (line.Help) return WriteOutput(UsageText());
+  if (line.Version) return WriteOutput(VersionText());
+  LabelFormRecord form = {};
+  CliError error = MakeStartForm(line, form);
+  if (error.Status != 0) return ReportError(error);
+  if (line.Mode != RunMode::Form) return PrintWithoutScreen(line.Mode, form);
+  if (line.FormPath) RunFormSavedTo(*line.FormPath, form);
+  RunProgramFrom(form);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What makes a field's value valid: the rules every entry of the form applies, shared with
+// anything else that fills the form.
+
+#include <cstdint>
+
+// Longest message line a label holds.
+inline constexpr int16_t MessageLineLimit = 34;
+
+// Largest column count or starting column, and the most that the two may add up to.
+inline constexpr int LargestColumn = 9;
+inline constexpr int LargestColumnSum = 10;
+
+// Limits of the amount to print.
+inline constexpr int32_t FewestRows = 1;
+inline constexpr int32_t MostRows = 99999;
+
+// Whether a message line may hold character: the printable ASCII characters the editor types.
+bool MessageCharAllowed(unsigned char character);
+
+// Whether a column count or a starting column on its own is in 1..9.
+bool ColumnValueFits(int32_t value);
+
+// Whether a column count and a starting column together fit on the stock.
+bool ColumnsFit(int columns, int start);
+
+// Whether an amount to print is in 1..99999.
+bool RowCountFits(int32_t rows);

@@ -1,0 +1,40 @@
+// The host without a screen: no terminal is opened, so the console lives in memory only and the
+// terminal host's output calls find nothing to show; here only the process is prepared.
+
+#include "platform/headless_host.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace {
+
+// Signals that end a run without a screen, with exit code 128 + signal.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Ends at once: nothing is on a screen to give back. Async-signal-safe.
+void EndOnSignal(int signal) { _exit(128 + signal); }
+
+// Opens /dev/null on every standard descriptor that is closed, so that no printer file or pipe
+// the job opens takes their place.
+void OpenStandardDescriptors() {
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) >= 0) continue;
+    int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != descriptor) {
+      dup2(opened, descriptor);
+      close(opened);
+    }
+  }
+}
+
+}  // namespace
+
+void StartWithoutScreen() {
+  OpenStandardDescriptors();
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = EndOnSignal;
+  for (int signal : EndingSignals) sigaction(signal, &action, nullptr);
+}

@@ -1,0 +1,150 @@
+// --print and --test on the real program without a terminal: the same bytes the form prints for
+// the same values, the statuses of the printer checks and of failed printer operations, and
+// ending signals, all with no controlling terminal and standard output a pipe.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/pty/e2e_support.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+// Options that print LPT1 into path.
+RunOptions PrintingTo(const std::string& path, std::vector<std::string> args) {
+  RunOptions options;
+  options.Args = std::move(args);
+  options.Env = {{"STIKWELL_LPT1", path}};
+  return options;
+}
+
+TEST(PrintRun, LabelsAreTheFormsSheetByteForByte) {
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path.empty());
+  const std::string form = folder.Path + "/form.toml";
+  WriteTextFile(
+      form,
+      "lines = [\"ACME Ltd\", \"  PO Box 12\", \"Queenstown 9300  \", \"\\\"q\\\" \\\\\"]\n"
+      "columns = 3\nstart = 2\namount = 4\n");
+  struct Case {
+    std::vector<std::string> Args;
+    Job Expected;
+    bool TestLabel = false;
+  };
+  const std::string full(34, '#');
+  const Case cases[] = {
+      {{"--print"}, {{"", "", "", "", ""}, 1, 1, 1}},
+      {{"--print", form},
+       {{"ACME Ltd", "  PO Box 12", "Queenstown 9300  ", "\"q\" \\", ""}, 3, 2, 4}},
+      {{"-p", "--line3", "ORDER 4711", "-n", "2", form},
+       {{"ACME Ltd", "  PO Box 12", "ORDER 4711", "\"q\" \\", ""}, 3, 2, 2}},
+      {{"-pc9", "--line1=" + full, "--line5", full}, {{full, "", "", "", full}, 9, 1, 1}},
+      {{"--print", "--start", "9", "--line2", "x"}, {{"", "x", "", "", ""}, 1, 9, 1}},
+      {{form, "--test"}, {}, true},
+      {{"-t", "-c", "5", "--line1", "ignored"}, {}, true},
+  };
+  for (const Case& c : cases) {
+    const std::string output = folder.Path + "/labels.prn";
+    unlink(output.c_str());
+    RunResult result = RunToEnd(PrintingTo(output, c.Args));
+    EXPECT_EQ(result.ExitCode, 0) << c.Args[0] << " " << result.Stderr;
+    EXPECT_EQ(result.Stdout, "");
+    EXPECT_EQ(result.Stderr, "");
+    std::string expected = ExpectedSheet(c.Expected);
+    if (c.TestLabel) {
+      // One block of X at the left edge, whatever the form holds.
+      const std::string line(34, 'X');
+      expected = line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\n\r\n";
+    }
+    EXPECT_EQ(ReadFile(output), expected) << c.Args[0];
+  }
+}
+
+TEST(PrintRun, RunsWithStandardInputClosedOrNullAndNoTerminal) {
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path.empty());
+  for (bool closed : {false, true}) {
+    const std::string output = folder.Path + "/labels.prn";
+    unlink(output.c_str());
+    RunOptions options = PrintingTo(output, {"--print", "--line1", "no tty"});
+    options.StdinClosed = closed;
+    RunResult result = RunToEnd(options);
+    EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+    EXPECT_EQ(ReadFile(output), ExpectedSheet({{"no tty", "", "", "", ""}, 1, 1, 1}));
+    // The form itself needs a terminal and says so.
+    RunOptions form;
+    form.Args = {"--line1", "x"};
+    form.StdinClosed = closed;
+    RunResult refused = RunToEnd(form);
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.Stderr, "stikwell: this program needs a terminal\n");
+  }
+}
+
+TEST(PrintRun, PrinterFailuresGiveTheirStatusAndOneLineOnStandardError) {
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path.empty());
+  struct stat lp0 {};
+  const bool hasParallelPrinter = stat("/dev/lp0", &lp0) == 0;
+  const std::string fifo = folder.Path + "/noreader";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string Target;  // LPT1's target
+    std::string Mode;
+    int Status;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"", "--print", 69, "There are NO printer(s) installed!"},
+      {"", "--test", 69, "There are NO printer(s) installed!"},
+      {"/dev/full", "--print", 159, "Runtime error 159 at PrintLabels."},
+      {"/dev/full", "--test", 159, "Runtime error 159 at PrintTestLabel."},
+      {folder.Path + "/gone/labels.prn", "--print", 3, "Runtime error 003 at PrintLabels."},
+      {fifo, "--print", 152, "Runtime error 152 at PrintLabels."},
+      {"|exit 3", "--test", 160, "Runtime error 160 at PrintTestLabel."},
+      {"/dev/lp9", "--print", 2, "Runtime error 002 at PrintLabels."},
+  };
+  for (const Case& c : cases) {
+    if (c.Target.empty() && hasParallelPrinter) continue;
+    RunResult result = RunToEnd(PrintingTo(c.Target, {c.Mode}));
+    EXPECT_EQ(result.ExitCode, c.Status) << c.Target << " " << c.Mode;
+    EXPECT_EQ(result.Stderr, "stikwell: " + c.Message + "\n") << c.Target;
+    EXPECT_EQ(result.Stdout, "") << c.Target;
+  }
+}
+
+// True once the FIFO read through reader holds at least a full pipe less a page: the writer is
+// then blocked or about to be.
+bool PipeNearlyFull(int reader) {
+  int queued = 0;
+  return ioctl(reader, FIONREAD, &queued) == 0 && queued >= 65536 - 4096;
+}
+
+TEST(PrintRun, EndingSignalsEndWith128PlusTheSignal) {
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path.empty());
+  const std::string fifo = folder.Path + "/printer";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ProgramRun run(PrintingTo(fifo, {"--print", "--amount", "99999", "--line1", "slow"}));
+    // Waits for the condition; the short pause only keeps the loop from spinning.
+    for (int i = 0; i < GuardMs && !PipeNearlyFull(reader); ++i) usleep(1000);
+    ASSERT_TRUE(PipeNearlyFull(reader));
+    kill(run.Pid(), signal);
+    RunResult result = run.Finish();
+    EXPECT_EQ(result.Signal, 0) << signal;
+    EXPECT_EQ(result.ExitCode, 128 + signal);
+    close(reader);
+  }
+}
+
+}  // namespace

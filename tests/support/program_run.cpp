@@ -1,0 +1,95 @@
+// Running the real program without a terminal and collecting what it wrote.
+
+#include "support/program_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+ProgramRun::ProgramRun(const RunOptions& options, const std::string& binary) {
+  int out[2];
+  int err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
+  std::vector<std::string> args = {binary};
+  args.insert(args.end(), options.Args.begin(), options.Args.end());
+  Child = fork();
+  if (Child == 0) {
+    setsid();
+    int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, STDIN_FILENO);
+    if (options.StdinClosed) close(STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (const auto& [name, value] : options.Env) setenv(name.c_str(), value.c_str(), 1);
+    if (!options.WorkingDirectory.empty() && chdir(options.WorkingDirectory.c_str()) != 0)
+      _exit(127);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  Out = out[0];
+  Err = err[0];
+}
+
+ProgramRun::~ProgramRun() {
+  if (Child > 0) {
+    kill(Child, SIGKILL);
+    int status = 0;
+    waitpid(Child, &status, 0);
+  }
+  if (Out >= 0) close(Out);
+  if (Err >= 0) close(Err);
+}
+
+RunResult ProgramRun::Finish() {
+  RunResult result;
+  pollfd watched[2] = {{Out, POLLIN, 0}, {Err, POLLIN, 0}};
+  std::string* texts[2] = {&result.Stdout, &result.Stderr};
+  int open = 2;
+  while (open > 0) {
+    if (poll(watched, 2, -1) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (watched[i].fd < 0 || watched[i].revents == 0) continue;
+      char chunk[4096];
+      ssize_t count = read(watched[i].fd, chunk, sizeof chunk);
+      if (count > 0) {
+        texts[i]->append(chunk, static_cast<size_t>(count));
+      } else if (count == 0 || errno != EINTR) {
+        watched[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  if (Child > 0 && waitpid(Child, &status, 0) == Child) {
+    if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
+  }
+  Child = -1;
+  return result;
+}
+
+RunResult RunToEnd(const RunOptions& options) {
+  ProgramRun run(options);
+  return run.Finish();
+}
+
+RunResult RunWithArgs(const std::vector<std::string>& args) {
+  RunOptions options;
+  options.Args = args;
+  return RunToEnd(options);
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+}

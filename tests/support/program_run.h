@@ -1,0 +1,52 @@
+#pragma once
+// Runs the real program without a terminal, as a script or cron would: its own session (no
+// controlling terminal), standard input /dev/null or closed, standard output and error in pipes.
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// How the program is started.
+struct RunOptions {
+  std::vector<std::string> Args;                         // after the program's name
+  std::vector<std::pair<std::string, std::string>> Env;  // added to the test's environment
+  std::string WorkingDirectory;                          // empty: the test's own
+  bool StdinClosed = false;                              // else /dev/null
+};
+
+// What the run gave.
+struct RunResult {
+  int ExitCode = -1;  // the exit status; -1 when the program was killed by a signal
+  int Signal = 0;     // the signal that killed it, or 0
+  std::string Stdout;
+  std::string Stderr;
+};
+
+// One run of the program, started by Start and collected by Finish.
+class ProgramRun {
+ public:
+  explicit ProgramRun(const RunOptions& options, const std::string& binary = STIKWELL_BINARY);
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  pid_t Pid() const { return Child; }
+  // Reads both pipes to their end and reaps the program.
+  RunResult Finish();
+
+ private:
+  pid_t Child = -1;
+  int Out = -1;
+  int Err = -1;
+};
+
+// Runs the program to its end.
+RunResult RunToEnd(const RunOptions& options);
+
+// Runs the program with args to its end, standard input /dev/null, in the test's environment.
+RunResult RunWithArgs(const std::vector<std::string>& args);
+
+// Writes text as the whole content of the file at path.
+void WriteTextFile(const std::string& path, const std::string& text);
