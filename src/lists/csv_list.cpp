@@ -1,6 +1,7 @@
 // CSV lists (RFC 4180) through libcsv: each row a record of one to five fields, one field a
-// label line. The parser is fed one line at a time and finished at its end, so that every row
-// is one line of the file and a quoted field cannot run on into the next line.
+// label line. The parser is fed one line at a time, without its line end, and finished at its
+// end, so that every row is one line of the file and a quoted field cannot run on into the next
+// line.
 
 #include <string>
 
@@ -22,9 +23,6 @@ struct CsvRow {
 // Blanks are data in CSV: leading and trailing spaces of a field are kept.
 int IsNoSpace(unsigned char /*c*/) { return 0; }
 
-// Rows end where the line does: no byte inside a line ends a row.
-int IsNoTerminator(unsigned char /*c*/) { return 0; }
-
 // Field callback: checks field number Fields and keeps it as a label line.
 void TakeField(void* bytes, size_t length, void* data) {
   auto* row = static_cast<CsvRow*>(data);
@@ -41,8 +39,13 @@ void TakeField(void* bytes, size_t length, void* data) {
     row->Error = "field " + std::to_string(number) + ": " + error;
 }
 
-// Row callback: nothing to do, the line's end ends the row.
-void EndRow(int /*c*/, void* /*data*/) {}
+// Row callback: the line's end (-1, from csv_fini) ends the row; a CR inside the line, which
+// libcsv takes for a row end, is a control character in a field.
+void EndRow(int c, void* data) {
+  auto* row = static_cast<CsvRow*>(data);
+  if (c != -1 && row->Error.empty() && !row->Header)
+    row->Error = "field " + std::to_string(row->Fields) + ": control character 0Dh";
+}
 
 // Starts the parser afresh, after a row it could not parse.
 void RestartCsv(RecordReader& reader) {
@@ -71,7 +74,6 @@ std::string ParseRow(RecordReader& reader, CsvRow& row) {
 void StartCsv(RecordReader& reader) {
   csv_init(&reader.Csv, CSV_STRICT | CSV_STRICT_FINI);
   csv_set_space_func(&reader.Csv, IsNoSpace);
-  csv_set_term_func(&reader.Csv, IsNoTerminator);
 }
 
 RecordRead ReadCsvRecord(RecordReader& reader, LabelText& label, RecordError& error) {
@@ -90,7 +92,6 @@ RecordRead ReadCsvRecord(RecordReader& reader, LabelText& label, RecordError& er
       reader.HeaderLeft = false;
       return RecordRead::Bad;
     }
-    label = {};
     CsvRow row = {&label, reader.Charset, reader.HeaderLeft, 0, 0, {}};
     std::string syntax = ParseRow(reader, row);
     if (!syntax.empty()) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/codec/glyphs.h"
 
@@ -104,6 +105,13 @@ std::string CheckCharacter(uint32_t point, std::string_view text, size_t from, s
   return "character " + name + " is not in code page 437";
 }
 
+// True when every byte of text is printable ASCII.
+bool IsPrintableAscii(std::string_view text) {
+  bool printable = true;
+  for (char c : text) printable &= c >= 0x20 && c < 0x7F;
+  return printable;
+}
+
 }  // namespace
 
 bool IsBlankText(std::string_view text) {
@@ -118,16 +126,14 @@ bool ConvertLabelLine(std::string_view text, ListCharset charset, MessageText& l
   size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;
   text = text.substr(0, end);
+  if (text.size() <= LabelWidth && IsPrintableAscii(text)) {  // the usual line, copied whole
+    std::memcpy(line.Chars, text.data(), text.size());
+    line.Length = static_cast<uint8_t>(text.size());
+    return true;
+  }
   ClearString(line);
   int characters = 0;
   for (size_t at = 0; at < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte >= 0x20 && byte < 0x7F) {  // printable ASCII, the usual case
-      ++characters;
-      AppendChar(line, byte);
-      ++at;
-      continue;
-    }
     const size_t from = at;
     const uint32_t point = DecodeCharacter(text, at);
     unsigned char code = 0;

@@ -37,20 +37,22 @@ constexpr MessageText BlankCell = RepeatedChar<LabelWidth>(' ', LabelWidth);
 // The line of the test label: 34 X characters.
 constexpr MessageText TestLine = RepeatedChar<LabelWidth>('X', LabelWidth);
 
-// Line n (1..5) of label followed by blanks up to exactly 34 characters.
-MessageText PaddedLine(const LabelText& label, int n) {
-  MessageText line = label.Line[n - 1];
-  while (AppendChar(line, ' ')) {
-  }
-  return line;
-}
-
 // A label position holding label followed by the gap blanks.
 PositionText MakePosition(const MessageText& label) {
   PositionText position;
   AssignString(position, label);
   while (AppendChar(position, ' ')) {
   }
+  return position;
+}
+
+// A label position holding line n (1..5) of label, then blanks up to the position's width.
+PositionText MakeLinePosition(const LabelText& label, int n) {
+  const MessageText& line = label.Line[n - 1];
+  PositionText position;
+  for (int i = 0; i < line.Length; ++i) position.Chars[i] = line.Chars[i];
+  for (int i = line.Length; i < PositionWidth; ++i) position.Chars[i] = ' ';
+  position.Length = PositionWidth;
   return position;
 }
 
@@ -95,7 +97,7 @@ void PrintLabelRow(const LabelText* const labels[]) {
     PositionText position;
     for (int column = 0; column < LabelForm.ColumnCount; ++column) {
       if (column == 0 || labels[column] != labels[column - 1])
-        position = MakePosition(PaddedLine(*labels[column], n));
+        position = MakeLinePosition(*labels[column], n);
       SendText(position, "PrintLabels");
     }
     SendLineEnd(n, "PrintLabels");

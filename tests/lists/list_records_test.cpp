@@ -210,6 +210,7 @@ TEST(CsvListTest, EachBadRowIsReportedAtItsLine) {
            "\"A\"B,C\nD\n",
            {"1: a quote inside a field that is not quoted, or text after a closing quote", "D"}},
           {"CR inside a quoted field", "\"A\rB\"\n", {"1: field 1: control character 0Dh"}},
+          {"CR inside an unquoted field", "A,B\rC\n", {"1: field 2: control character 0Dh"}},
           {"tab", "A,\tB\n", {"1: field 2: control character 09h"}},
           {"non-ASCII",
            "\xC3\xA9\n",
