@@ -15,7 +15,7 @@
 namespace {
 
 // Bytes copied at a time when spooling.
-constexpr size_t SpoolBlock = 64 * 1024;
+constexpr size_t SpoolBlock = size_t{64} * 1024;
 
 // The folder for the temporary copy: TMPDIR when set, else /tmp.
 std::string TemporaryFolder() {

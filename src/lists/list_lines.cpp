@@ -11,7 +11,7 @@
 namespace {
 
 // Bytes read from the descriptor at a time.
-constexpr size_t BlockBytes = 64 * 1024;
+constexpr size_t BlockBytes = size_t{64} * 1024;
 
 // The UTF-8 byte-order mark.
 constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";

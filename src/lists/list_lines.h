@@ -5,7 +5,7 @@
 #include <vector>
 
 // Bytes of one line that are kept; the rest of a longer line is read past and dropped.
-inline constexpr size_t MaxLineBytes = 64 * 1024;
+inline constexpr size_t MaxLineBytes = size_t{64} * 1024;
 
 // A line reader over one descriptor.
 struct LineReader {
