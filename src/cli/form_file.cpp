@@ -21,7 +21,7 @@
 namespace {
 
 // Largest form file read; a form is a few hundred bytes.
-constexpr off_t LargestFormFile = 64 * 1024;
+constexpr off_t LargestFormFile = off_t{64} * 1024;
 
 // Symbolic links followed to find the file a save replaces, as the kernel follows them.
 constexpr int MostLinksFollowed = 40;
@@ -187,7 +187,7 @@ std::string FindSaveTarget(const std::string& path) {
     std::string next(text, static_cast<size_t>(length));
     size_t slash = target.rfind('/');
     if (!next.empty() && next.front() != '/' && slash != std::string::npos)
-      next = target.substr(0, slash + 1) + next;
+      next.insert(0, target, 0, slash + 1);
     target = next;
   }
   return target;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/form_values.h"
-#include "support/program_run.h"
+#include "support/pty/program_run.h"
 #include "support/scratch_folder.h"
 
 namespace {

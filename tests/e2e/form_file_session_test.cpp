@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/program_run.h"
 #include "support/pty/e2e_support.h"
+#include "support/pty/program_run.h"
 #include "support/pty/pty_session.h"
 
 namespace {

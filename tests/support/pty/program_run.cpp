@@ -1,6 +1,6 @@
 // Running the real program without a terminal and collecting what it wrote.
 
-#include "support/program_run.h"
+#include "support/pty/program_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
