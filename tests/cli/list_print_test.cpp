@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/program_run.h"
+#include "support/pty/program_run.h"
 #include "support/scratch_folder.h"
 
 namespace {
