@@ -20,7 +20,8 @@ install_missing_packages() {
 }
 
 # What building the program needs.
-BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev ncurses-base libtomlplusplus-dev"
+BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev ncurses-base libtomlplusplus-dev \
+libcsv-dev"
 
 # What building the Debian package and installing it need on top of the build.
 PACKAGE_PACKAGES="dpkg-dev file"

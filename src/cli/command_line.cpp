@@ -4,6 +4,7 @@
 #include "cli/command_line.h"
 
 #include <getopt.h>
+#include <strings.h>
 
 #include <charconv>
 #include <string_view>
@@ -72,6 +73,27 @@ std::string StorePortOption(CommandLine& line, const char* value) {
   return {};
 }
 
+// Most labels a list prints for each record.
+constexpr int32_t MaxCopies = 99999;
+
+std::string StoreCopies(CommandLine& line, const char* value) {
+  std::optional<int32_t> number = ParseDecimal(value);
+  if (!number || *number < 1 || *number > MaxCopies) return "must be a number from 1 to 99999";
+  line.List.Copies = *number;
+  return {};
+}
+
+std::string StoreCharset(CommandLine& line, const char* value) {
+  if (strcasecmp(value, "ascii") == 0) {
+    line.List.Charset = ListCharset::Ascii;
+  } else if (strcasecmp(value, "cp437") == 0) {
+    line.List.Charset = ListCharset::Cp437;
+  } else {
+    return "must be ascii or cp437";
+  }
+  return {};
+}
+
 // clang-format off
 const OptionRow OptionRows[] = {
   // long       short  value   help                                                        store
@@ -97,6 +119,16 @@ const OptionRow OptionRows[] = {
     StoreAmount },
   { "port",     'P', "LPTn",  "printer port: LPT1, LPT2 or LPT3 (any case)",
     StorePortOption },
+  { "list",     'l', "FILE",  "with --print: one label per record of FILE; - is stdin",
+    [](CommandLine& l, const char* v) { l.List.Path = v; return std::string(); } },
+  { "csv",      0,   nullptr, "read the list as CSV (default for FILE ending in .csv)",
+    [](CommandLine& l, const char*) { l.List.Csv = true; return std::string(); } },
+  { "header",   0,   nullptr, "CSV list: the first row names the fields, not printed",
+    [](CommandLine& l, const char*) { l.List.Header = true; return std::string(); } },
+  { "copies",   0,   "N",     "with --list: labels per record, 1 to 99999 (default 1)",
+    StoreCopies },
+  { "charset",  0,   "NAME",  "with --list: ascii (default) or cp437 for non-ASCII",
+    StoreCharset },
   { "help",     'h', nullptr, "show this help and exit",
     [](CommandLine& l, const char*) { l.Help = true; return std::string(); } },
   { "version",  'V', nullptr, "show the version and exit",
@@ -169,7 +201,44 @@ CliError ColumnsError(const FieldOptions& fields, const LabelFormRecord& form) {
   return MakeError(ExitUsage, given + ": columns + start must be at most 10");
 }
 
+// The usage error of list options that do not go together, or none.
+CliError ListOptionsError(const CommandLine& line) {
+  const ListRequest& list = line.List;
+  if (!list.Path) {
+    const char* stray = list.Csv       ? "--csv"
+                        : list.Header  ? "--header"
+                        : list.Copies  ? "--copies"
+                        : list.Charset ? "--charset"
+                                       : nullptr;
+    if (stray == nullptr) return {};
+    return MakeError(ExitUsage, std::string(stray) + " needs --list");
+  }
+  if (line.Mode != RunMode::Print) return MakeError(ExitUsage, "--list needs --print");
+  if (line.Fields.Amount)
+    return MakeError(ExitUsage,
+                     "--amount cannot be used with --list (--copies sets the labels "
+                     "for each record)");
+  for (int n = 1; n <= MessageLineCount; ++n) {
+    if (line.Fields.Lines[n - 1])
+      return MakeError(ExitUsage, "--line" + std::to_string(n) +
+                                      " cannot be used with --list (the records are the lines)");
+  }
+  if (list.Header && MakeListOptions(list).Format != ListFormat::Csv)
+    return MakeError(ExitUsage, "--header needs a CSV list (--csv, or a FILE ending in .csv)");
+  return {};
+}
+
 }  // namespace
+
+ListOptions MakeListOptions(const ListRequest& list) {
+  ListOptions options;
+  options.Path = list.Path.value_or("-");
+  options.Format = list.Csv ? ListFormat::Csv : FormatForPath(options.Path);
+  options.Header = list.Header;
+  options.Charset = list.Charset.value_or(ListCharset::Ascii);
+  options.Copies = list.Copies.value_or(1);
+  return options;
+}
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   ParsedCommandLine parsed;
@@ -198,6 +267,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         MakeError(ExitUsage, "one FORM only; extra argument '" + std::string(argv[optind]) + "'");
     return parsed;
   }
+  parsed.Error = ListOptionsError(parsed.Line);
+  if (parsed.Error.Status != 0) return parsed;
   const FieldOptions& fields = parsed.Line.Fields;
   if (fields.Columns && fields.Start && !ColumnsFit(*fields.Columns, *fields.Start)) {
     LabelFormRecord form = {};
@@ -229,11 +300,13 @@ std::string UsageText() {
       "Usage: stikwell [OPTION]... [FORM]\n"
       "  or:  stikwell --print [OPTION]... [FORM]\n"
       "  or:  stikwell --test [OPTION]... [FORM]\n"
+      "  or:  stikwell --print --list FILE [OPTION]... [FORM]\n"
       "Print the same five lines on every label of continuous label stock.\n"
       "\n"
       "With no option, show the form on the terminal. FORM is a form file: the form\n"
       "starts from its values and saves every change to it; --print and --test only\n"
-      "read it.\n"
+      "read it. With --list, each record of FILE is one label: text records\n"
+      "separated by blank lines, or CSV rows, of one to five lines.\n"
       "The field options set their value for this run, over FORM's.\n"
       "\n";
   for (const OptionRow& row : OptionRows) {
@@ -251,9 +324,10 @@ std::string UsageText() {
   text +=
       "\n"
       "Exit status: 0 done; 1 no terminal or it is too small; 2..162 a failed printer\n"
-      "operation (its DOS error number); 64 usage error; 65 invalid form file; 66 form\n"
-      "file cannot be read; 69 no printer installed; 75 printer not ready or out of\n"
-      "paper; 128+n ended by signal n; 255 Ctrl-C while printing in the form.\n"
+      "operation (its DOS error number); 64 usage error; 65 invalid form file or list;\n"
+      "66 form file or list cannot be read; 69 no printer installed; 75 printer not\n"
+      "ready or out of paper; 128+n ended by signal n; 255 Ctrl-C while printing in\n"
+      "the form.\n"
       "\n"
       "Printers: LPTn prints to $STIKWELL_LPTn (a file, a device, or '|command'), else\n"
       "to /dev/lp(n-1). Full documentation: man stikwell\n";

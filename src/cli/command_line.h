@@ -8,6 +8,7 @@
 
 #include "app/label_form.h"
 #include "cli/cli_errors.h"
+#include "lists/label_list.h"
 
 // What a run does.
 enum class RunMode {
@@ -25,6 +26,15 @@ struct FieldOptions {
   std::optional<std::string> Port;                     // --port, as typed
 };
 
+// The options of a label list, each already checked on its own.
+struct ListRequest {
+  std::optional<std::string> Path;     // --list FILE; "-" is standard input
+  bool Csv = false;                    // --csv
+  bool Header = false;                 // --header
+  std::optional<int32_t> Copies;       // --copies
+  std::optional<ListCharset> Charset;  // --charset
+};
+
 // Everything the command line asks for.
 struct CommandLine {
   RunMode Mode = RunMode::Form;
@@ -33,6 +43,7 @@ struct CommandLine {
   bool Version = false;                 // --version: the version, nothing else
   std::optional<std::string> FormPath;  // the FORM argument
   FieldOptions Fields;
+  ListRequest List;
 };
 
 // The command line read, or the usage error that stopped the reading.
@@ -44,6 +55,9 @@ struct ParsedCommandLine {
 // Reads argv the GNU way (--opt=value, --, bundled short options, options after FORM); the first
 // --help or --version ends the reading.
 ParsedCommandLine ParseCommandLine(int argc, char** argv);
+
+// The list to print as the list options ask for it: CSV with --csv or a FILE ending in .csv.
+ListOptions MakeListOptions(const ListRequest& list);
 
 // Puts the field options over form's values; a usage error when columns and start together do not
 // fit, naming the option that was given.

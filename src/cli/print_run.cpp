@@ -34,18 +34,37 @@ int StatusOfCheck(PrinterCheckResult result) {
   return ExitTryLater;
 }
 
-}  // namespace
-
-int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form) {
+// Starts a run without a screen with form's values.
+void StartPrintRun(const LabelFormRecord& form) {
   StartWithoutScreen();
   LabelForm = form;
   LabelForm.QuitRequested = false;
+}
+
+// The exit status of the run after its printer check: 0, or the check's message reported.
+int ReportPrinterCheck() {
+  PrinterCheckOutcome check = LastPrinterCheck();
+  if (check.Result == PrinterCheckResult::Passed) return 0;
+  return ReportError(MakeError(StatusOfCheck(check.Result), check.Message));
+}
+
+}  // namespace
+
+int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form) {
+  StartPrintRun(form);
   if (mode == RunMode::Test) {
     PrintTestLabel();
   } else {
     PrintLabels();
   }
-  PrinterCheckOutcome check = LastPrinterCheck();
-  if (check.Result == PrinterCheckResult::Passed) return 0;
-  return ReportError(MakeError(StatusOfCheck(check.Result), check.Message));
+  return ReportPrinterCheck();
+}
+
+int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form) {
+  StartPrintRun(form);
+  ListOutcome outcome = PrintLabelList(list);
+  if (outcome.Status == 0) return ReportPrinterCheck();
+  for (const std::string& message : outcome.Messages)
+    ReportError(MakeError(outcome.Status, message));
+  return outcome.Status;
 }

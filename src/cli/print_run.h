@@ -3,8 +3,14 @@
 
 #include "app/label_form.h"
 #include "cli/command_line.h"
+#include "lists/label_list.h"
 
 // Checks the printer and prints the labels (RunMode::Print) or the test label (RunMode::Test)
 // of form, exactly as the form does; returns the exit status. A failed printer operation ends the
 // program with its DOS number and the report on standard error.
 int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form);
+
+// Checks the whole list, then the printer, and prints one label per record with form's columns,
+// start and port, through the same printing as the form; returns the exit status. A bad or
+// unreadable list is reported and nothing is printed.
+int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form);

@@ -1,8 +1,29 @@
 #pragma once
-// Menu keys T and P: the test label and the label sheet.
+// Menu keys T and P: the test label and the label sheet; and the sheet of labels that differ,
+// printed by the same code.
+
+#include "app/label_form.h"
+#include "platform/counted_string.h"
+
+// Most labels across one row.
+inline constexpr int MaxLabelColumns = 9;
+
+// The five lines of one label, line 1 first; a short line is printed padded with blanks.
+struct LabelText {
+  MessageText Line[MessageLineCount];
+};
+
+// Hands out the labels of the next label row: sets labels[0] to labels[ColumnCount - 1] to the
+// labels of the row's positions from StartColumn on and returns true, or returns false when no
+// row is left. A pointer equal to the one before it stands for the same label again.
+using LabelRowSource = bool (*)(void* context, const LabelText* labels[]);
 
 // Prints one label of X characters at the left edge, to align the stock.
 void PrintTestLabel();
 
 // Prints RowCount rows of ColumnCount labels, starting at StartColumn.
 void PrintLabels();
+
+// Checks the printer as PrintLabels does, then prints the rows that source hands out until it has
+// no more, with the layout, line ends and failure report of PrintLabels.
+void PrintLabelSheet(LabelRowSource source, void* context);

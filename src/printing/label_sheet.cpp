@@ -37,20 +37,22 @@ constexpr MessageText BlankCell = RepeatedChar<LabelWidth>(' ', LabelWidth);
 // The line of the test label: 34 X characters.
 constexpr MessageText TestLine = RepeatedChar<LabelWidth>('X', LabelWidth);
 
-// Message line n (1..5) followed by blanks up to exactly 34 characters.
-MessageText PaddedLine(int n) {
-  MessageText line = LabelForm.MessageLine[n - 1];
-  while (AppendChar(line, ' ')) {
-  }
-  return line;
-}
-
 // A label position holding label followed by the gap blanks.
 PositionText MakePosition(const MessageText& label) {
   PositionText position;
   AssignString(position, label);
   while (AppendChar(position, ' ')) {
   }
+  return position;
+}
+
+// A label position holding line n (1..5) of label, then blanks up to the position's width.
+PositionText MakeLinePosition(const LabelText& label, int n) {
+  const MessageText& line = label.Line[n - 1];
+  PositionText position;
+  for (int i = 0; i < line.Length; ++i) position.Chars[i] = line.Chars[i];
+  for (int i = line.Length; i < PositionWidth; ++i) position.Chars[i] = ' ';
+  position.Length = PositionWidth;
   return position;
 }
 
@@ -87,17 +89,34 @@ void ClosePrinter(const char* place) {
 }
 
 // Prints one row of labels: five print lines, each shifted right by StartColumn - 1 blank
-// positions and holding ColumnCount copies of its message line.
-void PrintLabelRow() {
-  PositionText lines[MessageLineCount];
-  for (int n = 1; n <= MessageLineCount; ++n) lines[n - 1] = MakePosition(PaddedLine(n));
+// positions and holding line n of the label of each of the ColumnCount positions.
+void PrintLabelRow(const LabelText* const labels[]) {
   const PositionText blank = MakePosition(BlankCell);
   for (int n = 1; n <= MessageLineCount; ++n) {
     for (int column = 1; column < LabelForm.StartColumn; ++column) SendText(blank, "PrintLabels");
-    for (int column = 1; column <= LabelForm.ColumnCount; ++column)
-      SendText(lines[n - 1], "PrintLabels");
+    PositionText position;
+    for (int column = 0; column < LabelForm.ColumnCount; ++column) {
+      if (column == 0 || labels[column] != labels[column - 1])
+        position = MakeLinePosition(*labels[column], n);
+      SendText(position, "PrintLabels");
+    }
     SendLineEnd(n, "PrintLabels");
   }
+}
+
+// The form's sheet as a row source: RowCount rows of the form's label in every position.
+struct FormRows {
+  LabelText Label;
+  int32_t RowsLeft;
+};
+
+// Hands out the form's next row, the same label in every position.
+bool NextFormRow(void* context, const LabelText* labels[]) {
+  auto* rows = static_cast<FormRows*>(context);
+  if (rows->RowsLeft <= 0) return false;
+  --rows->RowsLeft;
+  for (int column = 0; column < LabelForm.ColumnCount; ++column) labels[column] = &rows->Label;
+  return true;
 }
 
 }  // namespace
@@ -113,8 +132,15 @@ void PrintTestLabel() {
 }
 
 void PrintLabels() {
+  FormRows rows = {{}, LabelForm.RowCount};
+  for (int n = 0; n < MessageLineCount; ++n) rows.Label.Line[n] = LabelForm.MessageLine[n];
+  PrintLabelSheet(NextFormRow, &rows);
+}
+
+void PrintLabelSheet(LabelRowSource source, void* context) {
   if (!CheckPrinter("Printer is out of labels or papers.")) return;
   OpenPrinter("PrintLabels");
-  for (int32_t row = 1; row <= LabelForm.RowCount; ++row) PrintLabelRow();
+  const LabelText* labels[MaxLabelColumns] = {};
+  while (source(context, labels)) PrintLabelRow(labels);
   ClosePrinter("PrintLabels");
 }

@@ -76,7 +76,8 @@ TEST(CommandLine, ColumnsAndStartAreJudgedTogetherWithTheFormFile) {
 }
 
 TEST(CommandLine, HelpListsEveryOptionAndVersionIsOneLine) {
-  for (const char* help : {"--help", "-h", "--he"}) {
+  // "--he" would be ambiguous: --header begins so too.
+  for (const char* help : {"--help", "-h", "--hel"}) {
     RunResult result = RunWithArgs({help});
     EXPECT_EQ(result.ExitCode, 0) << help;
     EXPECT_EQ(result.Stderr, "") << help;
@@ -84,8 +85,9 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionIsOneLine) {
     for (const char* option :
          {"  -p, --print ", "  -t, --test ", "      --line1=TEXT ", "      --line2=TEXT ",
           "      --line3=TEXT ", "      --line4=TEXT ", "      --line5=TEXT ", "  -c, --columns=N ",
-          "  -s, --start=N ", "  -n, --amount=N ", "  -P, --port=LPTn ", "  -h, --help ",
-          "  -V, --version "}) {
+          "  -s, --start=N ", "  -n, --amount=N ", "  -P, --port=LPTn ", "  -l, --list=FILE ",
+          "      --csv ", "      --header ", "      --copies=N ", "      --charset=NAME ",
+          "  -h, --help ", "  -V, --version "}) {
       EXPECT_NE(result.Stdout.find(std::string(1, '\n').append(option)), std::string::npos)
           << option;
     }

@@ -1,0 +1,55 @@
+// The list readers fed any bytes as a text or CSV list, in either charset: no crash, and every
+// record they hand out is one a label can print: lines of at most 34 bytes, no control byte,
+// non-ASCII bytes only with code page 437, no trailing blank.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "lists/list_records.h"
+
+namespace {
+
+// Stops the run when a record could not be printed as it is.
+void CheckRecord(const LabelText& label, ListCharset charset) {
+  for (const MessageText& line : label.Line) {
+    if (line.Length > 34) std::abort();
+    if (line.Length > 0 && line.Chars[line.Length - 1] == ' ') std::abort();
+    for (int i = 0; i < line.Length; ++i) {
+      const unsigned char c = line.Chars[i];
+      if (c < 0x20 || c == 0x7F) std::abort();
+      if (c > 0x7F && charset != ListCharset::Cp437) std::abort();
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  ListOptions options;
+  options.Format = (data[0] & 1) != 0 ? ListFormat::Csv : ListFormat::Text;
+  options.Charset = (data[0] & 2) != 0 ? ListCharset::Cp437 : ListCharset::Ascii;
+  options.Header = (data[0] & 4) != 0;
+  int descriptor = memfd_create("list", MFD_CLOEXEC);
+  if (descriptor < 0) return 0;
+  if (write(descriptor, data + 1, size - 1) != static_cast<ssize_t>(size - 1) ||
+      lseek(descriptor, 0, SEEK_SET) != 0) {
+    close(descriptor);
+    return 0;
+  }
+  RecordReader reader;
+  StartRecords(reader, descriptor, options);
+  LabelText label;
+  RecordError error;
+  for (RecordRead read; (read = ReadRecord(reader, label, error)) != RecordRead::End;) {
+    if (read == RecordRead::Failed) break;
+    if (read == RecordRead::Record) CheckRecord(label, options.Charset);
+    if (read == RecordRead::Bad && (error.Line < 1 || error.Text.empty())) std::abort();
+  }
+  StopRecords(reader);
+  close(descriptor);
+  return 0;
+}

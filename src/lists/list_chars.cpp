@@ -1,0 +1,151 @@
+// UTF-8 decoding and the check of each character against the label's character set, with the
+// code page 437 bytes taken from the program's own glyph table.
+
+#include "lists/list_chars.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/codec/glyphs.h"
+
+namespace {
+
+// Characters of one label line.
+constexpr int LabelWidth = 34;
+
+// Stands for a byte sequence that is not UTF-8.
+constexpr uint32_t NotUtf8 = 0xFFFFFFFF;
+
+// One row of the UTF-8 lead byte table: the lead bytes it covers, the continuation bytes that
+// follow, the bits the lead byte gives and the smallest character such a sequence may encode.
+struct Utf8Lead {
+  unsigned char First;
+  unsigned char Last;
+  int Following;
+  unsigned char Bits;
+  uint32_t Least;
+};
+
+// clang-format off
+constexpr Utf8Lead Utf8Leads[] = {
+  // first  last  following  bits  least
+  { 0x00,   0x7F, 0,         0x7F, 0x00000 },
+  { 0xC2,   0xDF, 1,         0x1F, 0x00080 },
+  { 0xE0,   0xEF, 2,         0x0F, 0x00800 },
+  { 0xF0,   0xF4, 3,         0x07, 0x10000 },
+};
+// clang-format on
+
+// Decodes the character at text[at] and moves at past it; NotUtf8 (at moved past the bad byte)
+// for an invalid, overlong or surrogate sequence or one beyond U+10FFFF.
+uint32_t DecodeCharacter(std::string_view text, size_t& at) {
+  auto lead = static_cast<unsigned char>(text[at++]);
+  for (const Utf8Lead& row : Utf8Leads) {
+    if (lead < row.First || lead > row.Last) continue;
+    uint32_t point = lead & row.Bits;
+    for (int i = 0; i < row.Following; ++i) {
+      if (at >= text.size()) return NotUtf8;
+      auto next = static_cast<unsigned char>(text[at]);
+      if ((next & 0xC0) != 0x80) return NotUtf8;
+      point = (point << 6) | (next & 0x3F);
+      ++at;
+    }
+    if (point < row.Least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+      return NotUtf8;
+    return point;
+  }
+  return NotUtf8;
+}
+
+// True for a control character: C0, DEL or C1.
+bool IsControl(uint32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
+
+// True when code page 437 has point only as the glyph of a control code (01h-1Fh, 7Fh).
+bool IsControlGlyph(uint32_t point) {
+  for (int code = 0x01; code < 0x20; ++code) {
+    if (GlyphCodePoint(static_cast<unsigned char>(code)) == point) return true;
+  }
+  return GlyphCodePoint(0x7F) == point;
+}
+
+// "U+00E9 (é)": a character as a message names it; the character itself is valid UTF-8 that
+// is no control character, so it is shown too.
+std::string NameCharacter(uint32_t point, std::string_view text, size_t from, size_t to) {
+  char code[16];
+  snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(point));
+  return std::string(code) + " (" + std::string(text.substr(from, to - from)) + ")";
+}
+
+// What is wrong with the character point at text[from, to) under charset; empty when it prints.
+// Its printer byte goes into code.
+std::string CheckCharacter(uint32_t point, std::string_view text, size_t from, size_t to,
+                           ListCharset charset, unsigned char& code) {
+  if (point == NotUtf8) return "bytes that are not UTF-8 (the list must be UTF-8 or ASCII)";
+  if (IsControl(point)) {
+    char message[48];
+    snprintf(message, sizeof message, "control character %02Xh", static_cast<unsigned>(point));
+    return message;
+  }
+  if (point < 0x7F) {
+    code = static_cast<unsigned char>(point);
+    return "";
+  }
+  int cp437 = Cp437FromCodePoint(point);
+  const std::string name = NameCharacter(point, text, from, to);
+  if (charset == ListCharset::Ascii) {
+    return "character " + name + " is not printable ASCII" +
+           (cp437 >= 0 ? "; --charset cp437 prints it" : "");
+  }
+  if (cp437 >= 0) {
+    code = static_cast<unsigned char>(cp437);
+    return "";
+  }
+  if (IsControlGlyph(point)) return "character " + name + " is a control code in code page 437";
+  return "character " + name + " is not in code page 437";
+}
+
+// True when every byte of text is printable ASCII.
+bool IsPrintableAscii(std::string_view text) {
+  bool printable = true;
+  for (char c : text) printable &= c >= 0x20 && c < 0x7F;
+  return printable;
+}
+
+}  // namespace
+
+bool IsBlankText(std::string_view text) {
+  for (char c : text) {
+    if (c != ' ' && c != '\t') return false;
+  }
+  return true;
+}
+
+bool ConvertLabelLine(std::string_view text, ListCharset charset, MessageText& line,
+                      std::string& error) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  text = text.substr(0, end);
+  if (text.size() <= LabelWidth && IsPrintableAscii(text)) {  // the usual line, copied whole
+    std::memcpy(line.Chars, text.data(), text.size());
+    line.Length = static_cast<uint8_t>(text.size());
+    return true;
+  }
+  ClearString(line);
+  int characters = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t from = at;
+    const uint32_t point = DecodeCharacter(text, at);
+    unsigned char code = 0;
+    error = CheckCharacter(point, text, from, at, charset, code);
+    if (!error.empty()) return false;
+    ++characters;
+    AppendChar(line, code);
+  }
+  if (characters > LabelWidth) {
+    error = "line of " + std::to_string(characters) + " characters; a label line holds " +
+            std::to_string(LabelWidth);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Reading a list line by line from a descriptor, in blocks, with a bound on what a line keeps.
+
+#include <string>
+#include <vector>
+
+// Bytes of one line that are kept; the rest of a longer line is read past and dropped.
+inline constexpr size_t MaxLineBytes = size_t{64} * 1024;
+
+// A line reader over one descriptor.
+struct LineReader {
+  int Descriptor = -1;      // read from its current offset on
+  std::vector<char> Block;  // bytes read and not yet handed out
+  size_t Next = 0;          // first byte of Block not handed out
+  size_t End = 0;           // end of the bytes in Block
+  long Number = 0;          // number of the line last handed out, 1 for the first
+  bool Ended = false;       // the descriptor has no more bytes
+};
+
+// How a line read ended.
+enum class LineRead { Line, End, Failed };
+
+// Starts reading descriptor from its current offset.
+void StartLines(LineReader& reader, int descriptor);
+
+// Reads the next line into line without its LF or CR LF end (a byte-order mark before the first
+// line is dropped); cut is set when the line was longer than MaxLineBytes. Failed leaves the
+// reason in error.
+LineRead ReadLine(LineReader& reader, std::string& line, bool& cut, std::string& error);

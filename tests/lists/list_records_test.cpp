@@ -1,0 +1,241 @@
+// The record readers of text and CSV lists, fed small files: what each record becomes, and each
+// kind of bad record with the line it is reported on.
+
+#include "lists/list_records.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/scratch_folder.h"
+
+namespace {
+
+// One row of a reader table: the list's bytes and what reading them gives, one entry per
+// record: "line1|line2|..." for a good record (empty trailing lines left out), "LINE: TEXT" for
+// a bad one.
+struct ReadCase {
+  const char* Name;
+  std::string Bytes;
+  std::vector<std::string> Records;
+};
+
+// A good record as the table writes it; the bytes are shown as they are (code page 437).
+std::string ShowRecord(const LabelText& label) {
+  int last = MessageLineCount;
+  while (last > 0 && label.Line[last - 1].Length == 0) --last;
+  std::string text;
+  for (int n = 0; n < last; ++n) {
+    if (n > 0) text += '|';
+    text.append(reinterpret_cast<const char*>(label.Line[n].Chars), label.Line[n].Length);
+  }
+  return text;
+}
+
+// Reads every record of bytes as options say.
+std::vector<std::string> ReadAll(const std::string& bytes, const ListOptions& options) {
+  const ScratchFolder scratch;
+  const std::string path = scratch.Path + "/list";
+  std::ofstream(path, std::ios::binary) << bytes;
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(descriptor, 0);
+  RecordReader reader;
+  StartRecords(reader, descriptor, options);
+  std::vector<std::string> records;
+  LabelText label;
+  RecordError error;
+  for (RecordRead read; (read = ReadRecord(reader, label, error)) != RecordRead::End;) {
+    if (read == RecordRead::Failed) {
+      records.push_back("failed: " + error.Text);
+      break;
+    }
+    records.push_back(read == RecordRead::Record ? ShowRecord(label)
+                                                 : std::to_string(error.Line) + ": " + error.Text);
+  }
+  StopRecords(reader);
+  close(descriptor);
+  return records;
+}
+
+// Runs a table under options, naming the failing row.
+void CheckTable(const std::vector<ReadCase>& table, const ListOptions& options) {
+  for (const ReadCase& row : table) EXPECT_EQ(ReadAll(row.Bytes, options), row.Records) << row.Name;
+}
+
+ListOptions Options(ListFormat format, ListCharset charset = ListCharset::Ascii,
+                    bool header = false) {
+  ListOptions options;
+  options.Format = format;
+  options.Charset = charset;
+  options.Header = header;
+  return options;
+}
+
+const std::string Long34(34, 'x');
+const std::string Long35(35, 'x');
+
+TEST(TextListTest, RecordsAreSeparatedByBlankLines) {
+  CheckTable(
+      {
+          {"two records", "A\nB\n\nC\n", {"A|B", "C"}},
+          {"blank lines of spaces and tabs, leading and trailing",
+           "\n  \nA\n \t \n\n\nB\n\n",
+           {"A", "B"}},
+          {"no final line end", "A\n\nB", {"A", "B"}},
+          {"CR LF", "A\r\nB\r\n\r\nC\r\n", {"A|B", "C"}},
+          {"byte-order mark",
+           "\xEF\xBB\xBF"
+           "A\n",
+           {"A"}},
+          {"five lines", "1\n2\n3\n4\n5\n", {"1|2|3|4|5"}},
+          {"34 characters, and trailing blanks dropped", Long34 + "    \n", {Long34}},
+          {"leading blanks kept", "   X\n", {"   X"}},
+          {"quotes and commas are text", "\"a\",b\n", {"\"a\",b"}},
+          {"empty file", "", {}},
+          {"only blank lines", "\n \n\n", {}},
+      },
+      Options(ListFormat::Text));
+}
+
+TEST(TextListTest, EachBadRecordIsReportedAtItsLineAndReadingGoesOn) {
+  CheckTable(
+      {
+          {"six lines",
+           "1\n2\n3\n4\n5\n6\n7\n\nB\n",
+           {"6: record of more than 5 lines; a label holds 5", "B"}},
+          {"35 characters",
+           "A\n" + Long35 + "\n\nB\n",
+           {"2: line of 35 characters; a label line holds 34", "B"}},
+          {"tab", "A\tB\n", {"1: control character 09h"}},
+          {"lone CR", "A\rB\n", {"1: control character 0Dh"}},
+          {"NUL", std::string("A\0B\n", 4), {"1: control character 00h"}},
+          {"DEL", "A\x7F\n", {"1: control character 7Fh"}},
+          {"C1 control", "A\xC2\x85\n", {"1: control character 85h"}},
+          {"non-ASCII that code page 437 has",
+           "\n\nZ\xC3\xBCrich\n",
+           {"3: character U+00FC (\xC3\xBC) is not printable ASCII; --charset cp437 prints it"}},
+          {"non-ASCII that code page 437 lacks",
+           "\xE2\x82\xAC\n",
+           {"1: character U+20AC (\xE2\x82\xAC) is not printable ASCII"}},
+          {"Latin-1, not UTF-8",
+           "Z\xFCrich\n",
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+          {"byte-order mark after the start",
+           "A\n\n\xEF\xBB\xBF"
+           "B\n",
+           {"A", "3: character U+FEFF (\xEF\xBB\xBF) is not printable ASCII"}},
+          {"only the first fault of a record",
+           "A\tB\nC\tD\n\nB\n",
+           {"1: control character 09h", "B"}},
+      },
+      Options(ListFormat::Text));
+}
+
+TEST(TextListTest, Cp437PrintsWhatTheCodePageHasAndRefusesTheRest) {
+  CheckTable(
+      {
+          {"u umlaut, e acute, pound, box corner",
+           "\xC3\xBC\xC3\xA9\xC2\xA3\xE2\x94\x8C\n",
+           {"\x81\x82\x9C\xDA"}},
+          {"34 characters of two bytes each",
+           [] {
+             std::string text;
+             for (int i = 0; i < 34; ++i) text += "\xC3\xA9";
+             return text + "\n";
+           }(),
+           {std::string(34, '\x82')}},
+          {"euro",
+           "\xE2\x82\xAC\n",
+           {"1: character U+20AC (\xE2\x82\xAC) is not in code page 437"}},
+          {"smiley, the glyph of 01h",
+           "\xE2\x98\xBA\n",
+           {"1: character U+263A (\xE2\x98\xBA) is a control code in code page 437"}},
+          {"house, the glyph of 7Fh",
+           "\xE2\x8C\x82\n",
+           {"1: character U+2302 (\xE2\x8C\x82) is a control code in code page 437"}},
+          {"overlong slash",
+           "\xC0\xAF\n",
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+          {"surrogate",
+           "\xED\xA0\x80\n",
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+          {"cut sequence",
+           "\xC3\n",
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+          {"control codes stay refused", "A\tB\n", {"1: control character 09h"}},
+      },
+      Options(ListFormat::Text, ListCharset::Cp437));
+}
+
+TEST(CsvListTest, RowsAreRecordsAndFieldsAreLines) {
+  CheckTable(
+      {
+          {"two rows", "A,B,C\nD\n", {"A|B|C", "D"}},
+          {"quoted commas and quotes",
+           "\"Smith, J\",\"say \"\"hi\"\"\"\n",
+           {"Smith, J|say \"hi\""}},
+          {"blanks are data, trailing ones dropped", " A , B \n", {" A| B"}},
+          {"empty field in the middle", "A,,C\n", {"A||C"}},
+          {"CR LF and no final line end", "A,B\r\nC\r\nD", {"A|B", "C", "D"}},
+          {"byte-order mark", "\xEF\xBB\xBF\"A\",B\n", {"A|B"}},
+          {"empty rows and rows of empty fields skipped", "\n,,\n  ,\nA\n\r\n", {"A"}},
+          {"trailing empty fields beyond five", "1,2,3,4,5,,,\n", {"1|2|3|4|5"}},
+          {"34 characters", Long34 + "\n", {Long34}},
+          {"header row printed without --header", "Name,Street\nA,B\n", {"Name|Street", "A|B"}},
+      },
+      Options(ListFormat::Csv));
+}
+
+TEST(CsvListTest, EachBadRowIsReportedAtItsLine) {
+  CheckTable(
+      {
+          {"six fields",
+           "A\n1,2,3,4,5,6\nB\n",
+           {"A", "2: row of more than 5 fields; a label holds 5 lines", "B"}},
+          {"35 characters",
+           "A," + Long35 + "\n",
+           {"1: field 2: line of 35 characters; a label line holds 34"}},
+          {"line break in a quoted field",
+           "X\n\"A\nB\n",
+           {"X", "2: a quoted field not closed on its line (a field cannot hold a line break)",
+            "B"}},
+          {"quote in an unquoted field",
+           "A\"B\n",
+           {"1: a quote inside a field that is not quoted, or text after a closing quote"}},
+          {"text after a closing quote",
+           "\"A\"B,C\nD\n",
+           {"1: a quote inside a field that is not quoted, or text after a closing quote", "D"}},
+          {"CR inside a quoted field", "\"A\rB\"\n", {"1: field 1: control character 0Dh"}},
+          {"CR inside an unquoted field", "A,B\rC\n", {"1: field 2: control character 0Dh"}},
+          {"tab", "A,\tB\n", {"1: field 2: control character 09h"}},
+          {"non-ASCII",
+           "\xC3\xA9\n",
+           {"1: field 1: character U+00E9 (\xC3\xA9) is not printable ASCII; --charset cp437 "
+            "prints it"}},
+      },
+      Options(ListFormat::Csv));
+}
+
+TEST(CsvListTest, HeaderSkipsTheFirstRowUnchecked) {
+  CheckTable(
+      {
+          {"header", "Name,Street\nA,B\n", {"A|B"}},
+          {"long non-ASCII header with many fields",
+           "\n\xC3\x91"
+           "ame of the person the label is addressed to,2,3,4,5,6,7\nA\n",
+           {"A"}},
+          {"header only", "Name\n", {}},
+          {"header that does not parse is reported",
+           "N\"ame\nA\n",
+           {"1: a quote inside a field that is not quoted, or text after a closing quote", "A"}},
+      },
+      Options(ListFormat::Csv, ListCharset::Ascii, true));
+  CheckTable({{"cp437 in CSV", "\xC3\xBC,\"\xC3\xA9\"\n", {"\x81|\x82"}}},
+             Options(ListFormat::Csv, ListCharset::Cp437));
+}
+
+}  // namespace
