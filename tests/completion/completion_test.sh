@@ -2,6 +2,7 @@
 # The bash completion: each row is the words of a command line, the last one being completed
 # (`_` stands for an empty word after a blank), and the words completion must offer, in order.
 set -u
+# Arguments: the completion file, and optionally the program whose options it must offer.
 source "$1"
 
 scratch=$(mktemp -d)
@@ -34,11 +35,26 @@ stikwell --port lpt                   |LPT1 LPT2 LPT3
 stikwell --port LPT2                  |LPT2
 stikwell --charset _                  |ascii cp437
 stikwell --charset c                  |cp437
+stikwell --port = _                   |LPT1 LPT2 LPT3
+stikwell --charset = c                |cp437
 stikwell -s _                         |1 2 3 4 5 6 7 8 9
 stikwell --amount _                   |
 stikwell --line3 A                    |
 stikwell --print @SCRATCH@/ship       |@SCRATCH@/shipping.toml
 stikwell --list @SCRATCH@/sh          |@SCRATCH@/shipping.toml
 ROWS
+
+# Given the program, the long options offered are exactly those its --help lists.
+if [[ $# -gt 1 ]]; then
+  listed=$("$2" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z0-9]+' | grep -oE -- '--[a-z0-9]+' | sort | xargs)
+  COMP_WORDS=(stikwell --)
+  COMP_CWORD=1
+  _stikwell
+  offered=$(printf '%s\n' "${COMPREPLY[@]}" | sort | xargs)
+  if [[ $listed != "$offered" ]]; then
+    echo "--help lists '$listed' but completion offers '$offered'"
+    failures=$((failures + 1))
+  fi
+fi
 
 exit $((failures > 0))
