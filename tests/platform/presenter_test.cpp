@@ -320,7 +320,8 @@ TEST(Presenter, SendsNoControlByteOfCellContent) {
   }
 }
 
-// Plain ASCII stands in for glyphs outside UTF-8: box pieces as + - | =, the rest as '?'.
+// Plain ASCII stands in for glyphs outside UTF-8: box pieces as + - | =, the title's guillemets
+// as << and >>.
 TEST(Presenter, DrawsBoxesInPlainAsciiOutsideUtf8) {
   StartPresenting("xterm-256color", 80, 25, false, false);
   DrawForm();
@@ -330,8 +331,8 @@ TEST(Presenter, DrawsBoxesInPlainAsciiOutsideUtf8) {
   const struct {
     int Column, Row;
     char Shown;
-  } cells[] = {{1, 1, '+'}, {2, 1, '='},  {1, 2, '|'}, {1, 4, '+'},
-               {2, 4, '-'}, {13, 2, '?'}, {3, 6, '1'}};
+  } cells[] = {{1, 1, '+'},  {2, 1, '='},  {1, 2, '|'},  {1, 4, '+'},  {2, 4, '-'},
+               {13, 2, '<'}, {14, 2, '<'}, {33, 2, '>'}, {34, 2, '>'}, {3, 6, '1'}};
   for (const auto& cell : cells) {
     EXPECT_EQ(terminal.Glyph(cell.Column, cell.Row), uint32_t(cell.Shown))
         << cell.Column << "," << cell.Row;

@@ -15,9 +15,14 @@ void StartKeyDecoder(bool utf8);
 // never more than count.
 int FeedKeyBytes(const unsigned char* bytes, int count);
 
-// Whether the decoder holds an Esc or an unfinished sequence that waits for more bytes.
+// Whether the decoder holds an Esc, an unfinished sequence or an open paste that waits for more.
 bool KeyDecoderPending();
 
+// How long a silence from now ends what the decoder waits for, in milliseconds, or 0 when it
+// waits for nothing: EscSilenceMilliseconds after a lone Esc, about half a second once a sequence
+// has begun (so that one split by the network is still one key), a second inside a paste.
+int KeyDecoderWaitMilliseconds();
+
 // Ends the wait after the silence: a lone Esc becomes the Esc key, an unfinished sequence is
-// dropped. Returns the number of key words queued (0 or 1).
+// dropped, an open paste is closed. Returns the number of key words queued (0 or 1).
 int ExpireKeyDecoder();

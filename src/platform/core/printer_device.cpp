@@ -41,8 +41,8 @@ PrinterDeviceState Device;
 constexpr mode_t CreatedFileMode = 0666;
 
 // Signals a command gets back at their defaults, whatever the program does with them.
-constexpr int CommandDefaultSignals[] = {SIGPIPE, SIGALRM, SIGINT,  SIGQUIT, SIGTERM, SIGHUP,
-                                         SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH};
+constexpr int CommandDefaultSignals[] = {SIGPIPE, SIGALRM, SIGINT,  SIGQUIT, SIGTERM,  SIGHUP,
+                                         SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH, SIGXFSZ};
 
 // Longest report line: "Runtime error NNN at " and the place.
 constexpr int ReportLineSize = 160;
