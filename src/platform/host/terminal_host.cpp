@@ -158,12 +158,6 @@ void GiveTerminalBack() {
   GivenBack = 1;
 }
 
-// An ending signal: the terminal back as it was, then exit code 128 + signal.
-void OnEndingSignal(int signal) {
-  GiveTerminalBack();
-  _exit(128 + signal);
-}
-
 // A fault: the terminal back as it was, then the signal's earlier action. A fault of the
 // processor comes again when the handler returns; a sent one is sent again.
 void OnFaultSignal(int signal, siginfo_t* info, void*) {
@@ -186,8 +180,23 @@ void WakeWait() {
 // Whether the program's process group is the terminal's foreground one.
 bool InForeground() { return Terminal.Tty >= 0 && tcgetpgrp(Terminal.Tty) == getpgrp(); }
 
+// In the foreground again: the program takes the terminal back (raw mode, keypad, bracketed paste)
+// and repaints at the next chance. Async-signal-safe.
+void TakeTerminalBack() {
+  if (Ending != 0 || !InForeground()) return;
+  if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSANOW, &Terminal.RawModes);
+  if (GivenBack != 0) {
+    ssize_t ignored = write(Terminal.Tty, Terminal.TakeBack, Terminal.TakeBackLength);
+    (void)ignored;
+  }
+  GivenBack = 0;
+  RepaintPending = 1;
+  WakeWait();
+}
+
 // SIGTSTP, SIGTTIN, SIGTTOU: the terminal back to the shell, then the stop itself. A program in
-// the background has given it back already and only stops.
+// the background has given it back already and only stops. Where the system does not stop the
+// program (its process group has no shell to continue it), it takes the terminal back at once.
 void OnStopSignal(int signal) {
   int saved = errno;
   if (InForeground()) GiveTerminalBack();
@@ -202,23 +211,14 @@ void OnStopSignal(int signal) {
   raise(signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the stop happens here; SIGCONT goes on from here
   sigaction(signal, &own, nullptr);
+  if (GivenBack != 0) TakeTerminalBack();
   errno = saved;
 }
 
-// SIGCONT: in the foreground again, the program takes the terminal back (raw mode, keypad,
-// bracketed paste) and repaints at the next chance. Async-signal-safe.
+// SIGCONT: the terminal taken back when the program is in the foreground.
 void OnContinue(int) {
   int saved = errno;
-  if (Ending == 0 && InForeground()) {
-    if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSANOW, &Terminal.RawModes);
-    if (GivenBack != 0) {
-      ssize_t ignored = write(Terminal.Tty, Terminal.TakeBack, Terminal.TakeBackLength);
-      (void)ignored;
-    }
-    GivenBack = 0;
-    RepaintPending = 1;
-    WakeWait();
-  }
+  TakeTerminalBack();
   errno = saved;
 }
 
@@ -282,8 +282,8 @@ void CatchSignal(int signal, void (*handler)(int), int flags) {
 // Handlers for the ending signals, faults, stops and SIGWINCH; an exceeded file size limit is a
 // write error (EFBIG) instead of an end; and no signal stays blocked from the parent.
 void CatchSignals() {
-  for (int signal : EndingSignals) CatchSignal(signal, OnEndingSignal, 0);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) CatchSignal(signal, OnEndingSignal, 0);
+  for (int signal : EndingSignals) CatchSignal(signal, EndOnSignal, 0);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) CatchSignal(signal, EndOnSignal, 0);
   for (size_t i = 0; i < sizeof FaultSignals / sizeof FaultSignals[0]; ++i) {
     struct sigaction action = {};
     sigemptyset(&action.sa_mask);
@@ -454,6 +454,11 @@ bool PollTerminalInput() {
   }
   ExpireEscWhenSilent();
   return KeyIsQueued(KeyCtrlC);
+}
+
+void EndOnSignal(int signal) {
+  GiveTerminalBack();
+  _exit(128 + signal);
 }
 
 void HostEndProgram(int exitCode, const char* reportLine) {
