@@ -221,6 +221,23 @@ TEST_P(PresenterUnder, PutsTheCursorWhereTheConsoleHasIt) {
   EXPECT_EQ(Hex(TakePresenterOutput()), "");  // already there
 }
 
+// A terminal that cannot hide its cursor (vt100 has no civis) shows it at the console's cursor
+// after every flush even while the program has it hidden, not where the last drawing ended.
+TEST(Presenter, MovesTheCursorOnATerminalThatCannotHideIt) {
+  StartPresenting("vt100");
+  DrawForm();
+  SetConsoleCursorVisible(false);
+  MoveCursor(30, 3);
+  PresentConsole();
+  VirtualTerminal terminal(80, 25);
+  terminal.Feed(TakePresenterOutput());
+  int column = 0;
+  int row = 0;
+  terminal.Cursor(column, row);
+  EXPECT_EQ(column, 35);
+  EXPECT_EQ(row, 8);
+}
+
 TEST_P(PresenterUnder, RepaintsWhatFitsAfterAResize) {
   StartPresenting(GetParam());
   DrawForm();
