@@ -235,12 +235,10 @@ void DecodePastedByte(unsigned char byte) {
     EmitKey(KeyPastedLineBreak);
   } else if (byte == Tab) {
     EmitCharacter(' ');
-  } else if (byte >= 0x20 && byte < Delete) {
-    EmitCharacter(byte);
   } else if (byte >= 0x80 && Decoder.Utf8) {
     StartUtf8(byte, false);
-  } else if (byte >= 0xA0) {
-    EmitCharacter(byte);
+  } else if ((byte >= 0x20 && byte < Delete) || byte >= 0xA0) {
+    EmitCharacter(byte);  // ASCII, or ISO 8859-1 outside UTF-8
   }
 }
 

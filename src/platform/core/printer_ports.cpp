@@ -78,15 +78,16 @@ constexpr int MostLinksFollowed = 40;
 // Follows the symbolic links of a path whose last part does not exist, into resolved: the name
 // the open would create. False when that cannot be told.
 bool ResolveMissingPath(const char* path, char (&resolved)[PATH_MAX]) {
-  if (std::strlen(path) >= PATH_MAX) return false;
-  std::strcpy(resolved, path);
+  const size_t pathLength = std::strlen(path);
+  if (pathLength >= PATH_MAX) return false;
+  std::memcpy(resolved, path, pathLength + 1);
   for (int hop = 0; hop < MostLinksFollowed; ++hop) {
     char target[PATH_MAX];
     ssize_t length = readlink(resolved, target, sizeof target - 1);
     if (length < 0) return errno == ENOENT || errno == EINVAL;
     target[length] = '\0';
     if (target[0] == '/') {
-      std::strcpy(resolved, target);
+      std::memcpy(resolved, target, static_cast<size_t>(length) + 1);
       continue;
     }
     char* slash = std::strrchr(resolved, '/');
