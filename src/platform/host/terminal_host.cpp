@@ -307,13 +307,13 @@ void AppendBytes(char* buffer, int& length, const char* text) {
 }
 
 // Empties the wake pipe; repaints when the terminal was resized or the program went on after a
-// stop.
+// stop (during which a resize was the shell's to see).
 void TakeRepaint() {
   char drained[16];
   while (read(Terminal.WakePipe[0], drained, sizeof drained) > 0) {
   }
   if (ResizePending == 0 && RepaintPending == 0) return;
-  if (ResizePending != 0) MeasureTerminal();
+  MeasureTerminal();
   ResizePending = 0;
   RepaintPending = 0;
   RepaintConsole(Terminal.Columns, Terminal.Rows);
