@@ -1,8 +1,11 @@
 #pragma once
 // Bytes typed at the terminal to BIOS key words, queued with QueueKey in arrival order.
 // Escape sequences come from the terminfo entry (loaded before StartKeyDecoder) and a built-in
-// table of common xterm, VT, rxvt and Linux console sequences. The decoder never blocks: an Esc
-// that may begin a sequence waits until more bytes arrive or the host reports silence.
+// table of common xterm, VT, rxvt and Linux console sequences. Terminal replies and reports (CSI,
+// SS3, mouse reports, OSC, DCS, APC, PM, SOS, 8-bit CSI and SS3) are swallowed whole, and text
+// between a bracketed paste's marks is queued as pasted key words (see key_words.h). The decoder
+// never blocks: an Esc that may begin a sequence waits until more bytes arrive or the host
+// reports silence.
 
 // Silence after an Esc, in milliseconds, after which the host calls ExpireKeyDecoder.
 inline constexpr int EscSilenceMilliseconds = 25;

@@ -68,8 +68,8 @@ struct TerminalHostState {
   int TakeBackLength = 0;
   bool PasteModeSent = false;
   struct sigaction FaultActions[sizeof FaultSignals / sizeof FaultSignals[0]] = {};
-  int WakePipe[2] = {-1, -1};  // SIGWINCH writes a byte here to wake the wait for keys
-  long long EscDeadline = -1;  // when the silence after a pending Esc is over; -1 none pending
+  int WakePipe[2] = {-1, -1};  // SIGWINCH and SIGCONT write a byte here to wake the wait for keys
+  long long EscDeadline = -1;  // when the silence that ends the decoder's wait is over; -1 none
 };
 
 TerminalHostState Terminal;
@@ -79,7 +79,7 @@ volatile sig_atomic_t ResizePending = 0;
 volatile sig_atomic_t RepaintPending = 0;  // the program went on after a stop
 volatile sig_atomic_t Ending = 0;
 volatile sig_atomic_t ParkOnSignal = 0;  // the screen is placed: the shell's prompt goes below it
-volatile sig_atomic_t GivenBack = 0;     // stopped, the terminal handed to the shell
+volatile sig_atomic_t GivenBack = 0;     // the terminal is given back (a stop, or the end)
 
 // Writes all of count bytes to fd, continuing after short writes and interrupts; false when the
 // file refuses them.
@@ -354,7 +354,7 @@ bool ReadTerminal() {
   return true;
 }
 
-// Turns a pending Esc into a key once the silence after it is over.
+// Ends what the decoder waits for (a lone Esc, a begun sequence, a paste) once the silence is over.
 void ExpireEscWhenSilent() {
   if (Terminal.EscDeadline < 0 || NowMilliseconds() < Terminal.EscDeadline) return;
   ExpireKeyDecoder();
