@@ -16,14 +16,15 @@ constexpr int WorkCapacity = 255;
 
 // The editor's state during one call of EditLine; set afresh at the start of every call.
 struct LineEditorState {
-  ScratchText Work = {};   // the working copy of the line
-  int StartColumn = 1;     // window column of the line's first character
-  int StartRow = 1;        // window row of the line
-  int MaxLen = 0;          // longest the working copy may grow, within the window's width
-  int Pos = 1;             // cursor index into the working copy, 1..length + 1
-  bool InsertMode = true;  // typed characters are inserted (true) or overwrite (false)
-  bool Finished = false;   // Enter or Esc was read
-  bool Accepted = false;   // Enter was read: the working copy becomes the text
+  ScratchText Work = {};     // the working copy of the line
+  int StartColumn = 1;       // window column of the line's first character
+  int StartRow = 1;          // window row of the line
+  int MaxLen = 0;            // longest the working copy may grow, within the window's width
+  int Pos = 1;               // cursor index into the working copy, 1..length + 1
+  bool InsertMode = true;    // typed characters are inserted (true) or overwrite (false)
+  bool Finished = false;     // Enter or Esc was read
+  bool Accepted = false;     // Enter was read: the working copy becomes the text
+  bool PastedBreak = false;  // a pasted line break ended the edit
 };
 
 LineEditorState Editor;
@@ -86,6 +87,12 @@ void ToggleInsertMode() { Editor.InsertMode = !Editor.InsertMode; }
 void AcceptLine() {
   Editor.Accepted = true;
   Editor.Finished = true;
+}
+
+// A pasted line break: the edit ends as with Enter, and the caller goes on with the paste.
+void AcceptAtPastedLineBreak() {
+  AcceptLine();
+  Editor.PastedBreak = true;
 }
 
 // Esc: the edit ends and the caller's text stays as it was.
@@ -183,6 +190,7 @@ constexpr EditorKey EditorKeys[] = {
   // key code           handler
   {KeyCodeInsert,       ToggleInsertMode},
   {KeyCodeEnter,        AcceptLine},
+  {KeyCodePastedLineBreak, AcceptAtPastedLineBreak},
   {KeyCodeEsc,          AbandonLine},
   {KeyCodeLeft,         MoveLeft},
   {KeyCodeRight,        MoveRight},
@@ -219,6 +227,7 @@ void StartEdit(const ScratchText& text, int16_t maxLen, int16_t pos) {
   Editor.InsertMode = true;
   Editor.Finished = false;
   Editor.Accepted = false;
+  Editor.PastedBreak = false;
   int usableWidth = (WindowRight() - WindowLeft() + 1) - Editor.StartColumn;
   int limit = maxLen < 0 ? 0 : (maxLen > WorkCapacity ? WorkCapacity : maxLen);
   Editor.MaxLen = limit > usableWidth ? usableWidth : limit;
@@ -249,4 +258,9 @@ void EditLine(ScratchText& text, int16_t maxLen, int16_t& pos) {
   }
   if (Editor.Accepted) AssignString(text, Editor.Work);
   pos = static_cast<int16_t>(Editor.Pos);
+}
+
+EditEnding LastEditEnding() {
+  if (Editor.PastedBreak) return EditEnding::PastedLineBreak;
+  return Editor.Accepted ? EditEnding::Enter : EditEnding::Esc;
 }

@@ -16,6 +16,7 @@ inline constexpr KeyCode KeyCodeFirstPrintable = 0x0020;  // space
 inline constexpr KeyCode KeyCodeLastPrintable = 0x007E;   // tilde
 inline constexpr KeyCode KeyCodeCtrlE = 0x0005;
 inline constexpr KeyCode KeyCodeBackspace = 0x0008;
+inline constexpr KeyCode KeyCodePastedLineBreak = 0x000A;  // a line break inside pasted text
 inline constexpr KeyCode KeyCodeEnter = 0x000D;
 inline constexpr KeyCode KeyCodeCtrlW = 0x0017;
 inline constexpr KeyCode KeyCodeEsc = 0x001B;
@@ -34,5 +35,13 @@ KeyCode ReadKeyCode();
 // Edits text at the cursor until Enter or Esc. Enter stores the edited line in text, Esc leaves
 // text as it was; pos is the 1-based cursor index going in and coming out. The line is kept to
 // maxLen characters and to the window's width right of the start column, so it never wraps.
-// The caller sets the colours and the cursor's visibility.
+// The caller sets the colours and the cursor's visibility. A pasted line break ends the edit as
+// Enter does.
 void EditLine(ScratchText& text, int16_t maxLen, int16_t& pos);
+
+// How an edit ended: by Enter, by Esc, or at a line break in pasted text, after which the paste
+// goes on.
+enum class EditEnding { Enter, Esc, PastedLineBreak };
+
+// How the last EditLine ended.
+EditEnding LastEditEnding();

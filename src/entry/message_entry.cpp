@@ -16,13 +16,10 @@ ScratchText MessageEditBuffer = {};
 // The editor's cursor index into the edit buffer, set to the first character before every edit.
 int16_t MessageEditPos = 1;
 
-}  // namespace
-
-// Copies the line into the edit buffer, edits it light green on blue and stores what Enter kept.
-void EditMessageLine(int16_t n) {
-  if (n < 1 || n > MessageLineCount) return;
+// Edits message line n from the edit buffer, light green on blue, and stores what Enter or a
+// pasted line break kept; Esc leaves the stored line as it was.
+void EditBufferedLine(int16_t n) {
   MessageText& line = LabelForm.MessageLine[n - 1];
-  AssignString(MessageEditBuffer, line);
   MoveCursor(FieldValueColumn, n);
   SetForeground(LightGreen);
   SetBackground(Blue);
@@ -31,6 +28,21 @@ void EditMessageLine(int16_t n) {
   EditLine(MessageEditBuffer, MessageLineLimit, MessageEditPos);
   SetCursorVisible(false);
   SetBackground(Black);
-  AssignString(line, MessageEditBuffer);
+  if (LastEditEnding() != EditEnding::Esc) AssignString(line, MessageEditBuffer);
+}
+
+}  // namespace
+
+// Edits the line from its stored text. A paste that runs past a line break goes on in the lines
+// below, each begun empty, up to the last line; what is pasted beyond it is dropped.
+void EditMessageLine(int16_t n) {
+  if (n < 1 || n > MessageLineCount) return;
+  AssignString(MessageEditBuffer, LabelForm.MessageLine[n - 1]);
+  EditBufferedLine(n);
+  while (LastEditEnding() == EditEnding::PastedLineBreak && n < MessageLineCount) {
+    ++n;
+    CutString(MessageEditBuffer, 0);
+    EditBufferedLine(n);
+  }
   ShowForm();
 }

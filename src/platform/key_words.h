@@ -34,6 +34,13 @@ inline constexpr uint16_t KeyTab = 0x0F09;
 inline constexpr uint16_t KeyEsc = 0x011B;
 inline constexpr uint16_t KeyCtrlC = 0x2E03;
 
+// Pasted text arrives with a scan code that no key has, so that no paste ever acts as a key: its
+// characters carry their code in AL, and each of its line breaks is KeyPastedLineBreak.
+inline constexpr uint8_t PastedScanCode = 0xFF;
+inline constexpr uint16_t KeyPastedLineBreak = 0xFF0A;
+
+inline constexpr bool IsPastedKey(uint16_t keyWord) { return keyWord >> 8 == PastedScanCode; }
+
 // The key word a US keyboard gives for an ASCII byte 00h..7Fh: control characters as Ctrl with the
 // letter's scan code, printable characters with their key's scan code. Bytes from 80h up have no
 // key of their own and get scan code 0.

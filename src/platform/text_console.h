@@ -78,13 +78,14 @@ void PutNumber(int32_t value);
 void NewLine();
 
 // Waits for a key and returns its character without echo. A key without a character code returns
-// 0, and the next call returns its scan code without waiting. Ctrl-Break returns 3.
+// 0, and the next call returns its scan code without waiting. Ctrl-Break returns 3. Pasted text
+// is passed over: a paste never acts as a key.
 unsigned char ReadMenuKey();
 
 // Reads one typed line with echo at the cursor (characters 32..255, at most 126); Backspace and
 // Ctrl-S erase the last character, Esc and Ctrl-A all of them, Ctrl-D brings back one character
-// and Ctrl-F the rest of the previous line; Enter ends the line and echoes a new line.
-// line receives the first n characters typed.
+// and Ctrl-F the rest of the previous line; Enter ends the line and echoes a new line. Pasted
+// characters are typed and pasted line breaks dropped. line receives the first n characters typed.
 void ReadFieldLine(ScratchText& line, int n);
 
 // The screen cell at screen position (column, row); for the presenter and for tests.

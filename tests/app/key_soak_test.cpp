@@ -1,7 +1,7 @@
-// The whole program under a long run of random keys from every key the keyboard can give, on the
-// emulated console, with printers that accept everything (LPT1, LPT3) or answer "not ready" (LPT2).
-// After every menu action the form must be valid, the frames whole, the status line one of the
-// program's own texts and the field rows must show what the form holds.
+// The whole program under a long run of random keys from every key the keyboard can give, and of
+// pasted text, on the emulated console, with printers that accept everything (LPT1, LPT3) or
+// answer "not ready" (LPT2). After every menu action the form must be valid, the frames whole,
+// the status line one of the program's own texts and the field rows must show what the form holds.
 //
 // STIKWELL_SOAK_KEYS sets the number of keys (default 100000), STIKWELL_SOAK_SEED the seed.
 
@@ -76,6 +76,11 @@ struct KeyDraw {
     if (pick < 900) return AsciiKeyWord(static_cast<unsigned char>(1 + Random() % 26));
     if (pick < 950)
       return static_cast<uint16_t>(0x80 + Random() % 0x80);  // CP437 letters from UTF-8
+    if (pick < 975) {  // pasted text: characters (the menu's letters among them) and line breaks
+      return Random() % 5 == 0
+                 ? KeyPastedLineBreak
+                 : KeyWordOf(PastedScanCode, static_cast<uint8_t>(0x20 + Random() % 0xE0));
+    }
     return AsciiKeyWord(static_cast<unsigned char>(0x20 + Random() % 0x5F));
   }
 };

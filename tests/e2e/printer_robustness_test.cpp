@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -283,6 +284,51 @@ TEST_F(PrinterRobustnessTest, PrinterGoneBetweenCheckAndOpenFailsTheOpen) {
     ExpectTerminalRestored(session);
     if (reader >= 0) close(reader);
   }
+}
+
+// The program's own terminal is no printer: printing there would scroll the form away. Whatever
+// path leads to it, the open is refused with "access denied" (5) and nothing reaches the screen.
+TEST_F(PrinterRobustnessTest, OwnTerminalIsRefusedAsAPrinter) {
+  for (const char* target : {"/dev/tty", "/dev/stdin", "/proc/self/fd/2"}) {
+    SCOPED_TRACE(target);
+    PtyOptions options;
+    options.Env = {{"STIKWELL_LPT1", target}};
+    PtySession session(options);
+    ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", GuardMs));
+    session.Send("t");
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
+    EXPECT_EQ(session.ExitCode(), 5);
+    EXPECT_EQ(session.CapturedStdout(), "Runtime error 005 at PrintTestLabel.\n");
+    EXPECT_EQ(session.Screen().find("XXXX"), std::string::npos) << "the test label was printed";
+    ExpectTerminalRestored(session);
+  }
+}
+
+// Two jobs never mix in one file: while another program holds the file's lock the job waits
+// without writing, and once the lock is free it appends its sheet whole.
+TEST_F(PrinterRobustnessTest, JobWaitsForTheLockOfItsFile) {
+  const std::string file = Folder + "/labels.prn";
+  const std::string other = "another program's sheet\n";
+  const int holder = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  PtyOptions options;
+  options.Env = {{"STIKWELL_LPT1", file}};
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", GuardMs));
+  session.Send("p");
+  long fd = -1;
+  ASSERT_TRUE(WaitUntil(session, [&] { return InSystemCall(session.Pid(), SYS_flock, fd); }))
+      << "the job should wait for the lock";
+  ASSERT_EQ(write(holder, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+  EXPECT_EQ(ReadFile(file), other) << "the job wrote while another held the file";
+  close(holder);
+  const Job job = {{"", "", "", "", ""}, 1, 1, 1};
+  const std::string expected = other + ExpectedSheet(job);
+  EXPECT_TRUE(WaitUntil(session, [&] { return ReadFile(file) == expected; })) << ReadFile(file);
+  session.Send("q");
+  ASSERT_TRUE(session.WaitForExit(GuardMs));
+  EXPECT_EQ(session.ExitCode(), 0);
 }
 
 }  // namespace

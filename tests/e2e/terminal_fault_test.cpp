@@ -118,10 +118,13 @@ TEST_F(TerminalFaultTest, HangUpEndsEveryWaitWithoutSpinning) {
   }
 }
 
-// SIGTERM, SIGHUP and SIGQUIT in every wait: exit code 128 + signal, the tty modes of before, the
-// cursor shown, nothing on standard output and the form left on the screen.
+// Every signal whose default ends a process, in every wait: exit code 128 + signal, the tty modes
+// of before, the cursor shown at column 1 of the last row (below the form, even when an edit
+// showed it inside), nothing on standard output and the form left on the screen. SIGALRM sent
+// from outside ends a print job too, whose watch runs on the timer's own SIGALRM.
 TEST_F(TerminalFaultTest, EndingSignalsInEveryWaitGiveTheTerminalBack) {
-  static constexpr int Signals[] = {SIGTERM, SIGHUP, SIGQUIT};
+  static constexpr int Signals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,    SIGALRM,
+                                    SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
   for (const Wait& wait : Waits) {
     for (const int signal : Signals) {
       SCOPED_TRACE(std::string(wait.Name) + ", " + strsignal(signal));
@@ -132,10 +135,107 @@ TEST_F(TerminalFaultTest, EndingSignalsInEveryWaitGiveTheTerminalBack) {
       ASSERT_TRUE(session.WaitForExit(GuardMs));
       EXPECT_EQ(session.ExitCode(), 128 + signal);
       ExpectTerminalRestored(session);
+      EXPECT_EQ(session.CursorRow(), 25);
+      EXPECT_EQ(session.CursorColumn(), 1);
       EXPECT_EQ(session.CapturedStdout(), "");
       EXPECT_NE(session.Row(6).find("1. Message line 1:"), std::string::npos)
           << "the form was cleared";
     }
+  }
+}
+
+// Writes text to the program's terminal from outside, as the shell does while the program is
+// stopped.
+void WriteToProgramsTerminal(const PtySession& session, const std::string& text) {
+  const int terminal =
+      open(("/proc/" + std::to_string(session.Pid()) + "/fd/0").c_str(), O_WRONLY | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(write(terminal, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(terminal);
+}
+
+// A stop sent from outside in every wait: the terminal is given back before the program stops
+// (modes, cursor shown below the form, keypad local, paste off), and SIGCONT takes it back: raw
+// mode again, and the whole screen repainted over what the shell wrote meanwhile, the cursor as
+// it was. The program then goes on and still ends cleanly.
+TEST_F(TerminalFaultTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  static constexpr int Stops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+  for (const Wait& wait : Waits) {
+    for (const int stop : Stops) {
+      SCOPED_TRACE(std::string(wait.Name) + ", " + strsignal(stop));
+      PtyOptions options = wait.Printing ? WithFifoPrinter() : PtyOptions{};
+      options.AsJob = true;
+      PtySession session(options);
+      wait.Enter(session, Reader);
+      if (HasFatalFailure()) return;
+      const std::string form = session.Screen();
+      const int column = session.CursorColumn();
+      const int row = session.CursorRow();
+      const bool visible = session.CursorVisible();
+
+      session.Signal(stop);
+      ASSERT_TRUE(WaitUntil(session,
+                            [&] {
+                              return ReadProcessStat(session.Pid()).State == 'T' &&
+                                     session.CursorVisible() && session.CursorRow() == 25 &&
+                                     session.CursorColumn() == 1;
+                            }))
+          << "state " << ReadProcessStat(session.Pid()).State;
+      ExpectTerminalRestored(session);
+
+      WriteToProgramsTerminal(session, "[1]+  Stopped\r\n$ fg");
+      ASSERT_TRUE(
+          WaitUntil(session, [&] { return session.Screen().find("$ fg") != std::string::npos; }));
+      session.Signal(SIGCONT);
+      ASSERT_TRUE(WaitUntil(session, [&] {
+        return (session.CurrentModes().c_lflag & (ICANON | ECHO | ISIG)) == 0 &&
+               session.Screen() == form && session.CursorVisible() == visible &&
+               (!visible || (session.CursorColumn() == column && session.CursorRow() == row));
+      })) << session.Screen();
+      EXPECT_GT(session.TerminalBytes().rfind("\x1b[?2004h"),
+                session.TerminalBytes().rfind("\x1b[?2004l"))
+          << "bracketed paste should be on again";
+
+      session.Signal(SIGTERM);
+      ASSERT_TRUE(session.WaitForExit(GuardMs));
+      EXPECT_EQ(session.ExitCode(), 128 + SIGTERM);
+      ExpectTerminalRestored(session);
+    }
+  }
+}
+
+// What a parent leaves behind: a SIGALRM blocked at start must not keep Ctrl-C from ending a
+// print; a file size limit (ulimit -f) is a disk write error, not a death by SIGXFSZ.
+TEST_F(TerminalFaultTest, InheritedSignalMaskAndFileSizeLimitDoNotBreakPrinting) {
+  {
+    SCOPED_TRACE("SIGALRM blocked by the parent");
+    PtyOptions options = WithFifoPrinter();
+    options.BlockedSignals = {SIGALRM, SIGINT, SIGTERM};
+    PtySession session(options);
+    EnterBlockedPrint(session, Reader);
+    if (HasFatalFailure()) return;
+    session.Send("\x03");
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
+    EXPECT_EQ(session.ExitCode(), 255);
+    ExpectTerminalRestored(session);
+  }
+  {
+    SCOPED_TRACE("file size limit");
+    PtyOptions options;
+    options.Env = {{"STIKWELL_LPT1", Folder + "/labels.prn"}};
+    options.FileSizeLimit = 4096;
+    PtySession session(options);
+    EnterMenu(session, -1);
+    if (HasFatalFailure()) return;
+    session.Send("8999\r");
+    ASSERT_TRUE(
+        WaitUntil(session, [&] { return session.Row(13).find("[999 ") != std::string::npos; }));
+    session.Send("p");
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
+    EXPECT_EQ(session.ExitCode(), 101);
+    EXPECT_EQ(session.CapturedStdout(), "Runtime error 101 at PrintLabels.\n");
+    ExpectTerminalRestored(session);
+    EXPECT_EQ(ReadFile(Folder + "/labels.prn").size(), 4096u) << "the limit's worth is written";
   }
 }
 

@@ -33,7 +33,8 @@ TEST(Glyphs, TypedCharactersComeBackAsTheirByte) {
   for (uint32_t point : notTyped) EXPECT_EQ(Cp437FromCodePoint(point), -1) << std::hex << point;
 }
 
-// Outside UTF-8: one printable ASCII byte per glyph; frames keep their lines, the rest is '?'.
+// Outside UTF-8: one printable ASCII byte per glyph; frames keep their lines, guillemets become
+// < and >, the rest is '?'.
 TEST(Glyphs, PlainAsciiKeepsTheFramesShape) {
   // clang-format off
   const struct {
@@ -41,7 +42,8 @@ TEST(Glyphs, PlainAsciiKeepsTheFramesShape) {
     char Plain;
   } cases[] = {
     { 0x00, ' ' }, { 0x41, 'A' }, { 0xB3, '|' }, { 0xBA, '|' }, { 0xC4, '-' }, { 0xCD, '=' },
-    { 0xC9, '+' }, { 0xDA, '+' }, { 0xBC, '+' }, { 0xC5, '+' }, { 0xAE, '?' }, { 0xDB, '?' },
+    { 0xC9, '+' }, { 0xDA, '+' }, { 0xBC, '+' }, { 0xC5, '+' }, { 0xAE, '<' }, { 0xAF, '>' },
+    { 0xDB, '?' }, { 0xE1, '?' },
     { 0x01, '?' }, { 0x1B, '?' }, { 0x7F, '?' }, { 0x9B, '?' },
   };
   // clang-format on

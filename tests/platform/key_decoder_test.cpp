@@ -106,6 +106,44 @@ const KeyCase CommonCases[] = {
 };
 // clang-format on
 
+// A pasted character's key word.
+constexpr uint16_t Pasted(unsigned char code) { return KeyWordOf(PastedScanCode, code); }
+
+// What a terminal sends that is no key: every kind of sequence is swallowed whole, and the key
+// typed after it ('1', which in the menu would start an edit) comes through alone. Pasted text
+// never arrives as keys: its characters are pasted key words, its line breaks one each.
+// clang-format off
+const KeyCase ReplyAndPasteCases[] = {
+  // what                        bytes                                      silence  keys
+  { "X10 mouse report",          "\x1b[M !!1",                              false, { 0x0231 } },
+  { "X10 mouse report of P",     "\x1b[M#Pp1",                              false, { 0x0231 } },
+  { "SGR mouse report",          "\x1b[<0;12;5M1",                          false, { 0x0231 } },
+  { "OSC colour reply, BEL",     "\x1b]11;rgb:0000/0000/0000\x07" "1",      false, { 0x0231 } },
+  { "OSC colour reply, ST",      "\x1b]10;rgb:ffff/ffff/ffff\x1b\\" "1",    false, { 0x0231 } },
+  { "DCS reply",                 "\x1bP1$r0;1m\x1b\\" "1",                   false, { 0x0231 } },
+  { "DCS reply with line breaks", "\x1bP1+r\r\nPQ\x1b\\" "1",               false, { 0x0231 } },
+  { "APC",                       "\x1b_Gi=1;OK\x1b\\" "1",                   false, { 0x0231 } },
+  { "PM and SOS",                "\x1b^pm\x1b\\\x1bXsos\x1b\\" "1",          false, { 0x0231 } },
+  { "string cut by a sequence",  "\x1b]11;rgb\x1b[A1",                      false, { KeyUp, 0x0231 } },
+  { "unended string on silence", "\x1b]11;rgb:00",                          true,  {} },
+  { "8-bit CSI",                 "\x9b" "A" "\x9b" "1;5D",                    false, { KeyUp, KeyCtrlLeft } },
+  { "8-bit CSI reply",           "\x9b" "?62;22c1",                          false, { 0x0231 } },
+  { "8-bit SS3",                 "\x8f" "P",                                 false, { F(1) } },
+  { "9Bh inside UTF-8",          "\xe2\x95\x9b" "1",                         false, { 0x00BE, 0x0231 } },
+  { "paste of menu keys",        "\x1b[200~PO Box 1\x1b[201~",              false, { Pasted('P'), Pasted('O'), Pasted(' '),
+                                                                                    Pasted('B'), Pasted('o'), Pasted('x'),
+                                                                                    Pasted(' '), Pasted('1') } },
+  { "pasted line breaks",        "\x1b[200~a\rb\r\nc\nd\r\x1b[201~",           false, { Pasted('a'), KeyPastedLineBreak, Pasted('b'),
+                                                                                    KeyPastedLineBreak, Pasted('c'),
+                                                                                    KeyPastedLineBreak, Pasted('d'),
+                                                                                    KeyPastedLineBreak } },
+  { "pasted keys and controls",  "\x1b[200~\x1b\x1b[A\x03\x7f\x1bOP\x1b\x01x\x1b[201~", false, { Pasted('x') } },
+  { "pasted tab and UTF-8",      "\x1b[200~\t\xc3\xa9\x1b[201~",             false, { Pasted(' '), Pasted(0x82) } },
+  { "keys after the paste",      "\x1b[200~q\x1b[201~q\r",                  false, { Pasted('q'), 0x1071, KeyEnter } },
+  { "unended paste on silence",  "\x1b[200~q",                              true,  { Pasted('q') } },
+};
+// clang-format on
+
 // The terminals whose terminfo entries the decoder is tested with.
 const char* const Terminals[] = {"xterm-256color", "tmux-256color", "screen", "linux"};
 
@@ -155,6 +193,11 @@ TEST_P(KeyDecoderUnder, DecodesEveryCommonKey) {
   for (const KeyCase& row : CommonCases) ExpectCase(row);
 }
 
+TEST_P(KeyDecoderUnder, SwallowsRepliesAndKeepsPastesFromActing) {
+  StartDecoder(GetParam());
+  for (const KeyCase& row : ReplyAndPasteCases) ExpectCase(row);
+}
+
 TEST_P(KeyDecoderUnder, DecodesSequencesSplitAcrossReads) {
   StartDecoder(GetParam());
   const std::string bytes = "\x1b[1;5D\x1bOP\xc3\xa9\x1b[[A";
@@ -162,6 +205,59 @@ TEST_P(KeyDecoderUnder, DecodesSequencesSplitAcrossReads) {
     FeedKeyBytes(reinterpret_cast<const unsigned char*>(&bytes[i]), 1);
   }
   EXPECT_EQ(TakeAllKeys(), (Keys{KeyCtrlLeft, F(1), 0x0082, F(1)}));
+}
+
+// How long the host lets a silence last before it ends what the decoder holds: a lone Esc is
+// Esc soon, a begun sequence or string is given half a second (a network may split it), an open
+// paste a second; and a silence after any of them leaks nothing but the Esc key.
+TEST_P(KeyDecoderUnder, WaitsLongerOnceASequenceHasBegun) {
+  StartDecoder(GetParam());
+  // clang-format off
+  const struct {
+    const char* What;
+    std::string Bytes;
+    int WaitMs;
+    Keys AfterSilence;
+  } cases[] = {
+    // what               bytes               wait  keys after silence
+    { "nothing",          "a",                0,    {} },
+    { "lone Esc",         "\x1b",             EscSilenceMilliseconds, { KeyEsc } },
+    { "CSI begun",        "\x1b[",            500,  {} },
+    { "CSI parameters",   "\x1b[1;",          500,  {} },
+    { "8-bit CSI begun",  "\x9b",             500,  {} },
+    { "SS3 begun",        "\x1bO",            500,  {} },
+    { "mouse report",     "\x1b[M ",          500,  {} },
+    { "OSC",              "\x1b]11;rgb",      500,  {} },
+    { "OSC, Esc of ST",   "\x1b]11;rgb\x1b",  500,  {} },
+    { "paste",            "\x1b[200~ab",      1000, {} },
+    { "paste, Esc",       "\x1b[200~\x1b",    1000, {} },
+  };
+  // clang-format on
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.What) + ": " + Printable(row.Bytes));
+    FeedKeyBytes(reinterpret_cast<const unsigned char*>(row.Bytes.data()),
+                 static_cast<int>(row.Bytes.size()));
+    TakeAllKeys();
+    EXPECT_EQ(KeyDecoderWaitMilliseconds(), row.WaitMs);
+    ExpireKeyDecoder();
+    EXPECT_EQ(TakeAllKeys(), row.AfterSilence);
+    EXPECT_EQ(KeyDecoderWaitMilliseconds(), 0);
+    const unsigned char next = 'q';
+    FeedKeyBytes(&next, 1);
+    EXPECT_EQ(TakeAllKeys(), Keys{0x1071}) << "the decoder should be back to plain keys";
+  }
+}
+
+// A sequence or a paste split into single bytes, as a slow network delivers it, is still whole.
+TEST_P(KeyDecoderUnder, KeepsRepliesAndPastesWholeByteByByte) {
+  StartDecoder(GetParam());
+  const std::string bytes =
+      "\x1b]11;rgb:0000/0000/0000\x1b\\\x1b[M !!\x1b[200~Q\r\n\x1b[201~\x9b"
+      "B";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    FeedKeyBytes(reinterpret_cast<const unsigned char*>(&bytes[i]), 1);
+  }
+  EXPECT_EQ(TakeAllKeys(), (Keys{Pasted('Q'), KeyPastedLineBreak, KeyDown}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoderUnder, testing::ValuesIn(Terminals),
@@ -188,7 +284,8 @@ TEST(KeyDecoder, ReadsLatin1OutsideUtf8) {
   const KeyCase cases[] = {
     { "e acute",            "\xe9",   false, { 0x0082 } },
     { "no-break space",     "\xa0",   false, { 0x00FF } },
-    { "C1 control dropped", "\x9b" "A", false, { 0x1E41 } },
+    { "8-bit CSI",          "\x9b" "A", false, { KeyUp } },
+    { "C1 control dropped", "\x85" "A", false, { 0x1E41 } },
     { "currency lacking",   "\xa4" "a", false, { 0x1E61 } },
   };
   // clang-format on

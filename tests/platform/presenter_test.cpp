@@ -221,6 +221,23 @@ TEST_P(PresenterUnder, PutsTheCursorWhereTheConsoleHasIt) {
   EXPECT_EQ(Hex(TakePresenterOutput()), "");  // already there
 }
 
+// A terminal that cannot hide its cursor (vt100 has no civis) shows it at the console's cursor
+// after every flush even while the program has it hidden, not where the last drawing ended.
+TEST(Presenter, MovesTheCursorOnATerminalThatCannotHideIt) {
+  StartPresenting("vt100");
+  DrawForm();
+  SetConsoleCursorVisible(false);
+  MoveCursor(30, 3);
+  PresentConsole();
+  VirtualTerminal terminal(80, 25);
+  terminal.Feed(TakePresenterOutput());
+  int column = 0;
+  int row = 0;
+  terminal.Cursor(column, row);
+  EXPECT_EQ(column, 35);
+  EXPECT_EQ(row, 8);
+}
+
 TEST_P(PresenterUnder, RepaintsWhatFitsAfterAResize) {
   StartPresenting(GetParam());
   DrawForm();
@@ -320,7 +337,8 @@ TEST(Presenter, SendsNoControlByteOfCellContent) {
   }
 }
 
-// Plain ASCII stands in for glyphs outside UTF-8: box pieces as + - | =, the rest as '?'.
+// Plain ASCII stands in for glyphs outside UTF-8: box pieces as + - | =, the title's guillemets
+// as << and >>.
 TEST(Presenter, DrawsBoxesInPlainAsciiOutsideUtf8) {
   StartPresenting("xterm-256color", 80, 25, false, false);
   DrawForm();
@@ -330,8 +348,8 @@ TEST(Presenter, DrawsBoxesInPlainAsciiOutsideUtf8) {
   const struct {
     int Column, Row;
     char Shown;
-  } cells[] = {{1, 1, '+'}, {2, 1, '='},  {1, 2, '|'}, {1, 4, '+'},
-               {2, 4, '-'}, {13, 2, '?'}, {3, 6, '1'}};
+  } cells[] = {{1, 1, '+'},  {2, 1, '='},  {1, 2, '|'},  {1, 4, '+'},  {2, 4, '-'},
+               {13, 2, '<'}, {14, 2, '<'}, {33, 2, '>'}, {34, 2, '>'}, {3, 6, '1'}};
   for (const auto& cell : cells) {
     EXPECT_EQ(terminal.Glyph(cell.Column, cell.Row), uint32_t(cell.Shown))
         << cell.Column << "," << cell.Row;

@@ -79,7 +79,11 @@ TEST_F(PrinterDeviceTest, FaultsEndTheProgramWithTheirDosNumber) {
        "command fails after reading: write fault at the close"},
       {"|exit 1", false, 160, "command fails without reading: write fault"},
       {"/dev/usb/stikwell-unplugged", true, 2, "printer node missing: file not found"},
+      {"//dev/stikwell-unplugged", true, 2, "device folder spelled //dev: file not found"},
+      {"/tmp/../dev/stikwell-unplugged", false, 2, "device folder through ..: file not found"},
+      {Folder + "/to-device", true, 2, "link to a missing node: file not found"},
   };
+  ASSERT_EQ(symlink("/dev/stikwell-unplugged", (Folder + "/to-device").c_str()), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Fault);
     StartScriptedForm();
@@ -95,6 +99,33 @@ TEST_F(PrinterDeviceTest, FaultsEndTheProgramWithTheirDosNumber) {
         << "the printer watch is stopped before the report";
   }
   EXPECT_FALSE(std::filesystem::exists("/dev/usb/stikwell-unplugged")) << "no file in /dev";
+  EXPECT_FALSE(std::filesystem::exists("/dev/stikwell-unplugged")) << "no file in /dev";
+}
+
+// Folders that hold files print as files, judged on where the path leads: /dev/shm (a file
+// system of its own below /dev), a folder reached through a link, and a link to a file not yet
+// made, which the job creates.
+TEST_F(PrinterDeviceTest, FilesPrintWhereverTheirPathLeads) {
+  const std::string shm = "/dev/shm/stikwell-test-" + std::to_string(getpid()) + ".prn";
+  std::filesystem::create_directory(Folder + "/real");
+  ASSERT_EQ(symlink((Folder + "/real").c_str(), (Folder + "/linked").c_str()), 0);
+  ASSERT_EQ(symlink((Folder + "/real/new.prn").c_str(), (Folder + "/to-new").c_str()), 0);
+  const struct {
+    std::string Target, Written;
+  } cases[] = {
+      {shm, shm},
+      {Folder + "/linked/labels.prn", Folder + "/real/labels.prn"},
+      {Folder + "/to-new", Folder + "/real/new.prn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Target);
+    StartScriptedForm();
+    SetTarget(c.Target);
+    ActionEnd end = RunAction(PrintTestLabel);
+    EXPECT_EQ(end.ExitCode, -1) << end.Report;
+    EXPECT_FALSE(ReadFile(c.Written).empty()) << "nothing printed to " << c.Written;
+  }
+  std::filesystem::remove(shm);
 }
 
 TEST_F(PrinterDeviceTest, CreatedFileTakesTheUmask) {

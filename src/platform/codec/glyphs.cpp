@@ -28,21 +28,24 @@ constexpr uint16_t Cp437Glyphs[256] = {
 };
 // clang-format on
 
-// The box-drawing block B3h..DAh and its plain-ASCII stand-ins; every other piece is a corner or
-// a junction and becomes '+'.
+// The box-drawing block B3h..DAh; its pieces without a stand-in below are corners or junctions
+// and become '+'.
 constexpr unsigned char FirstBoxPiece = 0xB3;
 constexpr unsigned char LastBoxPiece = 0xDA;
 
+// Plain-ASCII stand-ins of the box lines and the guillemets.
 // clang-format off
 constexpr struct {
   unsigned char Code;
   char Plain;
-} PlainBoxLines[] = {
+} PlainStandIns[] = {
   // code   plain
   { 0xB3, '|' },  // single vertical
   { 0xBA, '|' },  // double vertical
   { 0xC4, '-' },  // single horizontal
   { 0xCD, '=' },  // double horizontal
+  { 0xAE, '<' },  // left guillemet
+  { 0xAF, '>' },  // right guillemet
 };
 // clang-format on
 
@@ -50,10 +53,10 @@ constexpr struct {
 char PlainGlyph(unsigned char code) {
   if (code == 0x00) return ' ';
   if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
-  if (code < FirstBoxPiece || code > LastBoxPiece) return '?';
-  for (const auto& line : PlainBoxLines) {
-    if (line.Code == code) return line.Plain;
+  for (const auto& standIn : PlainStandIns) {
+    if (standIn.Code == code) return standIn.Plain;
   }
+  if (code < FirstBoxPiece || code > LastBoxPiece) return '?';
   return '+';
 }
 

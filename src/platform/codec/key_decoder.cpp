@@ -16,6 +16,24 @@ constexpr unsigned char CarriageReturn = 0x0D;
 constexpr unsigned char LineFeed = 0x0A;
 constexpr unsigned char Backspace = 0x08;
 constexpr unsigned char Delete = 0x7F;
+constexpr unsigned char Tab = 0x09;
+constexpr unsigned char Bell = 0x07;
+
+// The 8-bit introducers of CSI and SS3, and the string terminator of an 8-bit terminal.
+constexpr unsigned char Csi8 = 0x9B;
+constexpr unsigned char Ss38 = 0x8F;
+constexpr unsigned char St8 = 0x9C;
+
+// Bytes of a mouse report that follow ESC [ M (button, column, row).
+constexpr int MouseReportBytes = 3;
+
+// Marks of the bracketed paste's start and end in the sequence table; never queued.
+constexpr uint16_t PasteStartMark = 0xFFF0;
+constexpr uint16_t PasteEndMark = 0xFFF1;
+
+// How long the decoder waits for the rest of a begun sequence, and for more of a paste.
+constexpr int SequenceWaitMilliseconds = 500;
+constexpr int PasteWaitMilliseconds = 1000;
 
 // Longest sequence the table holds, and the most bytes of one sequence the decoder keeps.
 constexpr int MaxSequenceLength = 16;
@@ -83,6 +101,7 @@ constexpr struct {
   { "\x1bOk",      0x0D2B },           { "\x1bOm",      0x0C2D },           // keypad + -
   { "\x1bOj",      0x092A },           { "\x1bOo",      0x352F },           // keypad * /
   { "\x1bOn",      0x342E },           { "\x1bOl",      0x332C },           // keypad . ,
+  { "\x1b[200~",   PasteStartMark },   { "\x1b[201~",   PasteEndMark },     // bracketed paste
 };
 // clang-format on
 
@@ -106,14 +125,19 @@ struct KeyDecoderState {
   uint32_t Utf8Point = 0;            // the character decoded so far
   uint32_t Utf8Smallest = 0;         // smallest character of this length, to refuse over-long forms
   bool Utf8Dropped = false;          // the character follows an Esc (an Alt key) and is dropped
-  bool AfterCarriageReturn = false;  // the previous byte of this feed was a CR
+  bool AfterCarriageReturn = false;  // the previous byte of this feed (or paste) was a CR
+  bool Pasting = false;              // between the bracketed paste's start and end
+  bool InString = false;             // inside OSC, DCS, APC, PM or SOS, until ST or BEL
+  bool StringEsc = false;            // the string's last byte was an Esc, which may begin ST
+  int MouseBytesLeft = 0;            // bytes of a mouse report still to swallow
   int Queued = 0;                    // key words queued by the current call
 };
 
 KeyDecoderState Decoder;
 
-// Queues one key word and counts it for the caller.
+// Queues one key word and counts it for the caller; inside a paste only pasted text is queued.
 void EmitKey(uint16_t keyWord) {
+  if (Decoder.Pasting && !IsPastedKey(keyWord)) return;
   QueueKey(keyWord);
   ++Decoder.Queued;
 }
@@ -183,7 +207,9 @@ bool StartUtf8(unsigned char byte, bool dropped) {
 void EmitCharacter(uint32_t point) {
   int code = Cp437FromCodePoint(point);
   if (code < 0) return;
-  if (code < 0x80) {
+  if (Decoder.Pasting) {
+    EmitKey(KeyWordOf(PastedScanCode, static_cast<uint8_t>(code)));
+  } else if (code < 0x80) {
     EmitKey(AsciiKeyWord(static_cast<unsigned char>(code)));
   } else {
     EmitKey(KeyWordOf(0, static_cast<uint8_t>(code)));
@@ -200,8 +226,41 @@ void ContinueUtf8(unsigned char byte) {
   if (valid && !Decoder.Utf8Dropped) EmitCharacter(point);
 }
 
+// A pasted byte outside any sequence: a character, part of a UTF-8 one, or a line break (CR, LF
+// or CR LF); a tab is a blank and every other control byte is dropped.
+void DecodePastedByte(unsigned char byte) {
+  bool afterCarriageReturn = Decoder.AfterCarriageReturn;
+  Decoder.AfterCarriageReturn = byte == CarriageReturn;
+  if (byte == CarriageReturn || (byte == LineFeed && !afterCarriageReturn)) {
+    EmitKey(KeyPastedLineBreak);
+  } else if (byte == Tab) {
+    EmitCharacter(' ');
+  } else if (byte >= 0x80 && Decoder.Utf8) {
+    StartUtf8(byte, false);
+  } else if ((byte >= 0x20 && byte < Delete) || byte >= 0xA0) {
+    EmitCharacter(byte);  // ASCII, or ISO 8859-1 outside UTF-8
+  }
+}
+
+// Starts a sequence at its introducer: Esc, or ESC [ and ESC O for the 8-bit CSI and SS3.
+void BeginSequence(unsigned char byte) {
+  Decoder.AfterCarriageReturn = false;
+  Decoder.Pending[0] = Esc;
+  Decoder.PendingLength = 1;
+  if (byte == Csi8) Decoder.Pending[Decoder.PendingLength++] = '[';
+  if (byte == Ss38) Decoder.Pending[Decoder.PendingLength++] = 'O';
+}
+
 // A byte outside any sequence: a control key, a printable character or part of a UTF-8 one.
 void DecodePlainByte(unsigned char byte) {
+  if (byte == Csi8 || byte == Ss38) {
+    BeginSequence(byte);
+    return;
+  }
+  if (Decoder.Pasting) {
+    DecodePastedByte(byte);
+    return;
+  }
   bool afterCarriageReturn = Decoder.AfterCarriageReturn;
   Decoder.AfterCarriageReturn = byte == CarriageReturn;
   if (byte == CarriageReturn) {
@@ -230,17 +289,28 @@ void AbortPendingAt(unsigned char byte) {
   DecodeByte(byte);
 }
 
+// Whether a byte after Esc opens a string sequence: OSC, DCS, APC, PM or SOS.
+bool OpensString(unsigned char byte) {
+  return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+
 // Classifies the pending sequence after its newest byte by the shape of ECMA-48 control
 // sequences: CSI (ESC [) parameters and intermediates 20h-3Fh up to a final byte 40h-7Eh,
-// the Linux console's ESC [ [ with one letter, SS3 (ESC O) with one byte, or ESC and one byte
-// for a key pressed with Alt.
+// the Linux console's ESC [ [ with one letter, SS3 (ESC O) with one byte, a mouse report
+// ESC [ M with three bytes, a string sequence up to its terminator, or ESC and one byte for a
+// key pressed with Alt.
 void ClassifyUnknownSequence() {
   const unsigned char* bytes = Decoder.Pending;
   int length = Decoder.PendingLength;
   unsigned char last = bytes[length - 1];
   if (length == 2) {
     if (last == '[' || last == 'O') return;  // a CSI or SS3 sequence begins
-    if (last == Esc) {                       // Esc pressed twice: the first one is a key
+    if (OpensString(last)) {
+      DropPending();
+      Decoder.InString = true;
+      return;
+    }
+    if (last == Esc) {  // Esc pressed twice: the first one is a key
       EmitKey(KeyEsc);
       Decoder.PendingLength = 1;
       return;
@@ -259,6 +329,11 @@ void ClassifyUnknownSequence() {
     return;
   }
   if (length == 3 && last == '[') return;  // the Linux console's ESC [ [
+  if (length == 3 && last == 'M') {
+    DropPending();
+    Decoder.MouseBytesLeft = MouseReportBytes;
+    return;
+  }
   if (last >= 0x40 && last <= 0x7E) {
     DropPending();  // the final byte of a sequence the table does not know
   } else if (last >= 0x20 && last <= 0x3F) {
@@ -279,14 +354,45 @@ void ContinueSequence(unsigned char byte) {
   TableMatch match = MatchPending(keyWord);
   if (match == TableMatch::Exact) {
     DropPending();
-    EmitKey(keyWord);
+    if (keyWord == PasteStartMark || keyWord == PasteEndMark) {
+      Decoder.Pasting = keyWord == PasteStartMark;
+      Decoder.AfterCarriageReturn = false;
+    } else {
+      EmitKey(keyWord);
+    }
   } else if (match == TableMatch::None) {
     ClassifyUnknownSequence();
   }
 }
 
+// Swallows one byte of a string sequence; BEL or ST (ESC \\, or 9Ch without UTF-8) ends it. An
+// Esc followed by anything else ends it too and begins a new sequence.
+void ContinueString(unsigned char byte) {
+  if (Decoder.StringEsc) {
+    Decoder.StringEsc = false;
+    Decoder.InString = false;
+    if (byte == '\\') return;
+    BeginSequence(Esc);
+    ContinueSequence(byte);
+    return;
+  }
+  if (byte == Esc) {
+    Decoder.StringEsc = true;
+  } else if (byte == Bell || (byte == St8 && !Decoder.Utf8)) {
+    Decoder.InString = false;
+  }
+}
+
 // Decodes one byte in whatever state the decoder is.
 void DecodeByte(unsigned char byte) {
+  if (Decoder.InString) {
+    ContinueString(byte);
+    return;
+  }
+  if (Decoder.MouseBytesLeft > 0) {
+    --Decoder.MouseBytesLeft;
+    return;
+  }
   if (Decoder.Discarding) {
     if (byte >= 0x20 && byte <= 0x3F) return;
     Decoder.Discarding = false;
@@ -302,9 +408,7 @@ void DecodeByte(unsigned char byte) {
   if (Decoder.PendingLength > 0) {
     ContinueSequence(byte);
   } else if (byte == Esc) {
-    Decoder.AfterCarriageReturn = false;
-    Decoder.Pending[0] = Esc;
-    Decoder.PendingLength = 1;
+    BeginSequence(byte);
   } else {
     DecodePlainByte(byte);
   }
@@ -328,17 +432,31 @@ void StartKeyDecoder(bool utf8) {
 
 int FeedKeyBytes(const unsigned char* bytes, int count) {
   Decoder.Queued = 0;
-  Decoder.AfterCarriageReturn = false;
+  if (!Decoder.Pasting) Decoder.AfterCarriageReturn = false;
   for (int i = 0; i < count; ++i) DecodeByte(bytes[i]);
   return Decoder.Queued;
 }
 
-bool KeyDecoderPending() { return Decoder.PendingLength > 0 || Decoder.Discarding; }
+bool KeyDecoderPending() { return KeyDecoderWaitMilliseconds() > 0; }
+
+int KeyDecoderWaitMilliseconds() {
+  if (Decoder.Pasting) return PasteWaitMilliseconds;
+  if (Decoder.PendingLength == 1) return EscSilenceMilliseconds;
+  if (Decoder.PendingLength > 1 || Decoder.Discarding || Decoder.InString ||
+      Decoder.MouseBytesLeft > 0) {
+    return SequenceWaitMilliseconds;
+  }
+  return 0;
+}
 
 int ExpireKeyDecoder() {
   Decoder.Queued = 0;
   if (Decoder.PendingLength == 1) EmitKey(KeyEsc);
   Decoder.PendingLength = 0;
   Decoder.Discarding = false;
+  Decoder.InString = false;
+  Decoder.StringEsc = false;
+  Decoder.MouseBytesLeft = 0;
+  Decoder.Pasting = false;
   return Decoder.Queued;
 }

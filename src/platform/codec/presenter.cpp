@@ -415,10 +415,13 @@ void PresentConsole() {
     Presenter.Placed = true;
     int column = ConsoleCursorScreenColumn();
     int row = ConsoleCursorScreenRow();
+    // A terminal that cannot hide its cursor still shows it where the console's cursor stands.
+    bool cannotHide = Presenter.Caps.CursorInvisible[0] == '\0';
+    if ((ConsoleCursorVisible() || cannotHide) && column <= Presenter.TerminalColumns &&
+        row <= Presenter.TerminalRows) {
+      MoveCursorTo(column, row);
+    }
     if (ConsoleCursorVisible()) {
-      if (column <= Presenter.TerminalColumns && row <= Presenter.TerminalRows) {
-        MoveCursorTo(column, row);
-      }
       SendCursorVisibility(true);
     } else {
       SendCursorVisibility(false);

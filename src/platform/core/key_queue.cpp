@@ -2,8 +2,8 @@
 
 namespace {
 
-// Room for far more keys than anyone types ahead, so that nothing typed is lost.
-constexpr int KeyQueueCapacity = 4096;
+// Room for far more keys than anyone types ahead; beyond it the terminal holds them.
+constexpr int KeyQueueCapacity = 16384;
 
 // The keyboard buffer as a ring: keys are taken at Head and added at Head + Count.
 struct KeyQueueState {
@@ -31,6 +31,15 @@ bool TakeKey(uint16_t& keyWord) {
 }
 
 int KeysQueued() { return KeyQueue.Count; }
+
+int KeyQueueRoom() { return KeyQueueCapacity - KeyQueue.Count; }
+
+bool KeyIsQueued(uint16_t keyWord) {
+  for (int i = 0; i < KeyQueue.Count; ++i) {
+    if (KeyQueue.Keys[(KeyQueue.Head + i) % KeyQueueCapacity] == keyWord) return true;
+  }
+  return false;
+}
 
 void ClearKeyQueue() {
   KeyQueue.Head = 0;

@@ -7,6 +7,7 @@
 #include <linux/lp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,8 +42,8 @@ PrinterDeviceState Device;
 constexpr mode_t CreatedFileMode = 0666;
 
 // Signals a command gets back at their defaults, whatever the program does with them.
-constexpr int CommandDefaultSignals[] = {SIGPIPE, SIGALRM, SIGINT,  SIGQUIT, SIGTERM, SIGHUP,
-                                         SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH};
+constexpr int CommandDefaultSignals[] = {SIGPIPE, SIGALRM, SIGINT,  SIGQUIT, SIGTERM,  SIGHUP,
+                                         SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH, SIGXFSZ};
 
 // Longest report line: "Runtime error NNN at " and the place.
 constexpr int ReportLineSize = 160;
@@ -69,7 +70,9 @@ bool FolderMissing(const char* path) {
   return stat(folder, &info) != 0 || !S_ISDIR(info.st_mode);
 }
 
-// Opens a regular file for appending, creating it when missing.
+// Opens a regular file for appending, creating it when missing, and locks it for the job so that
+// two jobs never mix; while another program holds it the job waits, and a break ends the wait. A
+// file system without locks prints unlocked.
 int OpenFileTarget(const char* path) {
   Device.Column = DosErrorColumn::File;
   int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, CreatedFileMode);
@@ -78,19 +81,31 @@ int OpenFileTarget(const char* path) {
     return DosErrorNumber(errno, DosErrorColumn::File);
   }
   Device.Descriptor = descriptor;
+  while (flock(descriptor, LOCK_EX) != 0 && errno == EINTR) HostCheckBreak();
   return 0;
 }
 
+// Whether an open terminal is the program's own: printing there would scroll the form away.
+bool IsOwnTerminal(int descriptor) {
+  pid_t session = -1;
+  return isatty(descriptor) != 0 && ioctl(descriptor, TIOCGSID, &session) == 0 &&
+         session == getsid(0);
+}
+
 // Opens a character device; a printer gets LP_ABORT so that paper-out and off-line come back as
-// errors instead of endless retries in the driver.
+// errors instead of endless retries in the driver. The program's own terminal is refused.
 int OpenDeviceTarget(const PrinterTarget& target) {
   Device.Column = DosErrorColumn::Device;
   int descriptor = -1;
   // A driver may wait in open; the printer watch's timer interrupts it to look for a break.
-  while ((descriptor = open(target.Text, O_WRONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+  while ((descriptor = open(target.Text, O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
     HostCheckBreak();
   }
   if (descriptor < 0) return DosErrorNumber(errno, DosErrorColumn::Device);
+  if (IsOwnTerminal(descriptor)) {
+    close(descriptor);
+    return DosErrorNumber(EACCES, DosErrorColumn::Device);
+  }
   // A driver that refuses the setting still prints; it only retries where it could fail.
   if (target.Driver != PrinterDriver::Other) (void)ioctl(descriptor, LPABORT, 1);
   Device.Descriptor = descriptor;

@@ -67,20 +67,63 @@ void NoteNode(int port, const char* path, bool isNode) {
   std::memcpy(seen, path, length + 1);
 }
 
-// Device nodes live here; a missing path in it is a printer that is not plugged in or switched
-// on, never a regular file to create.
-constexpr const char DeviceFolder[] = "/dev/";
+// Device nodes live on the file system mounted here; a missing path on it is a printer that is
+// not plugged in or switched on, never a regular file to create. Other file systems below it,
+// such as /dev/shm, hold files as usual.
+constexpr const char DeviceFolder[] = "/dev";
 
-bool InDeviceFolder(const char* path) {
-  return std::strncmp(path, DeviceFolder, sizeof DeviceFolder - 1) == 0;
+// Most symbolic links followed while resolving a path, as the kernel allows.
+constexpr int MostLinksFollowed = 40;
+
+// Follows the symbolic links of a path whose last part does not exist, into resolved: the name
+// the open would create. False when that cannot be told.
+bool ResolveMissingPath(const char* path, char (&resolved)[PATH_MAX]) {
+  const size_t pathLength = std::strlen(path);
+  if (pathLength >= PATH_MAX) return false;
+  std::memcpy(resolved, path, pathLength + 1);
+  for (int hop = 0; hop < MostLinksFollowed; ++hop) {
+    char target[PATH_MAX];
+    ssize_t length = readlink(resolved, target, sizeof target - 1);
+    if (length < 0) return errno == ENOENT || errno == EINVAL;
+    target[length] = '\0';
+    if (target[0] == '/') {
+      std::memcpy(resolved, target, static_cast<size_t>(length) + 1);
+      continue;
+    }
+    char* slash = std::strrchr(resolved, '/');
+    size_t folderLength = slash == nullptr ? 0 : static_cast<size_t>(slash - resolved) + 1;
+    if (folderLength + static_cast<size_t>(length) >= PATH_MAX) return false;
+    std::memcpy(resolved + folderLength, target, static_cast<size_t>(length) + 1);
+  }
+  return false;
+}
+
+// Whether a file created at path would land on the device file system: the nearest folder of
+// the resolved path that exists is on the file system mounted at /dev (when /dev is a mount).
+bool CreatedOnDeviceFileSystem(const char* path) {
+  struct stat devices {};
+  struct stat root {};
+  if (stat(DeviceFolder, &devices) != 0 || stat("/", &root) != 0) return false;
+  if (devices.st_dev == root.st_dev) return false;
+  char folder[PATH_MAX];
+  if (!ResolveMissingPath(path, folder)) return false;
+  for (;;) {
+    char* slash = std::strrchr(folder, '/');
+    const char* nearest = slash == nullptr ? "." : slash == folder ? "/" : folder;
+    if (slash != nullptr) *slash = '\0';
+    struct stat info {};
+    if (stat(nearest, &info) == 0) return info.st_dev == devices.st_dev;
+    if (slash == nullptr || slash == folder) return false;
+  }
 }
 
 // The target a path names, judged by what stands at the path now.
 PrinterTarget PathTarget(int port, const char* path) {
   struct stat info {};
   if (stat(path, &info) != 0) {
-    bool nodeGone = errno == ENOENT && std::strcmp(SeenNodePaths[port - 1], path) == 0;
-    if (nodeGone || InDeviceFolder(path))
+    bool missing = errno == ENOENT;
+    bool nodeGone = missing && std::strcmp(SeenNodePaths[port - 1], path) == 0;
+    if (nodeGone || (missing && CreatedOnDeviceFileSystem(path)))
       return {PrinterTargetKind::Device, PrinterDriver::Other, path};
     return {PrinterTargetKind::File, PrinterDriver::Other, path};
   }

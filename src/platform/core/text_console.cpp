@@ -281,6 +281,7 @@ unsigned char ReadMenuKey() {
     return Console.PendingScanCode;
   }
   uint16_t keyWord = BiosReadKey();
+  while (IsPastedKey(keyWord)) keyWord = BiosReadKey();
   CheckBreakKey(keyWord);
   unsigned char character = static_cast<unsigned char>(keyWord & 0xFF);
   if (character == 0) {

@@ -27,8 +27,12 @@ struct PrinterWatchState {
 
 PrinterWatchState Watch;
 
-// Notes that it is time to look at the terminal.
-void NoteWatchTick(int) { WatchTicked = 1; }
+// Notes that it is time to look at the terminal. A SIGALRM sent from outside (not by the timer)
+// ends the program as at any other time.
+void NoteWatchTick(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code <= 0) EndOnSignal(signal);
+  WatchTicked = 1;
+}
 
 // Arms or disarms the interval timer.
 void SetWatchTimer(long microseconds) {
@@ -43,9 +47,9 @@ void SetWatchTimer(long microseconds) {
 void HostBeginPrinting() {
   if (Watch.Running) return;
   struct sigaction action = {};
-  action.sa_handler = NoteWatchTick;
+  action.sa_sigaction = NoteWatchTick;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked write returns with EINTR when the timer fires
+  action.sa_flags = SA_SIGINFO;  // no SA_RESTART: a blocked write returns with EINTR on a tick
   sigaction(SIGALRM, &action, &Watch.SavedAlarm);
   // Look at the terminal after the first piece too, for a Ctrl-C typed before the job began.
   WatchTicked = 1;

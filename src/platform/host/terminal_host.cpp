@@ -22,6 +22,7 @@
 #include "platform/codec/terminfo.h"
 #include "platform/console_host.h"
 #include "platform/key_queue.h"
+#include "platform/key_words.h"
 #include "platform/text_console.h"
 
 namespace {
@@ -29,19 +30,32 @@ namespace {
 constexpr int ReadChunk = 256;
 constexpr int RestoreCapacity = 512;
 constexpr int HangUpExitCode = 128 + SIGHUP;
-constexpr unsigned char CtrlC = 0x03;
+
+// Bracketed paste on and off (xterm's mode 2004): the terminal marks what is pasted.
+constexpr char PasteModeOn[] = "\x1b[?2004h";
+constexpr char PasteModeOff[] = "\x1b[?2004l";
 
 // How long an ending signal waits in all for a terminal that takes no output, and in what steps.
 constexpr int SignalWriteWaitMs = 1000;
 constexpr int SignalWriteStepMs = 50;
 
-// Signals that end the program with the terminal given back, and exit code 128 + signal.
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+// Signals whose default ends a process: here they end the program with the terminal given back,
+// and exit code 128 + signal. The real-time signals join them at start.
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGINT, SIGALRM, SIGUSR1,  SIGUSR2,
+                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT};
+
+// Faults: the terminal is given back, then the signal takes its course as before (a core dump,
+// or a sanitizer's report).
+constexpr int FaultSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP};
+
+// Stops sent from outside: the terminal is given back before the program stops.
+constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // The terminal and what it takes to give it back; the signal handlers read the restore part.
 struct TerminalHostState {
   int Tty = -1;
   termios SavedModes = {};
+  termios RawModes = {};
   bool ModesSaved = false;
   int Columns = 80;
   int Rows = 24;
@@ -50,16 +64,22 @@ struct TerminalHostState {
   int RestoreLength = 0;
   char Park[RestoreCapacity] = {};  // cursor to column 1 of the emulated screen's last row
   int ParkLength = 0;
-  int WakePipe[2] = {-1, -1};  // SIGWINCH writes a byte here to wake the wait for keys
-  long long EscDeadline = -1;  // when the silence after a pending Esc is over; -1 none pending
+  char TakeBack[RestoreCapacity] = {};  // keypad transmit and bracketed paste, after a stop
+  int TakeBackLength = 0;
+  bool PasteModeSent = false;
+  struct sigaction FaultActions[sizeof FaultSignals / sizeof FaultSignals[0]] = {};
+  int WakePipe[2] = {-1, -1};  // SIGWINCH and SIGCONT write a byte here to wake the wait for keys
+  long long EscDeadline = -1;  // when the silence that ends the decoder's wait is over; -1 none
 };
 
 TerminalHostState Terminal;
 
 // Set by the signal handlers, read between waits.
 volatile sig_atomic_t ResizePending = 0;
+volatile sig_atomic_t RepaintPending = 0;  // the program went on after a stop
 volatile sig_atomic_t Ending = 0;
-volatile sig_atomic_t ParkOnSignal = 0;  // the screen is placed and the cursor hidden
+volatile sig_atomic_t ParkOnSignal = 0;  // the screen is placed: the shell's prompt goes below it
+volatile sig_atomic_t GivenBack = 0;     // the terminal is given back (a stop, or the end)
 
 // Writes all of count bytes to fd, continuing after short writes and interrupts; false when the
 // file refuses them.
@@ -122,30 +142,91 @@ void WriteBeforeEnding(const char* bytes, int count, int& waitMs) {
   }
 }
 
-// SIGTERM, SIGHUP, SIGQUIT, SIGINT: the terminal back as it was, then exit code 128 + signal.
-// With the cursor hidden it stands anywhere on the form; the shell's prompt goes below instead.
-// The modes are set back without waiting for the output to drain, which may never happen.
-void OnEndingSignal(int signal) {
-  if (Terminal.Tty >= 0) {
-    int flags = fcntl(Terminal.Tty, F_GETFL);
-    if (flags >= 0) fcntl(Terminal.Tty, F_SETFL, flags | O_NONBLOCK);
-    int waitMs = SignalWriteWaitMs;
-    if (ParkOnSignal != 0) WriteBeforeEnding(Terminal.Park, Terminal.ParkLength, waitMs);
-    WriteBeforeEnding(Terminal.Restore, Terminal.RestoreLength, waitMs);
-    if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSANOW, &Terminal.SavedModes);
+// Gives the terminal back from a signal handler: the cursor below the form (wherever it stood, so
+// that the shell's prompt never lands inside the form), the restore bytes and the saved modes.
+// The modes are set back without waiting for the output to drain, which may never happen; the
+// terminal's blocking mode is left as it was. Async-signal-safe.
+void GiveTerminalBack() {
+  if (Terminal.Tty < 0 || GivenBack != 0) return;
+  int flags = fcntl(Terminal.Tty, F_GETFL);
+  if (flags >= 0) fcntl(Terminal.Tty, F_SETFL, flags | O_NONBLOCK);
+  int waitMs = SignalWriteWaitMs;
+  if (ParkOnSignal != 0) WriteBeforeEnding(Terminal.Park, Terminal.ParkLength, waitMs);
+  WriteBeforeEnding(Terminal.Restore, Terminal.RestoreLength, waitMs);
+  if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSANOW, &Terminal.SavedModes);
+  if (flags >= 0) fcntl(Terminal.Tty, F_SETFL, flags);
+  GivenBack = 1;
+}
+
+// A fault: the terminal back as it was, then the signal's earlier action. A fault of the
+// processor comes again when the handler returns; a sent one is sent again.
+void OnFaultSignal(int signal, siginfo_t* info, void*) {
+  GiveTerminalBack();
+  for (size_t i = 0; i < sizeof FaultSignals / sizeof FaultSignals[0]; ++i) {
+    if (FaultSignals[i] == signal) sigaction(signal, &Terminal.FaultActions[i], nullptr);
   }
-  _exit(128 + signal);
+  if (info == nullptr || info->si_code <= 0) raise(signal);
+}
+
+// Wakes the wait for keys.
+void WakeWait() {
+  char wake = 1;
+  if (Terminal.WakePipe[1] >= 0) {
+    ssize_t ignored = write(Terminal.WakePipe[1], &wake, 1);
+    (void)ignored;
+  }
+}
+
+// Whether the program's process group is the terminal's foreground one.
+bool InForeground() { return Terminal.Tty >= 0 && tcgetpgrp(Terminal.Tty) == getpgrp(); }
+
+// In the foreground again: the program takes the terminal back (raw mode, keypad, bracketed paste)
+// and repaints at the next chance. Async-signal-safe.
+void TakeTerminalBack() {
+  if (Ending != 0 || !InForeground()) return;
+  if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSANOW, &Terminal.RawModes);
+  if (GivenBack != 0) {
+    ssize_t ignored = write(Terminal.Tty, Terminal.TakeBack, Terminal.TakeBackLength);
+    (void)ignored;
+  }
+  GivenBack = 0;
+  RepaintPending = 1;
+  WakeWait();
+}
+
+// SIGTSTP, SIGTTIN, SIGTTOU: the terminal back to the shell, then the stop itself. A program in
+// the background has given it back already and only stops. Where the system does not stop the
+// program (its process group has no shell to continue it), it takes the terminal back at once.
+void OnStopSignal(int signal) {
+  int saved = errno;
+  if (InForeground()) GiveTerminalBack();
+  struct sigaction stop = {};
+  struct sigaction own = {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(signal, &stop, &own);
+  sigset_t only = {};
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  raise(signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the stop happens here; SIGCONT goes on from here
+  sigaction(signal, &own, nullptr);
+  if (GivenBack != 0) TakeTerminalBack();
+  errno = saved;
+}
+
+// SIGCONT: the terminal taken back when the program is in the foreground.
+void OnContinue(int) {
+  int saved = errno;
+  TakeTerminalBack();
+  errno = saved;
 }
 
 // SIGWINCH: repaint at the next chance, and wake the wait for keys.
 void OnResize(int) {
   int saved = errno;
   ResizePending = 1;
-  char wake = 1;
-  if (Terminal.WakePipe[1] >= 0) {
-    ssize_t ignored = write(Terminal.WakePipe[1], &wake, 1);
-    (void)ignored;
-  }
+  WakeWait();
   errno = saved;
 }
 
@@ -175,31 +256,66 @@ void EnterRawMode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  Terminal.RawModes = raw;
   tcsetattr(Terminal.Tty, TCSANOW, &raw);
 }
 
-// Handlers for the ending signals and for SIGWINCH.
-void CatchSignals() {
-  struct sigaction action = {};
-  sigemptyset(&action.sa_mask);
-  for (int signal : EndingSignals) sigaddset(&action.sa_mask, signal);
-  action.sa_handler = OnEndingSignal;
-  for (int signal : EndingSignals) sigaction(signal, &action, nullptr);
-  struct sigaction resize = {};
-  sigemptyset(&resize.sa_mask);
-  resize.sa_handler = OnResize;
-  resize.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &resize, nullptr);
+// Adds every signal the handlers take to a set, so that no handler interrupts another.
+void AddHandledSignals(sigset_t& set) {
+  for (int signal : EndingSignals) sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+  for (int signal : FaultSignals) sigaddset(&set, signal);
+  for (int signal : StopSignals) sigaddset(&set, signal);
+  sigaddset(&set, SIGCONT);
 }
 
-// Empties the wake pipe and repaints when the terminal was resized.
-void TakeResize() {
+// Installs handler for signal with every handled signal blocked while it runs.
+void CatchSignal(int signal, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  AddHandledSignals(action.sa_mask);
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigaction(signal, &action, nullptr);
+}
+
+// Handlers for the ending signals, faults, stops and SIGWINCH; an exceeded file size limit is a
+// write error (EFBIG) instead of an end; and no signal stays blocked from the parent.
+void CatchSignals() {
+  for (int signal : EndingSignals) CatchSignal(signal, EndOnSignal, 0);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) CatchSignal(signal, EndOnSignal, 0);
+  for (size_t i = 0; i < sizeof FaultSignals / sizeof FaultSignals[0]; ++i) {
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    AddHandledSignals(action.sa_mask);
+    action.sa_sigaction = OnFaultSignal;
+    action.sa_flags = SA_SIGINFO;
+    sigaction(FaultSignals[i], &action, &Terminal.FaultActions[i]);
+  }
+  for (int signal : StopSignals) CatchSignal(signal, OnStopSignal, SA_RESTART);
+  CatchSignal(SIGCONT, OnContinue, SA_RESTART);
+  CatchSignal(SIGWINCH, OnResize, SA_RESTART);
+  signal(SIGXFSZ, SIG_IGN);
+  sigset_t none = {};
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// Copies text to the end of a buffer of RestoreCapacity bytes, as far as it fits.
+void AppendBytes(char* buffer, int& length, const char* text) {
+  for (int i = 0; text[i] != '\0' && length < RestoreCapacity; ++i) buffer[length++] = text[i];
+}
+
+// Empties the wake pipe; repaints when the terminal was resized or the program went on after a
+// stop (during which a resize was the shell's to see).
+void TakeRepaint() {
   char drained[16];
   while (read(Terminal.WakePipe[0], drained, sizeof drained) > 0) {
   }
-  if (ResizePending == 0) return;
-  ResizePending = 0;
+  if (ResizePending == 0 && RepaintPending == 0) return;
   MeasureTerminal();
+  ResizePending = 0;
+  RepaintPending = 0;
   RepaintConsole(Terminal.Columns, Terminal.Rows);
   PresentConsole();
 }
@@ -218,25 +334,27 @@ long long NowMilliseconds() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Reads what the terminal has sent and feeds it to the key decoder; false when nothing was there
-// to read. A hang-up ends the program. ctrlC is set when a 03h was among the bytes.
-bool ReadTerminal(bool& ctrlC) {
+// Reads what the terminal has sent and feeds it to the key decoder; false when nothing was read.
+// A hang-up ends the program. What the key queue has no room for stays in the terminal, to be
+// read once the program has taken keys: nothing typed ahead is dropped.
+bool ReadTerminal() {
   unsigned char bytes[ReadChunk];
-  ssize_t count = read(Terminal.Tty, bytes, sizeof bytes);
+  int room = KeyQueueRoom() - 1;  // a silence may add one key more
+  if (room <= 0) return false;
+  ssize_t count =
+      read(Terminal.Tty, bytes, static_cast<size_t>(room < ReadChunk ? room : ReadChunk));
   if (count == 0) EndOnHangUp();
   if (count < 0) {
     if (errno == EINTR || errno == EAGAIN) return false;
     EndOnHangUp();  // EIO after a hang-up, or any other failure of the terminal
   }
-  for (ssize_t i = 0; i < count; ++i) {
-    if (bytes[i] == CtrlC) ctrlC = true;
-  }
   FeedKeyBytes(bytes, static_cast<int>(count));
-  Terminal.EscDeadline = KeyDecoderPending() ? NowMilliseconds() + EscSilenceMilliseconds : -1;
+  int waitMs = KeyDecoderWaitMilliseconds();
+  Terminal.EscDeadline = waitMs > 0 ? NowMilliseconds() + waitMs : -1;
   return true;
 }
 
-// Turns a pending Esc into a key once the silence after it is over.
+// Ends what the decoder waits for (a lone Esc, a begun sequence, a paste) once the silence is over.
 void ExpireEscWhenSilent() {
   if (Terminal.EscDeadline < 0 || NowMilliseconds() < Terminal.EscDeadline) return;
   ExpireKeyDecoder();
@@ -254,7 +372,7 @@ bool WaitForTerminal(long long escDeadline) {
   }
   int ready = poll(watched, 2, timeout);
   if (ready <= 0) return false;
-  if ((watched[1].revents & POLLIN) != 0) TakeResize();
+  if ((watched[1].revents & POLLIN) != 0) TakeRepaint();
   if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
       (watched[0].revents & POLLIN) == 0) {
     EndOnHangUp();
@@ -289,6 +407,11 @@ void HostAttach(int& columns, int& rows, bool& monochrome) {
   StartKeyDecoder(utf8);
   StartPresenter(utf8, monochrome, Terminal.Columns, Terminal.Rows, WriteToTerminal);
   Terminal.RestoreLength = FormatRestoreBytes(Terminal.Restore, RestoreCapacity);
+  AppendBytes(Terminal.Restore, Terminal.RestoreLength, PasteModeOff);
+  char keypad[TerminfoStringCapacity] = {};
+  CopyTerminfoString("smkx", keypad);
+  AppendBytes(Terminal.TakeBack, Terminal.TakeBackLength, keypad);
+  AppendBytes(Terminal.TakeBack, Terminal.TakeBackLength, PasteModeOn);
   Terminal.ParkLength = FormatCursorMove(1, rows, Terminal.Park, RestoreCapacity);
   if (pipe2(Terminal.WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     Terminal.WakePipe[0] = -1;
@@ -300,23 +423,26 @@ void HostAttach(int& columns, int& rows, bool& monochrome) {
 
 void HostFlush() {
   if (Terminal.Tty < 0) return;
+  if (!Terminal.PasteModeSent) {
+    WriteToTerminal(PasteModeOn, static_cast<int>(sizeof PasteModeOn - 1));
+    Terminal.PasteModeSent = true;
+  }
   PresentConsole();
-  ParkOnSignal = ConsoleScreenPlaced() && !ConsoleCursorVisible() ? 1 : 0;
+  ParkOnSignal = ConsoleScreenPlaced() ? 1 : 0;
 }
 
 void HostWaitForKey() {
   HostFlush();
   while (KeysQueued() == 0) {
-    if (ResizePending != 0) TakeResize();
-    bool ctrlC = false;
-    if (WaitForTerminal(Terminal.EscDeadline)) ReadTerminal(ctrlC);
+    if (ResizePending != 0 || RepaintPending != 0) TakeRepaint();
+    if (WaitForTerminal(Terminal.EscDeadline)) ReadTerminal();
     ExpireEscWhenSilent();
   }
 }
 
 bool PollTerminalInput() {
   if (Terminal.Tty < 0) return false;
-  bool ctrlC = false;
+  if (ResizePending != 0 || RepaintPending != 0) TakeRepaint();
   for (;;) {
     pollfd watched = {Terminal.Tty, POLLIN, 0};
     if (poll(&watched, 1, 0) <= 0) break;
@@ -324,10 +450,15 @@ bool PollTerminalInput() {
       if ((watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) EndOnHangUp();
       break;
     }
-    if (!ReadTerminal(ctrlC)) break;
+    if (!ReadTerminal()) break;
   }
   ExpireEscWhenSilent();
-  return ctrlC;
+  return KeyIsQueued(KeyCtrlC);
+}
+
+void EndOnSignal(int signal) {
+  GiveTerminalBack();
+  _exit(128 + signal);
 }
 
 void HostEndProgram(int exitCode, const char* reportLine) {
@@ -339,6 +470,7 @@ void HostEndProgram(int exitCode, const char* reportLine) {
       PresentCursorAt(1, Terminal.ScreenRows);
     }
     RestoreTerminal();
+    GivenBack = 1;
   }
   if (reportLine != nullptr && Terminal.Tty < 0) {
     // Without a screen the report is a message like every other, on standard error.

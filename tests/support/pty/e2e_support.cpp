@@ -25,6 +25,10 @@ using Clock = std::chrono::steady_clock;
 // Terminal codes that switch to the alternate screen (xterm's three variants).
 constexpr std::string_view AlternateScreenCodes[] = {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"};
 
+// Modes the program switches on (xterm's keypad transmit and bracketed paste) and must switch
+// off again, without their final h or l.
+constexpr std::string_view TerminalModes[] = {"\x1b[?1", "\x1b[?2004"};
+
 // The blanks after each label of a row.
 constexpr std::string_view LabelGap = "  ";
 
@@ -63,6 +67,13 @@ void ExpectModesRestored(const PtySession& session) {
 void ExpectTerminalRestored(const PtySession& session) {
   ExpectModesRestored(session);
   EXPECT_TRUE(session.CursorVisible()) << "a hidden cursor left behind";
+  const std::string& bytes = session.TerminalBytes();
+  for (std::string_view mode : TerminalModes) {
+    const size_t on = bytes.rfind(std::string(mode) + "h");
+    const size_t off = bytes.rfind(std::string(mode) + "l");
+    EXPECT_TRUE(on == std::string::npos || (off != std::string::npos && off > on))
+        << "mode " << mode.substr(1) << " left on";
+  }
   for (std::string_view code : AlternateScreenCodes) {
     EXPECT_EQ(session.TerminalBytes().find(code), std::string::npos) << "alternate screen used";
   }

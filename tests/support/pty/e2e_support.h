@@ -25,8 +25,8 @@ bool WaitUntil(PtySession& session, const std::function<bool()>& done, int timeo
 // control character and both speeds.
 void ExpectModesRestored(const PtySession& session);
 
-// Expects the terminal given back as it was found: its modes, the cursor visible, and the
-// alternate screen never switched to.
+// Expects the terminal given back as it was found: its modes, the cursor visible, the keypad
+// local and bracketed paste off, and the alternate screen never switched to.
 void ExpectTerminalRestored(const PtySession& session);
 
 // A fixture giving each test a scratch folder of its own, Folder, and a FIFO printer in it on

@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -70,9 +71,8 @@ int MillisecondsLeft(Clock::time_point deadline) {
 
 // In the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void ExecChild(int slave, int stdoutFd, const char* directory, char* const* arguments,
-                            char* const* environment) {
-  setsid();
-  if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
+                            char* const* environment, const sigset_t& blocked,
+                            const rlimit& fileSize) {
   dup2(slave, STDIN_FILENO);
   dup2(slave, STDERR_FILENO);
   dup2(stdoutFd, STDOUT_FILENO);
@@ -80,13 +80,52 @@ int MillisecondsLeft(Clock::time_point deadline) {
   if (stdoutFd > STDERR_FILENO) close(stdoutFd);
   if (directory != nullptr && chdir(directory) != 0) _exit(126);
   for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigprocmask(SIG_SETMASK, &blocked, nullptr);
+  if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(126);
   execve(arguments[0], arguments, environment);
   constexpr char failed[] = "pty harness: exec failed\n";
   (void)!write(STDERR_FILENO, failed, sizeof failed - 1);
   _exit(127);
+}
+
+// The stand-in shell, in the session's leader between fork and exec: starts the program in a
+// process group of its own, hands it the terminal's foreground, tells its pid through pidPipe and
+// passes on how it ended. Only async-signal-safe calls.
+[[noreturn]] void RunJobShell(int slave, int pidPipe, int stdoutFd, const char* directory,
+                              char* const* arguments, char* const* environment,
+                              const sigset_t& blocked, const rlimit& fileSize) {
+  int ready[2];
+  if (pipe(ready) != 0) _exit(126);
+  const pid_t job = fork();
+  if (job < 0) _exit(126);
+  if (job == 0) {
+    close(ready[1]);
+    char go = 0;
+    while (read(ready[0], &go, 1) < 0 && errno == EINTR) {
+    }
+    close(ready[0]);
+    close(pidPipe);
+    ExecChild(slave, stdoutFd, directory, arguments, environment, blocked, fileSize);
+  }
+  close(ready[0]);
+  setpgid(job, job);
+  ::signal(SIGTTOU, SIG_IGN);
+  tcsetpgrp(slave, job);
+  (void)!write(pidPipe, &job, sizeof job);
+  close(pidPipe);
+  close(ready[1]);
+  close(slave);
+  if (stdoutFd > STDERR_FILENO) close(stdoutFd);
+  for (int fd = 0; fd <= STDERR_FILENO; ++fd) close(fd);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0) {
+    if (errno != EINTR) _exit(126);
+  }
+  if (WIFSIGNALED(status)) {
+    ::signal(WTERMSIG(status), SIG_DFL);
+    kill(getpid(), WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
 }
 
 }  // namespace
@@ -173,8 +212,40 @@ void PtySession::Start(const PtyOptions& options, const std::string& binary) {
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
 
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signal : options.BlockedSignals) sigaddset(&blocked, signal);
+  rlimit fileSize{};
+  getrlimit(RLIMIT_FSIZE, &fileSize);
+  if (options.FileSizeLimit >= 0) fileSize.rlim_cur = static_cast<rlim_t>(options.FileSizeLimit);
+
+  int pidPipe[2] = {-1, -1};
+  if (options.AsJob && pipe2(pidPipe, O_CLOEXEC) != 0)
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
   Child = fork();
-  if (Child == 0) ExecChild(slave, stdoutFd, directory, arguments.data(), environment.data());
+  if (Child == 0) {
+    setsid();
+    if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
+    if (options.AsJob) {
+      close(pidPipe[0]);
+      RunJobShell(slave, pidPipe[1], stdoutFd, directory, arguments.data(), environment.data(),
+                  blocked, fileSize);
+    }
+    ExecChild(slave, stdoutFd, directory, arguments.data(), environment.data(), blocked, fileSize);
+  }
+  Program = Child;
+  if (options.AsJob && Child > 0) {
+    close(pidPipe[1]);
+    pid_t job = -1;
+    ssize_t got = -1;
+    while ((got = read(pidPipe[0], &job, sizeof job)) < 0 && errno == EINTR) {
+    }
+    if (got == sizeof job)
+      Program = job;
+    else
+      ADD_FAILURE() << "the stand-in shell did not start the program";
+    close(pidPipe[0]);
+  }
   if (Child < 0) {
     ADD_FAILURE() << "fork: " << std::strerror(errno);
     Exited = true;
@@ -186,6 +257,7 @@ void PtySession::Start(const PtyOptions& options, const std::string& binary) {
 
 PtySession::~PtySession() {
   if (!Exited && Child > 0) {
+    if (Program != Child && Program > 0) kill(Program, SIGKILL);
     kill(Child, SIGKILL);
     int status = 0;
     while (waitpid(Child, &status, 0) < 0 && errno == EINTR) {
@@ -359,7 +431,7 @@ void PtySession::Resize(int columns, int rows) {
 }
 
 void PtySession::Signal(int signal) {
-  if (!Exited && Child > 0) kill(Child, signal);
+  if (!Exited && Program > 0) kill(Program, signal);
 }
 
 void PtySession::HangUp() {
@@ -367,7 +439,7 @@ void PtySession::HangUp() {
   Master = -1;
 }
 
-pid_t PtySession::Pid() const { return Child; }
+pid_t PtySession::Pid() const { return Program; }
 
 void AppendUtf8(std::string& text, uint32_t code) {
   if (code < 0x80) {

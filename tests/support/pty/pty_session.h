@@ -30,6 +30,15 @@ struct PtyOptions {
   std::string WorkingDirectory;
   // The program's arguments after its name.
   std::vector<std::string> Args;
+  // Signals the child starts with blocked, as a parent may leave them; none by default.
+  std::vector<int> BlockedSignals;
+  // The child's file size limit in bytes (ulimit -f); negative: unlimited.
+  long long FileSizeLimit = -1;
+  // Started as a shell starts a job: a stand-in shell leads the session and the program runs in a
+  // process group of its own in the foreground, so that stops act as they do under a shell (a
+  // session leader's own group is orphaned, and the system ignores stops sent to it). Pid() and
+  // Signal() then mean the program, ExitCode() its status as the stand-in passes it on.
+  bool AsJob = false;
 };
 
 // One run of a program on a fresh pseudo-terminal, started by the constructor.
@@ -97,6 +106,7 @@ class PtySession {
   int Master = -1;
   int StdoutPipe = -1;
   pid_t Child = -1;
+  pid_t Program = -1;  // the program: Child itself, or the job the stand-in shell started
   bool Exited = false;
   int Status = -1;
   bool TerminalClosed = false;  // the master read EOF/EIO: no process holds the slave any more
