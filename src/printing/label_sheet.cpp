@@ -86,16 +86,28 @@ void ClosePrinter(const char* place) {
   if (error != 0) ReportRuntimeError(error, place);
 }
 
+// The label positions of a sheet's print lines: each message line padded, and the blank one.
+struct RowPositions {
+  PositionText Lines[MessageLineCount];
+  PositionText Blank;
+};
+
+// Makes the positions of the form's message lines once for every row of the sheet.
+RowPositions MakeRowPositions() {
+  RowPositions positions;
+  for (int n = 1; n <= MessageLineCount; ++n) positions.Lines[n - 1] = MakePosition(PaddedLine(n));
+  positions.Blank = MakePosition(BlankCell);
+  return positions;
+}
+
 // Prints one row of labels: five print lines, each shifted right by StartColumn - 1 blank
 // positions and holding ColumnCount copies of its message line.
-void PrintLabelRow() {
-  PositionText lines[MessageLineCount];
-  for (int n = 1; n <= MessageLineCount; ++n) lines[n - 1] = MakePosition(PaddedLine(n));
-  const PositionText blank = MakePosition(BlankCell);
+void PrintLabelRow(const RowPositions& positions) {
   for (int n = 1; n <= MessageLineCount; ++n) {
-    for (int column = 1; column < LabelForm.StartColumn; ++column) SendText(blank, "PrintLabels");
+    for (int column = 1; column < LabelForm.StartColumn; ++column)
+      SendText(positions.Blank, "PrintLabels");
     for (int column = 1; column <= LabelForm.ColumnCount; ++column)
-      SendText(lines[n - 1], "PrintLabels");
+      SendText(positions.Lines[n - 1], "PrintLabels");
     SendLineEnd(n, "PrintLabels");
   }
 }
@@ -115,6 +127,7 @@ void PrintTestLabel() {
 void PrintLabels() {
   if (!CheckPrinter("Printer is out of labels or papers.")) return;
   OpenPrinter("PrintLabels");
-  for (int32_t row = 1; row <= LabelForm.RowCount; ++row) PrintLabelRow();
+  const RowPositions positions = MakeRowPositions();
+  for (int32_t row = 1; row <= LabelForm.RowCount; ++row) PrintLabelRow(positions);
   ClosePrinter("PrintLabels");
 }

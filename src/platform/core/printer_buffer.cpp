@@ -28,17 +28,22 @@ int WriteHeldBytes(PrinterChunkWriter writer) {
 }  // namespace
 
 int GatherPrinterBytes(const unsigned char* bytes, int count, PrinterChunkWriter writer) {
-  if (Buffer.Failure != 0) return Buffer.Failure;
-  while (count > 0) {
+  // The common case, a piece that fits, costs one copy.
+  if (count <= PrinterChunkSize - Buffer.Held && Buffer.Failure == 0) {
+    std::memcpy(Buffer.Bytes + Buffer.Held, bytes, static_cast<size_t>(count));
+    Buffer.Held += count;
+    return 0;
+  }
+  while (count > 0 && Buffer.Failure == 0) {
     int room = PrinterChunkSize - Buffer.Held;
     int taken = count < room ? count : room;
     std::memcpy(Buffer.Bytes + Buffer.Held, bytes, static_cast<size_t>(taken));
     Buffer.Held += taken;
     bytes += taken;
     count -= taken;
-    if (Buffer.Held == PrinterChunkSize && WriteHeldBytes(writer) != 0) return Buffer.Failure;
+    if (Buffer.Held == PrinterChunkSize) WriteHeldBytes(writer);
   }
-  return 0;
+  return Buffer.Failure;
 }
 
 int FlushPrinterBuffer(PrinterChunkWriter writer) { return WriteHeldBytes(writer); }

@@ -189,7 +189,8 @@ int WaitForCommand(pid_t command) {
 }
 
 // Writes count bytes to the open target whole: short writes and interrupts continue the same
-// chunk, and a break typed meanwhile is looked for after every part.
+// chunk. A break typed meanwhile is looked for after every part, so a job is watched for one as
+// often as a chunk goes out, and at least every tick of the printer watch on a blocked write.
 int WriteToTarget(const unsigned char* bytes, int count) {
   while (count > 0) {
     ssize_t written = write(Device.Descriptor, bytes, static_cast<size_t>(count));
@@ -201,7 +202,7 @@ int WriteToTarget(const unsigned char* bytes, int count) {
     if (written == 0) return DosErrorNumber(EIO, Device.Column);
     bytes += written;
     count -= static_cast<int>(written);
-    if (count > 0) HostCheckBreak();
+    HostCheckBreak();
   }
   return 0;
 }
@@ -231,9 +232,7 @@ int OpenPrinterDevice(const PortText& name) {
 }
 
 int WritePrinterDevice(const unsigned char* bytes, int count) {
-  int error = GatherPrinterBytes(bytes, count, WriteToTarget);
-  HostCheckBreak();
-  return error;
+  return GatherPrinterBytes(bytes, count, WriteToTarget);
 }
 
 int FlushPrinterDevice() {
