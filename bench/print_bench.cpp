@@ -5,7 +5,7 @@
 // report gives medians and the spread. Then the program's peak resident memory at 1 row against the
 // full sheet.
 //
-//   print_bench [--rounds N] [--rows N] [--before PATH]
+//   print_bench [--rounds N] [--rows N] [--target /dev/null|file|pipe] [--before PATH]
 //
 // --before adds a second program binary (an older build) to every round, so that before and after
 // come from the same run on the same machine.
@@ -52,6 +52,7 @@ struct Settings {
   int Rounds = DefaultRounds;
   int Rows = FullRows;
   std::string Before;  // an older program binary, or empty
+  std::string Target;  // the one target to run, or empty for all three
 };
 
 // Where a job's bytes go.
@@ -316,13 +317,29 @@ void ReportTimes(const std::vector<Contender>& contenders, int rounds) {
   std::printf("Goal: the program within 1.50 x the 64 KiB floor on each target.\n");
 }
 
-// The program's peak resident memory in KiB after printing rows rows to a file: read from
-// /proc while it waits at the menu again; -1 when it could not be measured.
-long MeasurePeakResident(const std::string& binary, int rows) {
+// A field in KiB from a /proc file of the form "Name:   123 kB", or -1.
+long ProcKiB(const std::string& path, const std::string& name) {
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind(name, 0) == 0) return std::strtol(line.c_str() + name.size(), nullptr, 10);
+  }
+  return -1;
+}
+
+// The program's resident memory in KiB after printing rows rows to a file, read from /proc while
+// it waits at the menu again: the peak the kernel kept (VmHWM, which it counts loosely) and the
+// resident pages counted one by one (smaps_rollup), which is the peak too, as nothing is freed.
+struct Resident {
+  long Peak = -1;
+  long Counted = -1;
+};
+
+Resident MeasureResident(const std::string& binary, int rows) {
   const std::string path = Folder + "/memory";
   std::filesystem::remove(path);
   PtySession session(OptionsFor(path), binary);
-  if (!PrepareProgram(session, rows)) return -1;
+  if (!PrepareProgram(session, rows)) return {};
   const Job job = {{Lines[0], Lines[1], Lines[2], Lines[3], Lines[4]}, Columns, 1, 1};
   const auto size = static_cast<std::uintmax_t>(ExpectedSheet(job).size()) * rows;
   session.Send("P");
@@ -336,24 +353,41 @@ long MeasurePeakResident(const std::string& binary, int rows) {
                InSystemCall(session.Pid(), SYS_ppoll, argument);
       },
       WaitMs);
-  long peak = -1;
-  std::ifstream status("/proc/" + std::to_string(session.Pid()) + "/status");
-  std::string line;
-  while (waiting && std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) peak = std::strtol(line.c_str() + 6, nullptr, 10);
+  Resident resident;
+  const std::string proc = "/proc/" + std::to_string(session.Pid());
+  if (waiting) {
+    resident.Peak = ProcKiB(proc + "/status", "VmHWM:");
+    resident.Counted = ProcKiB(proc + "/smaps_rollup", "Rss:");
   }
   session.Send("Q");
   session.WaitForExit(GuardMs);
   std::filesystem::remove(path);
-  return peak;
+  return resident;
+}
+
+// Medians of a few measurements of a job of rows rows.
+Resident MedianResident(const std::string& binary, int rows) {
+  constexpr int Runs = 3;
+  std::vector<double> peaks;
+  std::vector<double> counted;
+  for (int run = 0; run < Runs; ++run) {
+    Resident resident = MeasureResident(binary, rows);
+    peaks.push_back(static_cast<double>(resident.Peak));
+    counted.push_back(static_cast<double>(resident.Counted));
+  }
+  return {static_cast<long>(Median(peaks)), static_cast<long>(Median(counted))};
 }
 
 void ReportMemory(const std::string& name, const std::string& binary, int rows) {
-  long one = MeasurePeakResident(binary, 1);
-  long full = MeasurePeakResident(binary, rows);
-  std::printf("%-22s peak resident 1 row %6ld KiB, %d rows %6ld KiB, difference %5ld KiB%s\n",
-              name.c_str(), one, rows, full, full - one,
-              full - one <= MemoryGoalKiB ? "" : "  (over the goal)");
+  Resident one = MedianResident(binary, 1);
+  Resident full = MedianResident(binary, rows);
+  long difference = full.Counted - one.Counted;
+  std::printf(
+      "%-15s resident (pages counted) 1 row %5ld KiB, %d rows %5ld KiB, difference %4ld KiB%s\n"
+      "%-15s peak (VmHWM)             1 row %5ld KiB, %d rows %5ld KiB, difference %4ld KiB\n",
+      name.c_str(), one.Counted, rows, full.Counted, difference,
+      difference <= MemoryGoalKiB ? "" : "  (over the goal)", "", one.Peak, rows, full.Peak,
+      full.Peak - one.Peak);
 }
 
 Settings ReadSettings(int argc, char** argv) {
@@ -363,6 +397,7 @@ Settings ReadSettings(int argc, char** argv) {
     if (option == "--rounds") settings.Rounds = std::max(1, std::atoi(argv[i + 1]));
     if (option == "--rows") settings.Rows = std::clamp(std::atoi(argv[i + 1]), 1, FullRows);
     if (option == "--before") settings.Before = argv[i + 1];
+    if (option == "--target") settings.Target = argv[i + 1];
   }
   return settings;
 }
@@ -397,6 +432,7 @@ int main(int argc, char** argv) {
               settings.Rounds);
   for (int round = 0; round < settings.Rounds; ++round) {
     for (Target target : Targets) {
+      if (!settings.Target.empty() && settings.Target != TargetName(target)) continue;
       current = target;
       for (size_t i = 0; i < contenders.size(); ++i) {
         Contender& contender = contenders[(i + static_cast<size_t>(round)) % contenders.size()];
@@ -407,7 +443,8 @@ int main(int argc, char** argv) {
   }
   ReportTimes(contenders, settings.Rounds);
 
-  std::printf("\nMemory (goal: the full sheet within %d KiB of 1 row):\n", MemoryGoalKiB);
+  std::printf("\nMemory, medians of 3 runs (goal: the full sheet within %d KiB of 1 row):\n",
+              MemoryGoalKiB);
   ReportMemory("program", STIKWELL_BINARY, rows);
   if (!settings.Before.empty()) ReportMemory("program before", settings.Before, rows);
   std::filesystem::remove_all(Folder);
