@@ -311,7 +311,9 @@ TEST_P(PresenterUnder, ScreenChangesShowAsTheConsoleHasThem) {
       EXPECT_EQ(row, ConsoleCursorScreenRow()) << Hex(bytes);
     }
     // Without bce an erase would leave the terminal's own background, not the form's black.
-    if (!backgroundErase) EXPECT_FALSE(HoldsErase(bytes)) << Hex(bytes);
+    if (!backgroundErase) {
+      EXPECT_FALSE(HoldsErase(bytes)) << Hex(bytes);
+    }
     if (backgroundErase && std::string(step.What) == "status cleared") {
       EXPECT_TRUE(HoldsErase(bytes)) << "a run of blanks is erased, not spaced: " << Hex(bytes);
     }
