@@ -70,7 +70,10 @@ TEST_F(PrinterBufferTest, SheetGoesOutInLargeChunksAndWhole) {
   long calls = WriteCalls() - before;
   const std::string sheet = ReadFile(path);
   ASSERT_EQ(sheet.size(), 1102000u);
-  EXPECT_LE(calls, static_cast<long>(sheet.size() / 65536 + 2)) << "one write per 64 KiB";
+  // 17 chunks, where a write per piece would be 40,000; the slack is for writes of the test
+  // process's own runtime (a sanitizer's, say).
+  const long chunks = static_cast<long>((sheet.size() + 65535) / 65536);
+  EXPECT_LE(calls, 2 * chunks) << "about one write per 64 KiB";
   std::string row = "Grace Hopper";
   row.resize(36, ' ');
   EXPECT_EQ(sheet.substr(0, 110), row + row + row + "\r\n");
