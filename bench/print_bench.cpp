@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -379,6 +380,9 @@ Resident MedianResident(const std::string& binary, int rows) {
 }
 
 void ReportMemory(const std::string& name, const std::string& binary, int rows) {
+  // Without address randomisation each run lays its memory out alike, so the runs differ only
+  // by what the job itself touches.
+  personality(ADDR_NO_RANDOMIZE);
   Resident one = MedianResident(binary, 1);
   Resident full = MedianResident(binary, rows);
   long difference = full.Counted - one.Counted;
