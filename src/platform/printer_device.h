@@ -9,10 +9,15 @@
 // Opens the device named name ("LPT1".."LPT3") for writing.
 int OpenPrinterDevice(const PortText& name);
 
-// Hands count bytes to the open device in one piece.
+// Hands count bytes to the open device, which gathers them and writes them out in large chunks.
+// A failed write of a chunk is returned here and by every later call of the job.
 int WritePrinterDevice(const unsigned char* bytes, int count);
 
-// Closes the open device; for a command, waits for it and checks its exit status.
+// Writes out all that the open device holds; 0 when it holds nothing or no device is open.
+int FlushPrinterDevice();
+
+// Writes out what is held and closes the open device; for a command, waits for it and checks its
+// exit status.
 int ClosePrinterDevice();
 
 // Ends the program after a failed printer operation: "Runtime error NNN at PLACE." on standard

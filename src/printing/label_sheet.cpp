@@ -31,20 +31,11 @@ constexpr CountedString<N> RepeatedChar(unsigned char character, int count) {
   return text;
 }
 
-// What is printed in each position left of StartColumn: 34 blanks.
-constexpr MessageText BlankCell = RepeatedChar<LabelWidth>(' ', LabelWidth);
+// What is printed in each position left of StartColumn, gap included: 36 blanks.
+constexpr PositionText BlankPosition = RepeatedChar<PositionWidth>(' ', PositionWidth);
 
 // The line of the test label: 34 X characters.
 constexpr MessageText TestLine = RepeatedChar<LabelWidth>('X', LabelWidth);
-
-// A label position holding label followed by the gap blanks.
-PositionText MakePosition(const MessageText& label) {
-  PositionText position;
-  AssignString(position, label);
-  while (AppendChar(position, ' ')) {
-  }
-  return position;
-}
 
 // A label position holding line n (1..5) of label, then blanks up to the position's width.
 PositionText MakeLinePosition(const LabelText& label, int n) {
@@ -91,9 +82,9 @@ void ClosePrinter(const char* place) {
 // Prints one row of labels: five print lines, each shifted right by StartColumn - 1 blank
 // positions and holding line n of the label of each of the ColumnCount positions.
 void PrintLabelRow(const LabelText* const labels[]) {
-  const PositionText blank = MakePosition(BlankCell);
   for (int n = 1; n <= MessageLineCount; ++n) {
-    for (int column = 1; column < LabelForm.StartColumn; ++column) SendText(blank, "PrintLabels");
+    for (int column = 1; column < LabelForm.StartColumn; ++column)
+      SendText(BlankPosition, "PrintLabels");
     PositionText position;
     for (int column = 0; column < LabelForm.ColumnCount; ++column) {
       if (column == 0 || labels[column] != labels[column - 1])

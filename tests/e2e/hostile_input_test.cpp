@@ -198,12 +198,12 @@ void TypeIntoField(PtySession& session, const Field& field, const Pieces& junk, 
 }
 
 // The first place in what the program sent to the terminal that is not text, CR, LF, BS, BEL or
-// one of the sequences the presenter sends on an xterm-like terminal (cursor address, colours and
-// modes, clear, cursor shown or hidden, keypad and paste modes, character set), described; empty
-// when none.
+// one of the sequences the presenter sends on an xterm-like terminal (cursor address and relative
+// moves, colours and modes, clear, erasing to the line's end or a count of characters, cursor shown
+// or hidden, keypad and paste modes, character set), described; empty when none.
 std::string FirstForeignByte(const std::string& bytes, bool utf8) {
   static const std::regex PresenterCsi(
-      R"(\x1b\[(\d*(;\d*)?H|[\d;]*m|[23]?J|\?(1|12|25|2004)[hl]))");
+      R"(\x1b\[(\d*(;\d*)?H|\d*[ACDGX]|K|[\d;]*m|[23]?J|\?(1|12|25|2004)[hl]))");
   static const std::set<std::string> PresenterEscapes = {"\x1b(B", "\x1b=", "\x1b>"};
   auto where = [&](size_t at, const std::string& what) {
     const size_t from = at < 16 ? 0 : at - 16;

@@ -113,9 +113,9 @@ int ColourIndex(const VTermColor& colour, bool foreground) {
 
 int AnsiOf(int pc) { return (pc & 0xA) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
 
-// Checks that the terminal shows the console's glyphs and colours (16 colours) in the part
-// that fits; reports the first few cells that differ.
-void ExpectTerminalShowsConsole(const VirtualTerminal& terminal) {
+// Checks that the terminal shows the console's glyphs and colours (16 colours; backgrounds only
+// when foregrounds is false) in the part that fits; reports the first few cells that differ.
+void ExpectTerminalShowsConsole(const VirtualTerminal& terminal, bool foregrounds = true) {
   int mismatches = 0;
   int rows = std::min(terminal.Rows, ConsoleRows());
   int columns = std::min(terminal.Columns, ConsoleColumns());
@@ -125,9 +125,10 @@ void ExpectTerminalShowsConsole(const VirtualTerminal& terminal) {
       VTermScreenCell shown = terminal.Cell(column, row);
       uint32_t glyph = terminal.Glyph(column, row);
       bool blank = cell.Char == 0x00 || cell.Char == ' ';
-      bool same = glyph == GlyphCodePoint(cell.Char) &&
-                  ColourIndex(shown.bg, false) == AnsiOf((cell.Attr >> 4) & 7) &&
-                  (blank || ColourIndex(shown.fg, true) == AnsiOf(cell.Attr & 0x0F));
+      bool same =
+          glyph == GlyphCodePoint(cell.Char) &&
+          ColourIndex(shown.bg, false) == AnsiOf((cell.Attr >> 4) & 7) &&
+          (blank || !foregrounds || ColourIndex(shown.fg, true) == AnsiOf(cell.Attr & 0x0F));
       if (!same) {
         ++mismatches;
         ADD_FAILURE() << "cell (" << column << ", " << row << ") shows U+" << std::hex << glyph
@@ -257,6 +258,90 @@ TEST_P(PresenterUnder, RepaintsWhatFitsAfterAResize) {
   }
 }
 
+// Whether bytes hold an erase of the line's end or of a count of characters.
+bool HoldsErase(const std::string& bytes) {
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    size_t end = bytes.find_first_not_of("0123456789", at + 2);
+    if (end != std::string::npos && (bytes[end] == 'K' || bytes[end] == 'X')) return true;
+  }
+  return false;
+}
+
+// A session's screen changes, each shown as the console has it: erases only where the terminal
+// erases in the current background, relative moves that land where the cursor belongs, and a
+// clear of a screen that becomes mostly blank.
+TEST_P(PresenterUnder, ScreenChangesShowAsTheConsoleHasThem) {
+  const std::string term = GetParam();
+  const bool backgroundErase = term == "xterm-256color" || term == "linux";
+  const bool sixteenColours = term == "xterm-256color" || term == "tmux-256color";
+  StartPresenting(GetParam());
+  DrawForm();
+  PresentConsole();
+  VirtualTerminal terminal(80, 25);
+  terminal.Feed(TakePresenterOutput());
+  struct Step {
+    const char* What;
+    void (*Change)();
+  };
+  const Step steps[] = {
+      {"status message", [] { ShowStatus("The MAXIMUM column allowed is 9."); }},
+      {"status cleared", [] { ClearStatus(); }},
+      {"text typed in a field",
+       [] {
+         SetConsoleCursorVisible(true);
+         SetForeground(10);
+         MoveCursor(21, 1);
+         PutText("Ada Lovelace");
+       }},
+      {"cursor back along the row", [] { MoveCursor(23, 1); }},
+      {"cursor far back along the row", [] { MoveCursor(2, 1); }},
+      {"cursor down and to the right", [] { MoveCursor(40, 4); }},
+      {"field emptied again",
+       [] {
+         MoveCursor(21, 1);
+         SetForeground(15);
+         PutText("            ");
+         MoveCursor(21, 1);
+       }},
+      {"farewell",
+       [] {
+         SetWindow(1, 1, 80, 25);
+         SetBackground(0);
+         ClearWindow();
+         PutText("Thank You for using Stikwell.");
+         NewLine();
+         NewLine();
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Change();
+    PresentConsole();
+    const std::string bytes = TakePresenterOutput();
+    terminal.Feed(bytes);
+    ExpectTerminalShowsConsole(terminal, sixteenColours);
+    if (ConsoleCursorVisible()) {
+      int column = 0;
+      int row = 0;
+      terminal.Cursor(column, row);
+      EXPECT_EQ(column, ConsoleCursorScreenColumn()) << Hex(bytes);
+      EXPECT_EQ(row, ConsoleCursorScreenRow()) << Hex(bytes);
+    }
+    // Without bce an erase would leave the terminal's own background, not the form's black.
+    if (!backgroundErase) {
+      EXPECT_FALSE(HoldsErase(bytes)) << Hex(bytes);
+    }
+    if (backgroundErase && std::string(step.What) == "status cleared") {
+      EXPECT_TRUE(HoldsErase(bytes)) << "a run of blanks is erased, not spaced: " << Hex(bytes);
+    }
+    if (backgroundErase && std::string(step.What) == "farewell") {
+      char clear[TerminfoStringCapacity];
+      CopyTerminfoString("clear", clear);
+      EXPECT_NE(bytes.find(clear), std::string::npos) << "cleared, not blanked cell by cell";
+    }
+  }
+}
+
 const char* const Terminals[] = {"xterm-256color", "tmux-256color", "screen", "linux"};
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PresenterUnder, testing::ValuesIn(Terminals),
@@ -298,7 +383,8 @@ TEST(Presenter, ClearsWithTheTerminalOnlyWhenItErasesInTheBackground) {
 }
 
 // Every byte 00h-FFh in cells, in colour and in plain ASCII: no control byte of the content
-// reaches the terminal, and each shows as its glyph.
+// reaches the terminal, and each shows as its glyph. The presenter's own moves may be carriage
+// returns, line feeds and backspaces, which are never cell content.
 TEST(Presenter, SendsNoControlByteOfCellContent) {
   for (bool utf8 : {true, false}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
@@ -316,6 +402,7 @@ TEST(Presenter, SendsNoControlByteOfCellContent) {
     std::string text = ShownText(bytes);
     for (size_t i = 0; i < text.size(); ++i) {
       unsigned char byte = static_cast<unsigned char>(text[i]);
+      if (byte == '\r' || byte == '\n' || byte == '\b') continue;
       ASSERT_FALSE(byte < 0x20 || byte == 0x7F) << "control byte " << int{byte} << " at " << i;
       if (!utf8) {
         ASSERT_LT(byte, 0x80) << "at " << i;
@@ -461,12 +548,23 @@ TEST(Presenter, RingsTheBellOnce) {
 }
 
 // The bytes that give the terminal back reset attributes, show the cursor and leave keypad mode,
-// and clear nothing.
+// and clear nothing; at the exit, what the last flush already sent is left out.
 TEST(Presenter, RestoresWithoutClearing) {
   StartPresenting("xterm-256color");
   char bytes[256];
   std::string restore(bytes, static_cast<size_t>(FormatRestoreBytes(bytes, sizeof bytes)));
   EXPECT_EQ(Hex(restore), Hex("\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?1l\x1b>"));
+  std::string unknown(bytes,
+                      static_cast<size_t>(FormatRestoreBytesAfterFlush(bytes, sizeof bytes)));
+  EXPECT_EQ(Hex(unknown), Hex(restore)) << "nothing is known shown before a flush";
+
+  // After a flush that showed the cursor, the exit does not show it again.
+  DrawForm();
+  SetConsoleCursorVisible(true);
+  PresentConsole();
+  TakePresenterOutput();
+  std::string atExit(bytes, static_cast<size_t>(FormatRestoreBytesAfterFlush(bytes, sizeof bytes)));
+  EXPECT_EQ(Hex(atExit), Hex("\x1b(B\x1b[m\x1b[?1l\x1b>"));
 }
 
 }  // namespace

@@ -51,6 +51,16 @@ struct PresenterCaps {
   char CursorNormal[TerminfoStringCapacity] = {};
   char KeypadTransmit[TerminfoStringCapacity] = {};
   char KeypadLocal[TerminfoStringCapacity] = {};
+  char CarriageReturn[TerminfoStringCapacity] = {};
+  char CursorDown[TerminfoStringCapacity] = {};
+  char CursorUp[TerminfoStringCapacity] = {};
+  char CursorRight[TerminfoStringCapacity] = {};
+  char CursorLeft[TerminfoStringCapacity] = {};
+  char ColumnsRight[TerminfoStringCapacity] = {};
+  char ColumnsLeft[TerminfoStringCapacity] = {};
+  char ColumnAddress[TerminfoStringCapacity] = {};
+  char EraseLineEnd[TerminfoStringCapacity] = {};
+  char EraseChars[TerminfoStringCapacity] = {};
   bool AnsiColours = true;  // setaf/setab (ANSI order) rather than setf/setb (PC order)
   int Colours = 0;
   bool BackColourErase = false;    // clearing fills with the current background
@@ -193,36 +203,138 @@ int TextLength(const char* text) {
   return length;
 }
 
-// Whether rewriting the shown cells from the cursor up to column on its row is shorter than an
-// absolute move and leaves every cell as it is; writes them when it is.
-bool MoveByRewriting(int column, int moveLength) {
-  if (!Presenter.CursorKnown || column <= Presenter.CursorColumn) return false;
-  const ScreenCell* row = Presenter.Shown[Presenter.CursorRow - 1];
-  if (!Presenter.RowKnown[Presenter.CursorRow - 1]) return false;
-  char bytes[MaxGlyphBytes * 8];
-  int length = 0;
-  for (int at = Presenter.CursorColumn; at < column; ++at) {
-    const ScreenCell& cell = row[at - 1];
-    if (!(PenOf(cell) == Presenter.CurrentPen)) return false;
-    if (length + MaxGlyphBytes > static_cast<int>(sizeof bytes)) return false;
-    length += EncodeGlyph(cell.Char, Presenter.Utf8, bytes + length);
-    if (length >= moveLength) return false;
+// Capacity of one way of moving the cursor; a longer way is not taken.
+constexpr int MoveCapacity = 96;
+
+// One way of moving the cursor, as the bytes that do it; Length -1 when it cannot be done.
+struct Move {
+  char Bytes[MoveCapacity];
+  int Length;
+};
+
+// Appends text to a move; a move that outgrows its capacity cannot be done.
+void AppendToMove(Move& move, const char* text, int length) {
+  if (move.Length < 0) return;
+  if (move.Length + length > MoveCapacity) {
+    move.Length = -1;
+    return;
   }
-  Send(bytes, length);
-  Presenter.CursorColumn = column;
-  return true;
+  for (int i = 0; i < length; ++i) move.Bytes[move.Length + i] = text[i];
+  move.Length += length;
 }
 
-// Puts the terminal's cursor at (column, row) the shortest way known.
+void AppendToMove(Move& move, const char* text) { AppendToMove(move, text, TextLength(text)); }
+
+// Appends count copies of a one-step capability; a missing capability makes the move impossible.
+void AppendSteps(Move& move, const char* step, int count) {
+  if (count > 0 && step[0] == '\0') move.Length = -1;
+  for (int i = 0; i < count && move.Length >= 0; ++i) AppendToMove(move, step);
+}
+
+// Appends a parameterised capability; a missing one makes the move impossible.
+void AppendFormatted(Move& move, const char* capability, int value) {
+  const char* text = FormatTerminfo(capability, value);
+  if (text[0] == '\0') move.Length = -1;
+  AppendToMove(move, text);
+}
+
+// Appends the shown cells of row from column from up to column to, rewritten in the current pen;
+// impossible when one of them would look different in it.
+void AppendRewrite(Move& move, int row, int from, int to) {
+  if (!Presenter.RowKnown[row - 1] || !Presenter.PenKnown) {
+    move.Length = -1;
+    return;
+  }
+  for (int at = from; at < to && move.Length >= 0; ++at) {
+    const ScreenCell& cell = Presenter.Shown[row - 1][at - 1];
+    if (!(PenOf(cell) == Presenter.CurrentPen)) {
+      move.Length = -1;
+      return;
+    }
+    char bytes[MaxGlyphBytes];
+    AppendToMove(move, bytes, EncodeGlyph(cell.Char, Presenter.Utf8, bytes));
+  }
+}
+
+// Keeps candidate when it is shorter than best.
+void KeepShorter(Move& best, const Move& candidate) {
+  if (candidate.Length >= 0 && (best.Length < 0 || candidate.Length < best.Length))
+    best = candidate;
+}
+
+// The shortest way along the row from column from to column to, the cursor on row: steps,
+// a count of columns, the column's address, a rewrite of the cells between, or a return to the
+// start of the line and on from there.
+Move RowMove(int row, int from, int to) {
+  const PresenterCaps& caps = Presenter.Caps;
+  Move best = {{}, 0};
+  if (from == to) return best;
+  best.Length = -1;
+  Move candidate = {{}, 0};
+  AppendFormatted(candidate, caps.ColumnAddress, to - 1);
+  KeepShorter(best, candidate);
+  if (to > from) {
+    candidate = {{}, 0};
+    if (to - from == 1) AppendToMove(candidate, caps.CursorRight);
+    if (to - from > 1 || caps.CursorRight[0] == '\0')
+      AppendFormatted(candidate, caps.ColumnsRight, to - from);
+    KeepShorter(best, candidate);
+    candidate = {{}, 0};
+    AppendRewrite(candidate, row, from, to);
+    KeepShorter(best, candidate);
+    return best;
+  }
+  candidate = {{}, 0};
+  AppendSteps(candidate, caps.CursorLeft, from - to);
+  KeepShorter(best, candidate);
+  candidate = {{}, 0};
+  AppendFormatted(candidate, caps.ColumnsLeft, from - to);
+  KeepShorter(best, candidate);
+  if (caps.CarriageReturn[0] != '\0') {
+    Move rest = RowMove(row, 1, to);
+    candidate = {{}, 0};
+    AppendToMove(candidate, caps.CarriageReturn);
+    if (rest.Length >= 0) AppendToMove(candidate, rest.Bytes, rest.Length);
+    if (rest.Length < 0) candidate.Length = -1;
+    KeepShorter(best, candidate);
+  }
+  return best;
+}
+
+// The shortest way from the known cursor to (column, row) by relative moves: lines up or down
+// (a line feed keeps the column in raw mode), then along the row; or down to the start of a
+// line with a return and line feeds.
+Move RelativeMove(int column, int row) {
+  const PresenterCaps& caps = Presenter.Caps;
+  Move best = {{}, -1};
+  int lines = row - Presenter.CursorRow;
+  Move candidate = {{}, 0};
+  AppendSteps(candidate, lines > 0 ? caps.CursorDown : caps.CursorUp, lines > 0 ? lines : -lines);
+  Move along = RowMove(row, Presenter.CursorColumn, column);
+  if (along.Length < 0) candidate.Length = -1;
+  AppendToMove(candidate, along.Bytes, along.Length < 0 ? 0 : along.Length);
+  KeepShorter(best, candidate);
+  if (lines > 0 && caps.CarriageReturn[0] != '\0') {
+    candidate = {{}, 0};
+    AppendToMove(candidate, caps.CarriageReturn);
+    AppendSteps(candidate, caps.CursorDown, lines);
+    Move rest = RowMove(row, 1, column);
+    if (rest.Length < 0) candidate.Length = -1;
+    AppendToMove(candidate, rest.Bytes, rest.Length < 0 ? 0 : rest.Length);
+    KeepShorter(best, candidate);
+  }
+  return best;
+}
+
+// Puts the terminal's cursor at (column, row) the shortest way known: its address, or a relative
+// move from where it stands.
 void MoveCursorTo(int column, int row) {
   if (Presenter.CursorKnown && Presenter.CursorColumn == column && Presenter.CursorRow == row)
     return;
-  const char* move = CursorAddressFor(column, row);
-  if (Presenter.CursorKnown && Presenter.CursorRow == row && Presenter.PenKnown &&
-      MoveByRewriting(column, TextLength(move))) {
-    return;
-  }
-  Send(move);
+  Move best = {{}, 0};
+  AppendToMove(best, CursorAddressFor(column, row));
+  if (Presenter.CursorKnown) KeepShorter(best, RelativeMove(column, row));
+  Send(best.Bytes, best.Length);
   Presenter.CursorKnown = true;
   Presenter.CursorColumn = column;
   Presenter.CursorRow = row;
@@ -254,6 +366,13 @@ void SendCell(int column, int row, ScreenCell shown) {
   if (++Presenter.CursorColumn > Presenter.TerminalColumns) Presenter.CursorKnown = false;
 }
 
+// Whether a cell of the console differs from what the terminal shows; sets shown to its form.
+bool CellChanged(int column, int row, ScreenCell& shown) {
+  shown = ShownForm(ScreenCellAt(column, row));
+  const ScreenCell& old = Presenter.Shown[row - 1][column - 1];
+  return !Presenter.RowKnown[row - 1] || old.Char != shown.Char || old.Attr != shown.Attr;
+}
+
 // Whether the terminal's clear can blank the screen in the look of shown, a blank cell.
 bool ClearShows(ScreenCell shown) {
   if (Presenter.Caps.ClearScreen[0] == '\0') return false;
@@ -261,9 +380,10 @@ bool ClearShows(ScreenCell shown) {
   return Presenter.Caps.BackColourErase;
 }
 
-// Clears the whole terminal when most of the cells to send are blanks of one look; they need
-// not be sent one by one then. A terminal that holds others' text is cleared in any case, so that
-// none of it stays beside a screen smaller than the terminal; then every cell is sent.
+// Clears the whole terminal when that and drawing what is not blank afterwards takes fewer cells
+// than sending the changed ones: the blanks of the commonest look need not be sent one by one then.
+// A terminal that holds others' text is cleared in any case, so that none of it stays beside a
+// screen smaller than the terminal; then every cell is sent.
 void ClearWhenMostlyBlank() {
   bool wipe = Presenter.Wipe;
   Presenter.Wipe = false;
@@ -271,18 +391,19 @@ void ClearWhenMostlyBlank() {
   int columns = VisibleColumns();
   int counts[256] = {};
   int best = -1;
+  int changed = 0;
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      ScreenCell shown = ShownForm(ScreenCellAt(column, row));
-      const ScreenCell& old = Presenter.Shown[row - 1][column - 1];
-      bool same = Presenter.RowKnown[row - 1] && old.Char == shown.Char && old.Attr == shown.Attr;
-      if (same || shown.Char != Blank) continue;
+      ScreenCell shown = {};
+      if (CellChanged(column, row, shown)) ++changed;
+      if (shown.Char != Blank) continue;
       ++counts[shown.Attr];
       if (best < 0 || counts[shown.Attr] > counts[best]) best = shown.Attr;
     }
   }
   ScreenCell blank = {Blank, static_cast<uint8_t>(best)};
-  if (best < 0 || counts[best] * 2 < rows * columns || !ClearShows(blank)) {
+  int drawnAfterClear = best < 0 ? rows * columns : rows * columns - counts[best];
+  if (best < 0 || drawnAfterClear * 2 >= changed || !ClearShows(blank)) {
     if (wipe && Presenter.Caps.ClearScreen[0] != '\0') {
       UsePen(DefaultPen);
       Send(Presenter.Caps.ClearScreen);
@@ -303,16 +424,69 @@ void ClearWhenMostlyBlank() {
   Presenter.CursorRow = 1;
 }
 
-// Sends every cell that differs from what the terminal shows.
+// Whether the terminal's erase leaves cells looking like blanks drawn with pen: it erases in the
+// current background where it has bce, else in its default one, and shows no reverse or underline.
+bool EraseShows(const Pen& pen) {
+  if (pen.Reverse || pen.Underline) return false;
+  return pen.Background < 0 || Presenter.Caps.BackColourErase;
+}
+
+// Blanks a run of changed blank cells from column on by erasing instead of writing spaces: to the
+// end of the line when the run reaches the terminal's last column, else a count of characters when
+// that is shorter. Returns the last column it blanked, or 0 when it left the run to be written.
+int EraseBlankRun(int column, int row, ScreenCell blank) {
+  const PresenterCaps& caps = Presenter.Caps;
+  int columns = VisibleColumns();
+  int end = column;      // last column of blanks of this look
+  int changed = column;  // last changed cell among them
+  for (int at = column + 1; at <= columns; ++at) {
+    ScreenCell shown = {};
+    bool differs = CellChanged(at, row, shown);
+    if (shown.Char != Blank || shown.Attr != blank.Attr) break;
+    end = at;
+    if (differs) changed = at;
+  }
+  Pen pen = PenOf(blank);
+  if (!EraseShows(pen)) return 0;
+  const char* erase = "";
+  bool toLineEnd = end == columns && columns == Presenter.TerminalColumns &&
+                   caps.EraseLineEnd[0] != '\0' &&
+                   TextLength(caps.EraseLineEnd) < changed - column + 1;
+  if (toLineEnd) {
+    erase = caps.EraseLineEnd;
+    changed = columns;
+  } else {
+    erase = FormatTerminfo(caps.EraseChars, changed - column + 1);
+    // The cursor stays where the erase began, so the next cell usually needs a move of its own.
+    constexpr int MoveAfterErase = 4;
+    if (erase[0] == '\0' || TextLength(erase) + MoveAfterErase >= changed - column + 1) return 0;
+  }
+  char bytes[TerminfoStringCapacity];
+  int length = TextLength(erase);
+  for (int i = 0; i < length; ++i) bytes[i] = erase[i];
+  MoveCursorTo(column, row);
+  UsePen(pen);
+  Send(bytes, length);
+  for (int at = column; at <= changed; ++at) Presenter.Shown[row - 1][at - 1] = blank;
+  return changed;
+}
+
+// Sends every cell that differs from what the terminal shows; runs of blanks are erased where
+// that is shorter.
 void SendChangedCells() {
   int rows = VisibleRows();
   int columns = VisibleColumns();
   for (int row = 1; row <= rows; ++row) {
-    bool known = Presenter.RowKnown[row - 1];
     for (int column = 1; column <= columns; ++column) {
-      ScreenCell shown = ShownForm(ScreenCellAt(column, row));
-      const ScreenCell& old = Presenter.Shown[row - 1][column - 1];
-      if (known && old.Char == shown.Char && old.Attr == shown.Attr) continue;
+      ScreenCell shown = {};
+      if (!CellChanged(column, row, shown)) continue;
+      if (shown.Char == Blank) {
+        int erased = EraseBlankRun(column, row, shown);
+        if (erased > 0) {
+          column = erased;
+          continue;
+        }
+      }
       SendCell(column, row, shown);
     }
     Presenter.RowKnown[row - 1] = true;
@@ -380,6 +554,16 @@ void StartPresenter(bool utf8, bool monochrome, int terminalColumns, int termina
   TakeCap("cnorm", caps.CursorNormal);
   TakeCap("smkx", caps.KeypadTransmit);
   TakeCap("rmkx", caps.KeypadLocal);
+  TakeCap("cr", caps.CarriageReturn);
+  TakeCap("cud1", caps.CursorDown);
+  TakeCap("cuu1", caps.CursorUp);
+  TakeCap("cuf1", caps.CursorRight);
+  TakeCap("cub1", caps.CursorLeft);
+  TakeCap("cuf", caps.ColumnsRight);
+  TakeCap("cub", caps.ColumnsLeft);
+  TakeCap("hpa", caps.ColumnAddress);
+  TakeCap("el", caps.EraseLineEnd);
+  TakeCap("ech", caps.EraseChars);
   if (!CopyTerminfoString("setaf", caps.SetForeground) ||
       !CopyTerminfoString("setab", caps.SetBackground)) {
     caps.AnsiColours = false;
@@ -452,14 +636,30 @@ void PresentCursorAt(int column, int row) {
   FlushOutput();
 }
 
+namespace {
+
+// Appends the parts of the restore to bytes, up to capacity; returns the new length.
+int AppendRestoreParts(const char* const* parts, int count, char* bytes, int length, int capacity) {
+  for (int p = 0; p < count; ++p) {
+    for (int i = 0; parts[p][i] != '\0' && length < capacity; ++i) bytes[length++] = parts[p][i];
+  }
+  return length;
+}
+
+}  // namespace
+
 int FormatRestoreBytes(char* bytes, int capacity) {
   const char* parts[] = {Presenter.Caps.ResetAttributes, Presenter.Caps.CursorNormal,
                          Presenter.Caps.KeypadLocal};
-  int length = 0;
-  for (const char* part : parts) {
-    for (int i = 0; part[i] != '\0' && length < capacity; ++i) bytes[length++] = part[i];
-  }
-  return length;
+  return AppendRestoreParts(parts, 3, bytes, 0, capacity);
+}
+
+int FormatRestoreBytesAfterFlush(char* bytes, int capacity) {
+  bool reset = Presenter.PenKnown && Presenter.CurrentPen == DefaultPen;
+  bool shown = Presenter.CursorVisible == 1;
+  const char* parts[] = {reset ? "" : Presenter.Caps.ResetAttributes,
+                         shown ? "" : Presenter.Caps.CursorNormal, Presenter.Caps.KeypadLocal};
+  return AppendRestoreParts(parts, 3, bytes, 0, capacity);
 }
 
 int FormatCursorMove(int column, int row, char* bytes, int capacity) {

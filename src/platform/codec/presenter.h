@@ -33,5 +33,9 @@ void PresentCursorAt(int column, int row);
 // Returns their length; they fit in capacity or are cut.
 int FormatRestoreBytes(char* bytes, int capacity);
 
+// The same after a flush, less what the terminal is known to show already: the attributes reset
+// or the cursor visible are not sent again.
+int FormatRestoreBytesAfterFlush(char* bytes, int capacity);
+
 // Bytes that move the cursor to screen position (column, row); returns their length.
 int FormatCursorMove(int column, int row, char* bytes, int capacity);

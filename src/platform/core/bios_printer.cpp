@@ -3,6 +3,7 @@
 #include "platform/bios.h"
 #include "platform/core/printer_ports.h"
 #include "platform/core/printer_test_seam.h"
+#include "platform/printer_device.h"
 
 namespace {
 
@@ -32,8 +33,11 @@ uint16_t BiosEquipmentWord() {
 }
 
 // Takes the status of the port's target; a printer number past LPT3 has no port and reads 00h.
+// What an open device holds is written out first, as the printer would have taken it by now; when
+// that fails the printer reports an I/O error, and the job's next write or close fails with it.
 uint8_t BiosPrinterStatus(int16_t index) {
   ++Override.Queries;
+  if (FlushPrinterDevice() != 0) return PrinterIoError;
   if (Override.Active) return Override.Status;
   return ReadPortStatus(index + 1);
 }

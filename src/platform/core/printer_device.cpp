@@ -20,6 +20,7 @@
 
 #include "platform/console_host.h"
 #include "platform/core/dos_errors.h"
+#include "platform/core/printer_buffer.h"
 #include "platform/core/printer_ports.h"
 #include "platform/core/printer_test_seam.h"
 
@@ -202,8 +203,28 @@ int WaitForCommand(pid_t command) {
   return DosDeviceWriteFault;
 }
 
+// Writes count bytes to the open target whole: short writes and interrupts continue the same
+// chunk. A break typed meanwhile is looked for after every part, so a job is watched for one as
+// often as a chunk goes out, and at least every tick of the printer watch on a blocked write.
+int WriteToTarget(const unsigned char* bytes, int count) {
+  while (count > 0) {
+    ssize_t written = write(Device.Descriptor, bytes, static_cast<size_t>(count));
+    if (written < 0 && errno == EINTR) {
+      HostCheckBreak();
+      continue;
+    }
+    if (written < 0) return DosErrorNumber(errno, Device.Column);
+    if (written == 0) return DosErrorNumber(EIO, Device.Column);
+    bytes += written;
+    count -= static_cast<int>(written);
+    HostCheckBreak();
+  }
+  return 0;
+}
+
 // Forgets the open device without closing anything.
 void ForgetDevice() {
+  ResetPrinterBuffer();
   Device.Open = false;
   Device.Descriptor = -1;
   Device.Command = -1;
@@ -218,6 +239,7 @@ int OpenPrinterDevice(const PortText& name) {
   int port = PortOfName(name);
   if (port == 0) return DosErrorNumber(ENOENT, DosErrorColumn::Device);
   HostBeginPrinting();
+  ResetPrinterBuffer();
   Device.Open = true;
   int error = OpenTarget(port);
   if (error != 0) Device.Descriptor = -1;
@@ -225,23 +247,18 @@ int OpenPrinterDevice(const PortText& name) {
 }
 
 int WritePrinterDevice(const unsigned char* bytes, int count) {
-  while (count > 0) {
-    ssize_t written = write(Device.Descriptor, bytes, static_cast<size_t>(count));
-    if (written < 0 && errno == EINTR) {
-      HostCheckBreak();
-      continue;
-    }
-    if (written < 0) return DosErrorNumber(errno, Device.Column);
-    if (written == 0) return DosErrorNumber(EIO, Device.Column);
-    bytes += written;
-    count -= static_cast<int>(written);
-  }
-  HostCheckBreak();
-  return 0;
+  return GatherPrinterBytes(bytes, count, WriteToTarget);
+}
+
+int FlushPrinterDevice() {
+  if (!Device.Open) return 0;
+  return FlushPrinterBuffer(WriteToTarget);
 }
 
 int ClosePrinterDevice() {
-  int error = 0;
+  // A failure to write out what is held is the job's write fault; the device stays open for it.
+  int error = FlushPrinterDevice();
+  if (error != 0) return error;
   // Linux releases the descriptor even when close reports EINTR; only real errors count.
   if (close(Device.Descriptor) != 0 && errno != EINTR) error = DosErrorNumber(errno, Device.Column);
   if (Device.Command > 0) {

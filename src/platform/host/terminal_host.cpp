@@ -101,10 +101,11 @@ void SayOnStandardError(const char* text) {
   WriteAll(STDERR_FILENO, text, static_cast<int>(std::strlen(text)));
 }
 
-// Gives the terminal its attributes, cursor, keypad and modes back. Async-signal-safe.
-void RestoreTerminal() {
+// Gives the terminal its attributes, cursor, keypad and modes back with the restore bytes given.
+// Async-signal-safe.
+void RestoreTerminal(const char* bytes, int count) {
   if (Terminal.Tty < 0) return;
-  WriteAll(Terminal.Tty, Terminal.Restore, Terminal.RestoreLength);
+  WriteAll(Terminal.Tty, bytes, count);
   if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSADRAIN, &Terminal.SavedModes);
 }
 
@@ -469,7 +470,12 @@ void HostEndProgram(int exitCode, const char* reportLine) {
     if (ConsoleScreenPlaced() && (reportLine != nullptr || !ConsoleCursorVisible())) {
       PresentCursorAt(1, Terminal.ScreenRows);
     }
-    RestoreTerminal();
+    // What the last flush already put back (the cursor shown, say) is not sent twice. The full
+    // restore stays as it is for a signal that ends the program meanwhile.
+    char restore[RestoreCapacity];
+    int restoreLength = FormatRestoreBytesAfterFlush(restore, RestoreCapacity);
+    AppendBytes(restore, restoreLength, PasteModeOff);
+    RestoreTerminal(restore, restoreLength);
     GivenBack = 1;
   }
   if (reportLine != nullptr && Terminal.Tty < 0) {

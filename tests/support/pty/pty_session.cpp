@@ -28,6 +28,9 @@ using Clock = std::chrono::steady_clock;
 // The longest single wait inside a pump, so that the child's exit is noticed soon after it happens.
 constexpr int PumpTickMs = 20;
 
+// The wait between looks for the child's exit once it holds the terminal no more.
+constexpr int ExitTickMs = 1;
+
 // Variables of the test's own environment that would change what the child sees of its terminal,
 // locale or printers; the harness sets its own or leaves them out.
 constexpr const char* DroppedVariables[] = {
@@ -324,7 +327,7 @@ void PtySession::Pump(int waitMs) {
   if (StdoutPipe >= 0) fds[count++] = {StdoutPipe, POLLIN, 0};
   if (count == 0) {
     // Nothing left to read: wait for the child's exit in short steps.
-    if (!Exited) poll(nullptr, 0, waitMs < PumpTickMs ? waitMs : PumpTickMs);
+    if (!Exited) poll(nullptr, 0, waitMs < ExitTickMs ? waitMs : ExitTickMs);
   } else if (poll(fds, count, waitMs < PumpTickMs ? waitMs : PumpTickMs) > 0) {
     if (watchTerminal && fds[0].revents != 0) ReadTerminal();
     if (pipeSlot < count && fds[pipeSlot].revents != 0) ReadStdout();
