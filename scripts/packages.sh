@@ -20,8 +20,8 @@ install_missing_packages() {
 }
 
 # What building the program needs.
-BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev ncurses-base"
+BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev ncurses-base libcups2-dev"
 
 # What the tests, benchmarks, fuzzers, manual page and package need on top.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev \
-ncurses-term groff-base dpkg-dev file clang-tidy clang-format"
+ncurses-term groff-base dpkg-dev file clang-tidy clang-format cups-daemon cups-client"

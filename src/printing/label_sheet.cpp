@@ -104,6 +104,7 @@ void PrintLabelRow() {
 
 void PrintTestLabel() {
   if (!CheckPrinter("Printer is out of labels.")) return;
+  NamePrinterJob("Stikwell test label");
   OpenPrinter("PrintTestLabel");
   for (int n = 1; n <= MessageLineCount; ++n) {
     SendText(TestLine, "PrintTestLabel");
