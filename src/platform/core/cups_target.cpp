@@ -452,16 +452,24 @@ int FailJob(const char* reason) {
   return Fail(DosDeviceWriteFault);
 }
 
-// Creates the job on the connected server; false with the reason kept when the server refused.
-bool CreateJob(const char* jobName) {
+// Creates the job on the connected server: 0, or the DOS number with the reason kept: 152 when
+// the server gave no answer at all (it went away or stayed silent), 160 when it refused.
+int CreateJob(const char* jobName) {
   ipp_t* request = NewPrinterRequest(IPP_OP_CREATE_JOB, Job.Place);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, jobName);
   ipp_t* response = cupsDoRequest(Job.Http, request, Job.Place.Resource);
   ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
   bool created = response != nullptr && LastRequestSucceeded() && id != nullptr;
   if (created) Job.JobId = ippGetInteger(id, 0);
+  bool unanswered = response == nullptr && httpError(Job.Http) != 0;
   ippDelete(response);
-  return created;
+  if (created) return 0;
+  if (!unanswered) return FailJob(cupsLastErrorString());
+  char reason[ReasonSize + HTTP_MAX_HOST];
+  std::snprintf(reason, sizeof reason, "the print server %s did not answer: %s", Job.Place.Host,
+                std::strerror(httpError(Job.Http)));
+  FailJob(reason);
+  return DosDriveNotReady;
 }
 
 // Starts the job's one document, raw, to be sent in pieces of any length.
@@ -503,7 +511,8 @@ int OpenCupsJob(const char* name, const char* jobName) {
   if (Job.Place.DefaultQueue && !FindDefaultQueue(Job.Http, Job.Place)) {
     return FailJob("there is no default destination");
   }
-  if (!CreateJob(jobName)) return FailJob(cupsLastErrorString());
+  int refused = CreateJob(jobName);
+  if (refused != 0) return refused;
   StartGuard();
   if (!StartDocument()) return FailJob(cupsLastErrorString());
   // The document goes at the printer's pace; only a Ctrl-C ends the wait.
