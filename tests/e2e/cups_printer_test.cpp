@@ -102,7 +102,7 @@ TEST_F(CupsPrinterTest, TestLabelAndSheetArriveByteExactAsJobsOfTheUser) {
   EXPECT_EQ(printed[0].User, UserName());
 }
 
-TEST_F(CupsPrinterTest, DefaultDestinationAndARemoteServerByItsAddress) {
+TEST_F(CupsPrinterTest, DefaultDestinationAndARemoteServerByItsAddressPlainOrEncrypted) {
   ASSERT_TRUE(Server->AddQueue("usual"));
   ASSERT_TRUE(Server->Run("lpadmin -d usual"));
   ASSERT_TRUE(Server->AddQueue("remote"));
@@ -113,23 +113,26 @@ TEST_F(CupsPrinterTest, DefaultDestinationAndARemoteServerByItsAddress) {
   };
   const Case cases[] = {
       {"cups:", Server->Address(), "usual"},
-      {"ipp://127.0.0.1:" + std::to_string(Server->Port) + "/printers/remote", DeadServer,
-       "remote"},
+      {"ipp://" + Server->Address() + "/printers/remote", DeadServer, "remote"},
+      {"ipps://" + Server->Address() + "/printers/remote", DeadServer, "remote"},
   };
+  // The library keeps the certificates it has seen under HOME.
+  const ScratchFolder home;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Target);
     PtyOptions options;
-    options.Env = {{"STIKWELL_LPT1", c.Target}, {"CUPS_SERVER", c.Server}};
+    options.Env = {{"STIKWELL_LPT1", c.Target}, {"CUPS_SERVER", c.Server}, {"HOME", home.Path}};
     PtySession session(options);
     WaitForForm(session);
+    const size_t printed = Server->Printed(c.Queue).size() + 1;
     session.Send("t");
-    ASSERT_TRUE(WaitForPrinted(session, c.Queue, 1));
+    ASSERT_TRUE(WaitForPrinted(session, c.Queue, printed)) << session.Screen();
     session.Send("q");
     ASSERT_TRUE(session.WaitForExit(GuardMs));
     EXPECT_EQ(session.ExitCode(), 0);
-    const auto printed = Server->Printed(c.Queue);
-    ASSERT_EQ(printed.size(), 1U);
-    EXPECT_TRUE(printed[0].Bytes == TestLabel());
+    const auto jobs = Server->Printed(c.Queue);
+    ASSERT_EQ(jobs.size(), printed);
+    EXPECT_TRUE(jobs.back().Bytes == TestLabel());
   }
 }
 

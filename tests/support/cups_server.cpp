@@ -118,8 +118,9 @@ CupsServer::~CupsServer() {
 
 bool CupsServer::Start() {
   const std::string& root = Scratch.Path;
-  for (const char* folder : {"/conf", "/bin", "/bin/backend", "/spool", "/spool/tmp", "/cache",
-                             "/state", "/log", "/jobs"}) {
+  // conf/ssl holds the certificate cupsd makes itself for encrypted connections.
+  for (const char* folder : {"/conf", "/conf/ssl", "/bin", "/bin/backend", "/spool", "/spool/tmp",
+                             "/cache", "/state", "/log", "/jobs"}) {
     mkdir((root + folder).c_str(), 0755);
   }
   // Everything but the backends comes from the installed CUPS.
