@@ -129,6 +129,7 @@ int Utf8Length(unsigned char lead) {
 // Keeps text as the reason for standard error. It comes from a server: control characters (C0,
 // DEL, C1) and broken UTF-8 become '?', so it can never act on the terminal.
 void KeepReason(const char* text) {
+  if (text == nullptr || text[0] == '\0') text = ippErrorString(cupsLastError());
   char* out = Job.Reason;
   const char* end = Job.Reason + ReasonSize - 1;
   const auto* in = reinterpret_cast<const unsigned char*>(text);
@@ -492,6 +493,7 @@ uint8_t ReadCupsStatus(const char* name) {
   CupsPlace place;
   if (!FindPlace(name, place)) return UnaskableStatus;
   http_t* http = ConnectToServer(place, NowMilliseconds() + AnswerWithinMs);
+  Job.Reason[0] = '\0';
   if (http == nullptr) return UnaskableStatus;
   uint8_t status = AskPrinterStatus(http, place);
   httpClose(http);
