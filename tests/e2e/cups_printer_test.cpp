@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -220,30 +221,43 @@ TEST_F(CupsPrinterTest, RefusedJobEndsWithTheReportAndTheServersReasonBelowIt) {
   EXPECT_EQ(Server->JobsListed("denied", "all"), "");
 }
 
-TEST_F(CupsPrinterTest, CtrlCDuringALargeJobCancelsItAndEndsWith255) {
-  ASSERT_TRUE(Server->AddQueue("large"));
-  PtySession session(WithTarget("cups:large"));
-  WaitForForm(session);
-  session.Send("69\r899999\r");
-  ASSERT_TRUE(session.WaitForText("Amount to print:   [99999]", GuardMs));
-  session.Send("p");
-  ASSERT_TRUE(WaitUntil(session, [] {
-    return Server->JobsListed("large", "not-completed").find("large-") != std::string::npos;
-  }));
-  // The server stops taking the sheet, so the program waits on it, and Ctrl-C ends the wait.
-  Server->Pause();
-  session.Send("\x03");
-  bool ended = session.WaitForExit(GuardMs);
-  Server->Resume();
-  ASSERT_TRUE(ended) << session.Screen();
-  EXPECT_EQ(session.ExitCode(), 255);
-  ExpectTerminalRestored(session);
-  // The guard process cancels the job once the program has gone.
-  ASSERT_TRUE(WaitFor([] {
-    return Server->JobsListed("large", "completed").find("large-") != std::string::npos;
-  })) << "the job should be listed as ended";
-  EXPECT_EQ(Server->JobsListed("large", "not-completed"), "");
-  EXPECT_TRUE(Server->Printed("large").empty()) << "nothing of the sheet is printed";
+TEST_F(CupsPrinterTest, CtrlCOrASignalDuringALargeJobCancelsIt) {
+  struct Case {
+    std::string Queue;
+    int Signal;  // 0: Ctrl-C typed
+    int ExitCode;
+  };
+  const Case cases[] = {{"large", 0, 255}, {"terminated", SIGTERM, 128 + SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Queue);
+    ASSERT_TRUE(Server->AddQueue(c.Queue));
+    PtySession session(WithTarget("cups:" + c.Queue));
+    WaitForForm(session);
+    session.Send("69\r899999\r");
+    ASSERT_TRUE(session.WaitForText("Amount to print:   [99999]", GuardMs));
+    session.Send("p");
+    ASSERT_TRUE(WaitUntil(session, [&] {
+      return Server->JobsListed(c.Queue, "not-completed").find(c.Queue + "-") != std::string::npos;
+    }));
+    // The server stops taking the sheet, so the program waits on it; the ending ends the wait.
+    Server->Pause();
+    if (c.Signal == 0) {
+      session.Send("\x03");
+    } else {
+      session.Signal(c.Signal);
+    }
+    bool ended = session.WaitForExit(GuardMs);
+    Server->Resume();
+    ASSERT_TRUE(ended) << session.Screen();
+    EXPECT_EQ(session.ExitCode(), c.ExitCode);
+    ExpectTerminalRestored(session);
+    // The guard process cancels the job once the program has gone.
+    ASSERT_TRUE(WaitFor([&] {
+      return Server->JobsListed(c.Queue, "completed").find(c.Queue + "-") != std::string::npos;
+    })) << "the job should be listed as ended";
+    EXPECT_EQ(Server->JobsListed(c.Queue, "not-completed"), "");
+    EXPECT_TRUE(Server->Printed(c.Queue).empty()) << "nothing of the sheet is printed";
+  }
 }
 
 }  // namespace
