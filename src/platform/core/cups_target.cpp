@@ -31,9 +31,11 @@ namespace {
 // How long a status query, an open or a cancel waits for a server in all, in milliseconds.
 constexpr long long AnswerWithinMs = 5000;
 
-// How often a wait for a server stops to look for a Ctrl-C.
+// How often a wait for a server stops to look for a Ctrl-C. The library's own waits restart on
+// every interrupt, so theirs must be well below the printer watch's period (100 ms), whose timer
+// would otherwise interrupt each wait before it ends and keep it from ever ending.
 constexpr int BreakLookMs = 100;
-constexpr double BreakLookSeconds = 0.1;
+constexpr double LibraryWaitSeconds = 0.04;
 
 // The document format that CUPS passes to the printer unchanged.
 constexpr const char RawFormat[] = "application/vnd.cups-raw";
@@ -284,7 +286,7 @@ http_t* ConnectToServer(const CupsPlace& place, long long deadline) {
   httpAddrFreeList(addresses);
   if (http != nullptr) {
     WaitDeadline = deadline;
-    httpSetTimeout(http, BreakLookSeconds, KeepWaiting, nullptr);
+    httpSetTimeout(http, LibraryWaitSeconds, KeepWaiting, nullptr);
     long long left = deadline - NowMilliseconds();
     if (httpReconnect2(http, left > 0 ? static_cast<int>(left) : 1, nullptr) == 0) return http;
     error = errno;
