@@ -236,10 +236,9 @@ TEST_F(CupsPrinterTest, CtrlCOrASignalDuringALargeJobCancelsIt) {
     session.Send("69\r899999\r");
     ASSERT_TRUE(session.WaitForText("Amount to print:   [99999]", GuardMs));
     session.Send("p");
-    ASSERT_TRUE(WaitUntil(session, [&] {
-      return Server->JobsListed(c.Queue, "not-completed").find(c.Queue + "-") != std::string::npos;
-    }));
-    // The server stops taking the sheet, so the program waits on it; the ending ends the wait.
+    // Once the first megabyte of the 163 MB sheet has arrived, the server stops taking it, so
+    // the program waits on it, and the ending ends the wait.
+    ASSERT_TRUE(WaitUntil(session, [] { return Server->BytesBeingReceived() > (1 << 20); }));
     Server->Pause();
     if (c.Signal == 0) {
       session.Send("\x03");

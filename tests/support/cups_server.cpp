@@ -203,6 +203,22 @@ std::string CupsServer::LogTail() const {
   return log.size() > 2000 ? log.substr(log.size() - 2000) : log;
 }
 
+long long CupsServer::BytesBeingReceived() const {
+  // cupsd spools a request body under a name of eight hex digits until the request is whole.
+  long long largest = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(Scratch.Path + "/spool", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != 8 || name.find_first_not_of("0123456789abcdef") != std::string::npos) {
+      continue;
+    }
+    std::error_code sizeError;
+    auto size = static_cast<long long>(entry.file_size(sizeError));
+    if (!sizeError && size > largest) largest = size;
+  }
+  return largest;
+}
+
 void CupsServer::Pause() const { kill(Pid, SIGSTOP); }
 
 void CupsServer::Resume() const { kill(Pid, SIGCONT); }

@@ -49,6 +49,9 @@ class CupsServer {
   // cancelled ones, "not-completed"), for queue.
   std::string JobsListed(const std::string& queue, const std::string& state) const;
 
+  // Bytes of the largest request body that cupsd is receiving now (a document on its way in).
+  long long BytesBeingReceived() const;
+
   // Stops cupsd (SIGSTOP), so that it takes nothing more, and lets it go on (SIGCONT).
   void Pause() const;
   void Resume() const;
