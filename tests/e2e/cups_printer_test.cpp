@@ -207,7 +207,7 @@ TEST_F(CupsPrinterTest, PrinterWithoutPaperGivesThePaperMessagesAndGetsNoJob) {
 TEST_F(CupsPrinterTest, RefusedJobEndsWithTheReportAndTheServersReasonBelowIt) {
   ASSERT_TRUE(Server->AddQueue("denied"));
   // The queue is ready, but no user may print to it: the check passes and the job is refused.
-  ASSERT_TRUE(Server->Run("lpadmin -p denied -u allow:nobody"));
+  ASSERT_TRUE(Server->Run("lpadmin -p denied -u allow:stikwell-no-such-user"));
   PtySession session(WithTarget("cups:denied"));
   WaitForForm(session);
   session.Send("t");
