@@ -375,15 +375,19 @@ void CancelGuardedJob() {
   httpClose(http);
 }
 
+// Signals the guard ignores: the hang-up of a terminal it has left, and a connection that breaks.
+constexpr int GuardIgnoredSignals[] = {SIGHUP, SIGPIPE};
+
 // The guard process: out of the terminal's reach, it waits for the program's word on the pipe.
 // The byte says the job is done; the pipe's end without it (the program ended, however) cancels.
+// None of the program's signal handlers, which act on its terminal, stays in place.
 [[noreturn]] void GuardJob(int pipe) {
   setsid();
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (signal != SIGKILL && signal != SIGSTOP) sigaction(signal, &ignore, nullptr);
-  }
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &action, nullptr);
+  action.sa_handler = SIG_IGN;
+  for (int signal : GuardIgnoredSignals) sigaction(signal, &action, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -400,10 +404,6 @@ void CancelGuardedJob() {
   if (got != 1) CancelGuardedJob();
   _exit(0);
 }
-
-}  // namespace
-
-namespace {
 
 // Starts the guard of the job just created. Without a guard (no process to be had) the job is
 // still printed; only its cancelling is lost.
