@@ -43,7 +43,7 @@ dot-matrix or thermal printer. One keyboard-driven full-screen form in the
 terminal holds the message lines, the labels across the stock, the starting
 column, the number of rows and the printer port; a test label helps to
 align the stock. Printers are parallel or USB printer devices, CUPS queues
-through a command, FIFOs or files.]=])
+and IPP network printers, commands, FIFOs or files.]=])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

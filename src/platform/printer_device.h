@@ -6,6 +6,10 @@
 
 #include "platform/counted_string.h"
 
+// Names the job that the next open starts, for a spooler that lists its jobs by name; without
+// it the job is called "Stikwell labels".
+void NamePrinterJob(const char* name);
+
 // Opens the device named name ("LPT1".."LPT3") for writing.
 int OpenPrinterDevice(const PortText& name);
 

@@ -114,6 +114,7 @@ bool NextFormRow(void* context, const LabelText* labels[]) {
 
 void PrintTestLabel() {
   if (!CheckPrinter("Printer is out of labels.")) return;
+  NamePrinterJob("Stikwell test label");
   OpenPrinter("PrintTestLabel");
   for (int n = 1; n <= MessageLineCount; ++n) {
     SendText(TestLine, "PrintTestLabel");

@@ -3,9 +3,12 @@
 
 #include "platform/printer_device.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -126,6 +129,39 @@ TEST_F(PrinterDeviceTest, FilesPrintWhereverTheirPathLeads) {
     EXPECT_FALSE(ReadFile(c.Written).empty()) << "nothing printed to " << c.Written;
   }
   std::filesystem::remove(shm);
+}
+
+TEST_F(PrinterDeviceTest, PrintServerThatCannotBeReachedWhenOpenedIsNotReady) {
+  // A server that takes the connection and never answers, and a port where nothing listens.
+  int silent = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(silent, 8), 0);
+  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  struct Case {
+    std::string Target;
+    int Number;
+  };
+  const Case cases[] = {
+      {"ipp://127.0.0.1:1/printers/labels", 152},
+      {"ipp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/printers/labels", 152},
+      {"ipp://", 160},  // names no printer
+  };
+  // The checks would stop at "Print not ready."; the server goes away between check and open.
+  OverridePrinterStatus(0x4000, 0x90);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Target);
+    StartScriptedForm();
+    SetTarget(c.Target);
+    ActionEnd end = RunAction(PrintTestLabel);
+    EXPECT_EQ(end.ExitCode, c.Number);
+    EXPECT_EQ(PrintJobsBegun(), PrintJobsEnded());
+  }
+  ClearPrinterStatusOverride();
+  close(silent);
 }
 
 TEST_F(PrinterDeviceTest, CreatedFileTakesTheUmask) {

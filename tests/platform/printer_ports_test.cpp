@@ -110,6 +110,34 @@ TEST_F(PrinterPortsTest, EachKindOfTargetIsRecognisedAndReadsReady) {
   }
 }
 
+TEST_F(PrinterPortsTest, CupsAndIppNamesAreCupsTargetsAndAnUnreachableServerReadsIoError) {
+  // Port 1 of 127.0.0.1: nothing listens there, so every query fails at once.
+  setenv("CUPS_SERVER", "127.0.0.1:1", 1);
+  struct Case {
+    std::string Value;
+    PrinterTargetKind Kind;
+  };
+  const Case cases[] = {
+      {"cups:labels", PrinterTargetKind::Cups},
+      {"cups:", PrinterTargetKind::Cups},  // the default destination
+      {"ipp://127.0.0.1:1/printers/labels", PrinterTargetKind::Cups},
+      {"ipps://127.0.0.1:1/printers/labels", PrinterTargetKind::Cups},
+      {"IPP://127.0.0.1:1/printers/labels", PrinterTargetKind::Cups},
+      {"cups:bad/name", PrinterTargetKind::Cups},  // never asked: no such queue
+      {"ipp://", PrinterTargetKind::Cups},         // never asked: no host
+      {Folder + "/cups:labels", PrinterTargetKind::File},
+      {"|lp -d cups:labels", PrinterTargetKind::Command},
+  };
+  for (const Case& c : cases) {
+    setenv("STIKWELL_LPT3", c.Value.c_str(), 1);
+    EXPECT_EQ(FindPrinterTarget(3).Kind, c.Kind) << c.Value;
+    if (c.Kind == PrinterTargetKind::Cups) {
+      EXPECT_EQ(BiosPrinterStatus(2), 0x08) << c.Value;
+    }
+  }
+  unsetenv("CUPS_SERVER");
+}
+
 TEST_F(PrinterPortsTest, EquipmentWordCountsThePortsWithATarget) {
   struct Case {
     const char* Values[3];  // null: unset

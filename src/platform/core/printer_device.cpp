@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "platform/console_host.h"
+#include "platform/core/cups_target.h"
 #include "platform/core/dos_errors.h"
 #include "platform/core/printer_buffer.h"
 #include "platform/core/printer_ports.h"
@@ -35,6 +36,7 @@ struct PrinterDeviceState {
   pid_t Command = -1;                              // the command's process, or -1
   DosErrorColumn Column = DosErrorColumn::Device;  // how this target's errors are numbered
   bool Reporting = false;                          // the fatal report has begun
+  bool Cups = false;                               // the job goes to a CUPS queue, not a descriptor
 };
 
 PrinterDeviceState Device;
@@ -166,6 +168,19 @@ int StartCommandTarget(const char* command) {
   return 0;
 }
 
+// Job names a spooler shows for the print actions.
+constexpr const char LabelsJobName[] = "Stikwell labels";
+
+// The name of the next job; the labels unless the print action says otherwise.
+const char* NextJobName = LabelsJobName;
+
+// Creates the job on a CUPS queue or an IPP printer.
+int OpenCupsTarget(const PrinterTarget& target) {
+  Device.Column = DosErrorColumn::Device;
+  Device.Cups = true;
+  return OpenCupsJob(target.Text, NextJobName);
+}
+
 // How each kind of target is opened.
 struct TargetOpener {
   PrinterTargetKind Kind;
@@ -179,6 +194,7 @@ constexpr TargetOpener TargetOpeners[] = {
   { PrinterTargetKind::Device,    OpenDeviceTarget },
   { PrinterTargetKind::Fifo,      [](const PrinterTarget& t) { return OpenFifoTarget(t.Text); } },
   { PrinterTargetKind::Command,   [](const PrinterTarget& t) { return StartCommandTarget(t.Text); } },
+  { PrinterTargetKind::Cups,      OpenCupsTarget },
 };
 // clang-format on
 
@@ -207,6 +223,11 @@ int WaitForCommand(pid_t command) {
 // chunk. A break typed meanwhile is looked for after every part, so a job is watched for one as
 // often as a chunk goes out, and at least every tick of the printer watch on a blocked write.
 int WriteToTarget(const unsigned char* bytes, int count) {
+  if (Device.Cups) {
+    int error = WriteCupsJob(bytes, count);
+    if (error == 0) HostCheckBreak();
+    return error;
+  }
   while (count > 0) {
     ssize_t written = write(Device.Descriptor, bytes, static_cast<size_t>(count));
     if (written < 0 && errno == EINTR) {
@@ -228,6 +249,7 @@ void ForgetDevice() {
   Device.Open = false;
   Device.Descriptor = -1;
   Device.Command = -1;
+  Device.Cups = false;
 }
 
 }  // namespace
@@ -242,6 +264,7 @@ int OpenPrinterDevice(const PortText& name) {
   ResetPrinterBuffer();
   Device.Open = true;
   int error = OpenTarget(port);
+  NextJobName = LabelsJobName;
   if (error != 0) Device.Descriptor = -1;
   return error;
 }
@@ -259,6 +282,12 @@ int ClosePrinterDevice() {
   // A failure to write out what is held is the job's write fault; the device stays open for it.
   int error = FlushPrinterDevice();
   if (error != 0) return error;
+  if (Device.Cups) {
+    error = CloseCupsJob();
+    ForgetDevice();
+    HostEndPrinting();
+    return error;
+  }
   // Linux releases the descriptor even when close reports EINTR; only real errors count.
   if (close(Device.Descriptor) != 0 && errno != EINTR) error = DosErrorNumber(errno, Device.Column);
   if (Device.Command > 0) {
@@ -280,7 +309,10 @@ void ReportRuntimeError(int number, const char* place) {
   HostEndProgram(number, line);
 }
 
+void NamePrinterJob(const char* name) { NextJobName = name; }
+
 void DiscardPrinterDevice() {
+  if (Device.Cups) DiscardCupsJob();
   if (Device.Descriptor >= 0) close(Device.Descriptor);
   if (Device.Command > 0) {
     int status = 0;

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/core/cups_target.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ PrinterTarget FindPrinterTarget(int port) {
   const char* value = std::getenv(PortVariables[port - 1]);
   if (value != nullptr && value[0] == CommandMark)
     return {PrinterTargetKind::Command, PrinterDriver::Other, value + 1};
+  if (IsCupsTargetName(value)) return {PrinterTargetKind::Cups, PrinterDriver::Other, value};
   if (value != nullptr && value[0] != '\0') return PathTarget(port, value);
   if (IsDeviceNode(DefaultDevices[port - 1])) return PathTarget(port, DefaultDevices[port - 1]);
   return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};
@@ -164,6 +166,7 @@ PrinterTarget FindPrinterTarget(int port) {
 uint8_t ReadPortStatus(int port) {
   PrinterTarget target = FindPrinterTarget(port);
   if (target.Kind == PrinterTargetKind::None) return 0;
+  if (target.Kind == PrinterTargetKind::Cups) return ReadCupsStatus(target.Text);
   if (target.Kind != PrinterTargetKind::Device || target.Driver == PrinterDriver::Other)
     return ReadyStatus;
   int raw = 0;

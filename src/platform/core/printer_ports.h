@@ -14,6 +14,7 @@ enum class PrinterTargetKind {
   Device,   // a character device
   Fifo,     // a named pipe
   Command,  // a shell command that reads the printer stream on its standard input
+  Cups,     // a CUPS queue or an IPP printer: "cups:QUEUE", "cups:", "ipp://...", "ipps://..."
 };
 
 // Which kernel driver owns a character device; only the printer drivers answer LPGETSTATUS.
@@ -28,7 +29,7 @@ enum class PrinterDriver {
 struct PrinterTarget {
   PrinterTargetKind Kind;
   PrinterDriver Driver;  // for Device only
-  const char* Text;      // the path, or the command without its leading '|'; null for None
+  const char* Text;      // the path, the command without its leading '|', the CUPS name; or null
 };
 
 // The target of port (1..3): STIKWELL_LPTn when set and not empty, else /dev/lp(n-1) when that
@@ -37,7 +38,8 @@ struct PrinterTarget {
 PrinterTarget FindPrinterTarget(int port);
 
 // The BIOS status byte of port (1..3): 00h without a target, from LPGETSTATUS on a printer device
-// (08h when that fails), 90h (ready) for every other target.
+// (08h when that fails), from the printer's IPP attributes for a CUPS target, 90h (ready) for
+// every other target.
 uint8_t ReadPortStatus(int port);
 
 // BIOS status byte from the raw LPGETSTATUS value of the parallel driver (the status register).

@@ -1,0 +1,26 @@
+#pragma once
+// Printer ports whose target is a CUPS queue or a network printer, through the CUPS library: the
+// BIOS status byte from the printer's IPP attributes, and one raw job per print action.
+
+#include <cstdint>
+
+// True when a port's value names a CUPS or IPP target: "cups:QUEUE", "cups:" (the default
+// destination), "ipp://HOST[:PORT]/..." or "ipps://...".
+bool IsCupsTargetName(const char* value);
+
+// The status byte of the target named name, asked afresh: 08h when it cannot be asked, B0h out of
+// paper, 10h stopped or not accepting jobs, 90h ready. Answers within a few seconds.
+uint8_t ReadCupsStatus(const char* name);
+
+// Creates a raw job called jobName on the target and starts its document; 0 or the DOS number
+// of the failure (152 when the server cannot be reached, 160 otherwise).
+int OpenCupsJob(const char* name, const char* jobName);
+
+// Sends count bytes of the document; 0 or 160.
+int WriteCupsJob(const unsigned char* bytes, int count);
+
+// Ends the document and waits for the server to take the job; 0 or 160.
+int CloseCupsJob();
+
+// Forgets the job without finishing it (the server cancels it), for the tests' fresh start.
+void DiscardCupsJob();

@@ -1,0 +1,280 @@
+// The tests' private CUPS server.
+
+#include "support/cups_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char CupsDaemon[] = "/usr/sbin/cupsd";
+
+// How long cupsd may take to answer after start, and to end after SIGTERM.
+constexpr auto StartGuard = std::chrono::seconds(20);
+constexpr auto StopGuard = std::chrono::seconds(10);
+
+// Attempts at starting, each on a fresh port, for a port taken between choosing and binding.
+constexpr int StartAttempts = 3;
+
+// The backend: "stikwelltest:FOLDER" devices. With no arguments it lists itself, as backends
+// do; with FOLDER/media-empty present it tells cupsd the printer has no paper; otherwise it
+// writes the job's bytes to FOLDER/job-ID.out, whole or not at all, and its user and title to
+// FOLDER/job-ID.about.
+constexpr const char BackendScript[] = R"(#!/bin/sh
+[ $# -eq 0 ] && { echo 'direct stikwelltest "Unknown" "Stikwell test printer"'; exit 0; }
+folder=${DEVICE_URI#stikwelltest:}
+if [ -e "$folder/media-empty" ]; then
+  echo "STATE: +media-empty-error" >&2
+  exit 0
+fi
+printf '%s\n%s\n' "$2" "$3" >"$folder/job-$1.about"
+if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$folder/job-$1.part" || exit 1
+mv "$folder/job-$1.part" "$folder/job-$1.out"
+)";
+
+// A port of 127.0.0.1 that nothing listens on just now.
+int FreePort() {
+  int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = 0;
+  if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  close(probe);
+  return port;
+}
+
+// True when something accepts connections on port of 127.0.0.1.
+bool Listening(int port) {
+  int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  bool answered = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(probe);
+  return answered;
+}
+
+bool WriteText(const std::string& path, const std::string& text, mode_t mode) {
+  std::ofstream file(path, std::ios::trunc);
+  file << text;
+  file.close();
+  return file.good() && chmod(path.c_str(), mode) == 0;
+}
+
+}  // namespace
+
+CupsServer::CupsServer() {
+  if (Scratch.Path.empty()) {
+    Problem = "no scratch folder";
+    return;
+  }
+  if (access(CupsDaemon, X_OK) != 0) {
+    Problem = std::string(CupsDaemon) + " is not installed (Debian package cups-daemon)";
+    return;
+  }
+  for (int attempt = 0; attempt < StartAttempts && !Running(); ++attempt) {
+    if (Start()) break;
+  }
+}
+
+CupsServer::~CupsServer() {
+  if (Pid <= 0) return;
+  kill(Pid, SIGCONT);
+  kill(Pid, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + StopGuard;
+  int status = 0;
+  while (waitpid(Pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool CupsServer::Start() {
+  const std::string& root = Scratch.Path;
+  // conf/ssl holds the certificate cupsd makes itself for encrypted connections.
+  for (const char* folder : {"/conf", "/conf/ssl", "/bin", "/bin/backend", "/spool", "/spool/tmp",
+                             "/cache", "/state", "/log", "/jobs"}) {
+    mkdir((root + folder).c_str(), 0755);
+  }
+  // Everything but the backends comes from the installed CUPS.
+  for (const char* part : {"daemon", "notifier", "filter", "monitor", "cgi-bin"}) {
+    std::string link = root + "/bin/" + part;
+    unlink(link.c_str());
+    if (symlink((std::string("/usr/lib/cups/") + part).c_str(), link.c_str()) != 0) return false;
+  }
+  // Not world-readable: a cupsd running as root runs it as root too.
+  if (!WriteText(root + "/bin/backend/stikwelltest", BackendScript, 0700)) return false;
+  Port = FreePort();
+  const std::string conf = "Listen 127.0.0.1:" + std::to_string(Port) +
+                           "\nLogLevel debug\nBrowsing No\nBrowseLocalProtocols none\n"
+                           "WebInterface No\nDefaultAuthType None\nMaxJobs 0\n"
+                           "<Policy default>\n<Limit All>\nOrder allow,deny\nAllow all\n</Limit>\n"
+                           "</Policy>\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n";
+  const std::string files =
+      "ServerRoot " + root + "/conf\nServerBin " + root + "/bin\nRequestRoot " + root +
+      "/spool\nTempDir " + root + "/spool/tmp\nCacheDir " + root + "/cache\nStateDir " + root +
+      "/state\nDataDir /usr/share/cups\nErrorLog " + root + "/log/error_log\nAccessLog " + root +
+      "/log/access_log\nPageLog " + root + "/log/page_log\n";
+  if (!WriteText(root + "/conf/cupsd.conf", conf, 0644) ||
+      !WriteText(root + "/conf/cups-files.conf", files, 0644)) {
+    return false;
+  }
+  std::string confPath = root + "/conf/cupsd.conf";
+  std::string filesPath = root + "/conf/cups-files.conf";
+  std::string outputPath = root + "/log/cupsd.out";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // Its own process group: a signal meant for the program under test never reaches it.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  char* arguments[] = {const_cast<char*>(CupsDaemon),
+                       const_cast<char*>("-f"),
+                       const_cast<char*>("-c"),
+                       confPath.data(),
+                       const_cast<char*>("-s"),
+                       filesPath.data(),
+                       nullptr};
+  pid_t pid = -1;
+  int error = posix_spawn(&pid, CupsDaemon, &actions, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    Problem = "cannot start cupsd";
+    return false;
+  }
+  Pid = pid;
+  if (WaitUntilAnswering()) return true;
+  kill(Pid, SIGKILL);
+  waitpid(Pid, nullptr, 0);
+  Pid = -1;
+  Problem = "cupsd did not start: " + LogTail();
+  return false;
+}
+
+bool CupsServer::WaitUntilAnswering() {
+  auto deadline = std::chrono::steady_clock::now() + StartGuard;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(Pid, nullptr, WNOHANG) == Pid) {
+      Pid = -1;
+      return false;
+    }
+    if (Listening(Port) && Run("lpstat -r")) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string CupsServer::LogTail() const {
+  std::string log =
+      ReadFile(Scratch.Path + "/log/cupsd.out") + ReadFile(Scratch.Path + "/log/error_log");
+  return log.size() > 2000 ? log.substr(log.size() - 2000) : log;
+}
+
+long long CupsServer::BytesBeingReceived() const {
+  // cupsd spools a request body under a name of eight hex digits until the request is whole.
+  long long largest = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(Scratch.Path + "/spool", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != 8 || name.find_first_not_of("0123456789abcdef") != std::string::npos) {
+      continue;
+    }
+    std::error_code sizeError;
+    auto size = static_cast<long long>(entry.file_size(sizeError));
+    if (!sizeError && size > largest) largest = size;
+  }
+  return largest;
+}
+
+void CupsServer::Pause() const { kill(Pid, SIGSTOP); }
+
+void CupsServer::Resume() const { kill(Pid, SIGCONT); }
+
+std::string CupsServer::Address() const { return "127.0.0.1:" + std::to_string(Port); }
+
+bool CupsServer::AddQueue(const std::string& queue) {
+  std::string folder = Scratch.Path + "/jobs/" + queue;
+  mkdir(folder.c_str(), 0755);
+  return Run("lpadmin -p " + queue + " -E -v stikwelltest:" + folder);
+}
+
+bool CupsServer::Run(const std::string& command, std::string* output) const {
+  std::string line = "export CUPS_SERVER=" + Address() + "; (" + command + ") 2>&1";
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return false;
+  std::string text;
+  char buffer[512];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  int status = pclose(pipe);
+  if (output != nullptr) *output = text;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<PrintedJob> CupsServer::Printed(const std::string& queue) const {
+  std::vector<PrintedJob> jobs;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(Scratch.Path + "/jobs/" + queue, error)) {
+    if (entry.path().extension() != ".out") continue;
+    PrintedJob job;
+    job.Id = std::stoi(entry.path().stem().string().substr(4));
+    job.Bytes = ReadFile(entry.path().string());
+    std::istringstream about(ReadFile(entry.path().parent_path().string() + "/job-" +
+                                      std::to_string(job.Id) + ".about"));
+    std::getline(about, job.User);
+    std::getline(about, job.Title);
+    jobs.push_back(job);
+  }
+  std::sort(jobs.begin(), jobs.end(),
+            [](const PrintedJob& a, const PrintedJob& b) { return a.Id < b.Id; });
+  return jobs;
+}
+
+void CupsServer::SetMediaEmpty(const std::string& queue, bool empty) const {
+  std::string flag = Scratch.Path + "/jobs/" + queue + "/media-empty";
+  if (empty) {
+    WriteText(flag, "", 0644);
+  } else {
+    unlink(flag.c_str());
+  }
+}
+
+std::string CupsServer::JobsListed(const std::string& queue, const std::string& state) const {
+  std::string output;
+  Run("lpstat -W " + state + " -o " + queue, &output);
+  return output;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A private CUPS server for the tests: Debian's cupsd with its own configuration, spool and logs
+// in a scratch folder, listening on a free port of 127.0.0.1 only, and raw queues whose backend
+// (a small script) writes each job's bytes to a file. Stopped by its process id.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/scratch_folder.h"
+
+// A job the backend printed.
+struct PrintedJob {
+  int Id = 0;
+  std::string Bytes;
+  std::string User;   // the job's owner
+  std::string Title;  // its name
+};
+
+class CupsServer {
+ public:
+  // Starts cupsd and waits until it answers; Running() tells whether it did, Problem why not.
+  CupsServer();
+  // Stops cupsd by its process id and waits for it.
+  ~CupsServer();
+  CupsServer(const CupsServer&) = delete;
+  CupsServer& operator=(const CupsServer&) = delete;
+
+  bool Running() const { return Pid > 0; }
+
+  // "127.0.0.1:PORT", the value of CUPS_SERVER for this server.
+  std::string Address() const;
+
+  // Adds an enabled raw queue, its printed jobs listed by Printed(queue).
+  bool AddQueue(const std::string& queue);
+
+  // Runs a CUPS command (lpadmin, cupsdisable, lp, lpstat, ...) against this server through
+  // /bin/sh; true when it exits with 0. Its output and errors go to output when given.
+  bool Run(const std::string& command, std::string* output = nullptr) const;
+
+  // The jobs printed on queue so far, in the order of their ids.
+  std::vector<PrintedJob> Printed(const std::string& queue) const;
+
+  // Makes the backend of queue report that the printer has no paper instead of printing, or not.
+  void SetMediaEmpty(const std::string& queue, bool empty) const;
+
+  // Ids of the jobs the server lists in state (lpstat -W state: "completed" also lists the
+  // cancelled ones, "not-completed"), for queue.
+  std::string JobsListed(const std::string& queue, const std::string& state) const;
+
+  // Bytes of the largest request body that cupsd is receiving now (a document on its way in).
+  long long BytesBeingReceived() const;
+
+  // Stops cupsd (SIGSTOP), so that it takes nothing more, and lets it go on (SIGCONT).
+  void Pause() const;
+  void Resume() const;
+
+  // What went wrong at start, with the end of cupsd's error log.
+  std::string Problem;
+  int Port = 0;
+
+ private:
+  bool Start();
+  bool WaitUntilAnswering();
+  std::string LogTail() const;
+
+  ScratchFolder Scratch;
+  pid_t Pid = -1;
+};
