@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -145,6 +146,44 @@ TEST(PrintRun, EndingSignalsEndWith128PlusTheSignal) {
     EXPECT_EQ(result.ExitCode, 128 + signal);
     close(reader);
   }
+}
+
+// A cron job may start with signals blocked and a file size limit: the signals still end the run,
+// and a limit reached is a write error of the file, not a death by SIGXFSZ.
+TEST(PrintRun, InheritedSignalMaskAndFileSizeLimit) {
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path.empty());
+  const std::string file = folder.Path + "/labels.prn";
+  RunOptions limited = PrintingTo(file, {"--print", "--amount", "99999"});
+  limited.FileSizeLimit = 4096;
+  RunResult full = RunToEnd(limited);
+  EXPECT_EQ(full.Signal, 0);
+  EXPECT_EQ(full.ExitCode, 101);
+  EXPECT_EQ(full.Stderr, "stikwell: Runtime error 101 at PrintLabels.\n");
+
+  const std::string fifo = folder.Path + "/printer";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  RunOptions blocked = PrintingTo(fifo, {"--print", "--amount", "99999"});
+  blocked.BlockedSignals = {SIGINT, SIGTERM, SIGHUP};
+  ProgramRun run(blocked);
+  for (int i = 0; i < GuardMs && !PipeNearlyFull(reader); ++i) usleep(1000);
+  ASSERT_TRUE(PipeNearlyFull(reader));
+  kill(run.Pid(), SIGTERM);
+  // A blocked SIGTERM would leave the program waiting on the FIFO: wait for the end, not forever.
+  siginfo_t ended{};
+  for (int i = 0; i < GuardMs; ++i) {
+    ended.si_pid = 0;
+    if (waitid(P_PID, static_cast<id_t>(run.Pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid != 0)
+      break;
+    usleep(1000);
+  }
+  if (ended.si_pid == 0) kill(run.Pid(), SIGKILL);
+  RunResult result = run.Finish();
+  EXPECT_EQ(result.ExitCode, 128 + SIGTERM);
+  close(reader);
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ void OpenStandardDescriptors() {
 
 void StartWithoutScreen() {
   OpenStandardDescriptors();
+  // A parent (cron, a script) may leave signals blocked; the ending signals must still end it.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // A file size limit reached is a write error of the printer file (EFBIG), not a death.
+  signal(SIGXFSZ, SIG_IGN);
   struct sigaction action = {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = EndOnSignal;

@@ -14,6 +14,8 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> Env;  // added to the test's environment
   std::string WorkingDirectory;                          // empty: the test's own
   bool StdinClosed = false;                              // else /dev/null
+  std::vector<int> BlockedSignals;  // blocked at start, as a parent may leave them
+  long long FileSizeLimit = -1;     // ulimit -f in bytes; negative: unlimited
 };
 
 // What the run gave.
