@@ -10,35 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/list_model.h"
 #include "support/pty/program_run.h"
 #include "support/scratch_folder.h"
 
 namespace {
-
-using Record = std::vector<std::string>;
-
-// The sheet the list must print: each record copies times, columns across from start, lines
-// padded to 36 per position, CR LF after lines 1 to 4 and LF CR LF after line 5, blank labels
-// after the last record.
-std::string ModelSheet(const std::vector<Record>& records, int copies, int columns, int start) {
-  std::vector<Record> labels;
-  for (const Record& record : records) labels.insert(labels.end(), copies, record);
-  while (labels.size() % columns != 0) labels.emplace_back();
-  std::string sheet;
-  for (size_t row = 0; row < labels.size(); row += columns) {
-    for (size_t line = 0; line < 5; ++line) {
-      sheet.append(36 * (start - 1), ' ');
-      for (int column = 0; column < columns; ++column) {
-        const Record& label = labels[row + column];
-        const std::string text = line < label.size() ? label[line] : "";
-        sheet += text;
-        sheet.append(36 - text.size(), ' ');
-      }
-      sheet += line < 4 ? "\r\n" : "\n\r\n";
-    }
-  }
-  return sheet;
-}
 
 // A run with LPT1 printing into the file printer, standard input /dev/null.
 RunOptions PrintingTo(const std::string& printer, std::vector<std::string> args) {

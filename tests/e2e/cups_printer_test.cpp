@@ -17,6 +17,7 @@
 
 #include "support/cups_server.h"
 #include "support/pty/e2e_support.h"
+#include "support/pty/program_run.h"
 #include "support/pty/pty_session.h"
 
 namespace {
@@ -202,6 +203,51 @@ TEST_F(CupsPrinterTest, PrinterWithoutPaperGivesThePaperMessagesAndGetsNoJob) {
   ASSERT_TRUE(session.WaitForExit(GuardMs));
   EXPECT_EQ(Server->JobsListed("nopaper", "all"), before);
   EXPECT_TRUE(Server->Printed("nopaper").empty());
+}
+
+// Without a screen the same checks answer with their statuses: 0 and the job, 75 for a queue
+// that is not ready or out of paper, with the form's own texts on standard error.
+TEST_F(CupsPrinterTest, WithoutAScreenTheChecksGiveTheirStatuses) {
+  ASSERT_TRUE(Server->AddQueue("script"));
+  ASSERT_TRUE(Server->AddQueue("script-paused"));
+  ASSERT_TRUE(Server->Run("cupsdisable script-paused"));
+  ASSERT_TRUE(Server->AddQueue("script-nopaper"));
+  Server->SetMediaEmpty("script-nopaper", true);
+  ASSERT_TRUE(Server->Run("echo probe | lp -d script-nopaper"));
+  ASSERT_TRUE(WaitFor([] {
+    std::string state;
+    Server->Run("lpstat -l -p script-nopaper", &state);
+    return state.find("media-empty-error") != std::string::npos;
+  }));
+  const size_t probes = Server->Printed("script-nopaper").size();
+
+  struct Case {
+    std::string Queue;
+    std::string Mode;
+    int Status;
+    std::string Stderr;
+  };
+  const Case cases[] = {
+      {"script", "--test", 0, ""},
+      {"script", "--print", 0, ""},
+      {"script-paused", "--print", 75, "stikwell: Print not ready.\n"},
+      {"script-nopaper", "--test", 75, "stikwell: Printer is out of labels.\n"},
+      {"script-nopaper", "--print", 75, "stikwell: Printer is out of labels or papers.\n"},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.Args = {c.Mode, "--line1", "Order 4711", "--columns", "2"};
+    options.Env = {{"STIKWELL_LPT1", "cups:" + c.Queue}, {"CUPS_SERVER", Server->Address()}};
+    RunResult result = RunToEnd(options);
+    EXPECT_EQ(result.ExitCode, c.Status) << c.Queue << " " << c.Mode << ": " << result.Stderr;
+    EXPECT_EQ(result.Stderr, c.Stderr) << c.Queue << " " << c.Mode;
+  }
+  ASSERT_TRUE(WaitFor([] { return Server->Printed("script").size() >= 2; }));
+  const auto printed = Server->Printed("script");
+  EXPECT_TRUE(printed[0].Bytes == TestLabel());
+  EXPECT_TRUE(printed[1].Bytes == ExpectedSheet({{"Order 4711", "", "", "", ""}, 2, 1, 1}));
+  EXPECT_EQ(Server->JobsListed("script-paused", "all"), "");
+  EXPECT_EQ(Server->Printed("script-nopaper").size(), probes);
 }
 
 TEST_F(CupsPrinterTest, RefusedJobEndsWithTheReportAndTheServersReasonBelowIt) {

@@ -14,33 +14,11 @@
 #include "app/label_form.h"
 #include "lists/label_list.h"
 #include "platform/core/printer_test_seam.h"
+#include "support/list_model.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
 
 namespace {
-
-using Record = std::vector<std::string>;
-
-// The sheet as it must come out: each record copies times, columns across from start, line i of
-// a label padded to 36, CR LF after lines 1 to 4 and LF CR LF after line 5.
-std::string ModelSheet(const std::vector<Record>& records, int copies, int columns, int start) {
-  std::vector<Record> labels;
-  for (const Record& record : records) labels.insert(labels.end(), copies, record);
-  while (labels.size() % columns != 0) labels.emplace_back();
-  std::string sheet;
-  for (size_t row = 0; row < labels.size(); row += columns) {
-    for (size_t line = 0; line < 5; ++line) {
-      sheet += std::string(36 * (start - 1), ' ');
-      for (int column = 0; column < columns; ++column) {
-        const Record& label = labels[row + column];
-        std::string text = line < label.size() ? label[line] : "";
-        sheet += text + std::string(36 - text.size(), ' ');
-      }
-      sheet += line < 4 ? "\r\n" : "\n\r\n";
-    }
-  }
-  return sheet;
-}
 
 // The records as a text list, with CR LF line ends and extra blank lines between some.
 std::string AsText(const std::vector<Record>& records) {
