@@ -48,6 +48,9 @@ constexpr MenuKey MenuKeys[] = {
 // Called after an action that changed the form's values; null when nothing is to be told.
 void (*FormChangeHook)() = nullptr;
 
+// The form's values when the hook was last told of them, or at the start.
+LabelFormRecord NotedValues = {};
+
 // Runs the start-up up to the menu loop with the form's values from start, or the defaults.
 [[noreturn]] void RunProgramWith(const LabelFormRecord* start) {
   AttachConsole();
@@ -91,11 +94,16 @@ void RunMenuAction(unsigned char key) {
 }
 
 void RunMenuLoop() {
+  NotedValues = LabelForm;
   while (!LabelForm.QuitRequested) {
-    const LabelFormRecord before = LabelForm;
     RunMenuAction(ReadMenuKey());
-    if (FormChangeHook != nullptr && !SameFormValues(before, LabelForm)) FormChangeHook();
+    NoteFormChange();
   }
+}
+
+void NoteFormChange() {
+  if (FormChangeHook != nullptr && !SameFormValues(NotedValues, LabelForm)) FormChangeHook();
+  NotedValues = LabelForm;
 }
 
 void SetFormChangeHook(void (*hook)()) { FormChangeHook = hook; }

@@ -23,6 +23,10 @@ void SayGoodbye();
 // defaults; start must hold valid values.
 [[noreturn]] void RunProgramFrom(const LabelFormRecord& start);
 
+// Tells the change hook when the form's values differ from those it was last told of. The menu
+// loop calls it after every action; an action that accepts several values calls it after each.
+void NoteFormChange();
+
 // Installs the procedure the menu loop calls after every action that changed the form's values;
 // null, the start, calls nothing.
 void SetFormChangeHook(void (*hook)());

@@ -3,6 +3,7 @@
 #include "entry/message_entry.h"
 
 #include "app/label_form.h"
+#include "app/program.h"
 #include "entry/field_rules.h"
 #include "entry/line_editor.h"
 #include "platform/text_console.h"
@@ -40,6 +41,7 @@ void EditMessageLine(int16_t n) {
   AssignString(MessageEditBuffer, LabelForm.MessageLine[n - 1]);
   EditBufferedLine(n);
   while (LastEditEnding() == EditEnding::PastedLineBreak && n < MessageLineCount) {
+    NoteFormChange();  // a line the paste ended is kept before the next one is begun
     ++n;
     CutString(MessageEditBuffer, 0);
     EditBufferedLine(n);

@@ -52,6 +52,11 @@ TEST_F(FormFileSession, AcceptedChangesSurviveKillNineAndStartTheNextRun) {
        FormText("\" Hello \\\"you\\\" \\\\\", \"\", \"\", \"\", \"\"", 3, 1, 1, "LPT3")},
       {"5trailing   " + Enter, "[trailing   ",
        FormText("\" Hello \\\"you\\\" \\\\\", \"\", \"\", \"\", \"trailing   \"", 3, 1, 1, "LPT3")},
+      // A paste into line 2: each line its line break ends is kept at once, while the last one
+      // is still being edited.
+      {"2\x1b[200~PO Box 12\rQueenstown\rNZ\x1b[201~", "[NZ",
+       FormText("\" Hello \\\"you\\\" \\\\\", \"PO Box 12\", \"Queenstown\", \"\", \"trailing   \"",
+                3, 1, 1, "LPT3")},
   };
   for (const Step& step : steps) {
     PtySession session(WithArgs({form}));
