@@ -4,8 +4,7 @@
 #include <cstdint>
 
 // Appends a key word; a full buffer drops the key (the PC beeps; we do not). The host reads the
-// terminal only while KeyQueueRoom leaves space for what it reads, so nothing typed is dropped,
-// except while a print job looks past a full buffer for a Ctrl-C.
+// terminal only while KeyQueueRoom leaves space for what it reads, so nothing typed is dropped.
 void QueueKey(uint16_t keyWord);
 
 // How many more key words the buffer takes.

@@ -84,20 +84,6 @@ TEST_F(PrinterFaultTest, CtrlCEndsAJobBlockedOnAReaderThatDoesNotRead) {
   ExpectTerminalRestored(session);
 }
 
-// More typed ahead during a job than the keyboard buffer holds, as a large text pasted into the
-// wrong window gives, and then a Ctrl-C: the break still ends the job.
-TEST_F(PrinterFaultTest, CtrlCEndsAJobAfterMoreTypedAheadThanTheBufferHolds) {
-  PtySession session(WithFifoPrinter());
-  StartWithLongJob(session);
-  session.Send("p");
-  ASSERT_TRUE(WaitForBlockedWrite(session, Reader));
-  session.Send(std::string(20000, 'x'));
-  session.Send("\x03");
-  ASSERT_TRUE(session.WaitForExit(GuardMs)) << "the Ctrl-C behind the keys was never seen";
-  EXPECT_EQ(session.ExitCode(), 255);
-  ExpectTerminalRestored(session);
-}
-
 TEST_F(PrinterFaultTest, KeysTypedWhilePrintingWaitForTheMenu) {
   PtySession session(WithFifoPrinter());
   StartWithLongJob(session);

@@ -338,25 +338,6 @@ long long NowMilliseconds() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Reads up to capacity bytes that the terminal has sent; the count, or 0 when it had none ready.
-// A hang-up ends the program.
-int ReadTerminalBytes(unsigned char* bytes, int capacity) {
-  ssize_t count = read(Terminal.Tty, bytes, static_cast<size_t>(capacity));
-  if (count == 0) EndOnHangUp();
-  if (count < 0) {
-    if (errno == EINTR || errno == EAGAIN) return 0;
-    EndOnHangUp();  // EIO after a hang-up, or any other failure of the terminal
-  }
-  return static_cast<int>(count);
-}
-
-// Feeds bytes read from the terminal to the key decoder and notes how long it may wait for more.
-void DecodeTerminalBytes(const unsigned char* bytes, int count) {
-  FeedKeyBytes(bytes, count);
-  int waitMs = KeyDecoderWaitMilliseconds();
-  Terminal.EscDeadline = waitMs > 0 ? NowMilliseconds() + waitMs : -1;
-}
-
 // Reads what the terminal has sent and feeds it to the key decoder; false when nothing was read.
 // A hang-up ends the program. What the key queue has no room for stays in the terminal, to be
 // read once the program has taken keys: nothing typed ahead is dropped.
@@ -364,24 +345,17 @@ bool ReadTerminal() {
   unsigned char bytes[ReadChunk];
   int room = KeyQueueRoom() - 1;  // a silence may add one key more
   if (room <= 0) return false;
-  int count = ReadTerminalBytes(bytes, room < ReadChunk ? room : ReadChunk);
-  if (count == 0) return false;
-  DecodeTerminalBytes(bytes, count);
+  ssize_t count =
+      read(Terminal.Tty, bytes, static_cast<size_t>(room < ReadChunk ? room : ReadChunk));
+  if (count == 0) EndOnHangUp();
+  if (count < 0) {
+    if (errno == EINTR || errno == EAGAIN) return false;
+    EndOnHangUp();  // EIO after a hang-up, or any other failure of the terminal
+  }
+  FeedKeyBytes(bytes, static_cast<int>(count));
+  int waitMs = KeyDecoderWaitMilliseconds();
+  Terminal.EscDeadline = waitMs > 0 ? NowMilliseconds() + waitMs : -1;
   return true;
-}
-
-// While a job runs with the key queue full, a Ctrl-C typed behind the keys that fill it must
-// still end the job: what the terminal holds is read and looked through for one. Its keys are
-// decoded and, finding no room, dropped, as a full keyboard buffer drops them. True when a
-// Ctrl-C was among the bytes; false when none was, or nothing was read.
-bool ReadPastFullQueue(bool& gotBytes) {
-  unsigned char bytes[ReadChunk];
-  int count = ReadTerminalBytes(bytes, ReadChunk);
-  gotBytes = count > 0;
-  if (count == 0) return false;
-  bool breakTyped = std::memchr(bytes, KeyCtrlC & 0xFF, static_cast<size_t>(count)) != nullptr;
-  DecodeTerminalBytes(bytes, count);
-  return breakTyped;
 }
 
 // Ends what the decoder waits for (a lone Esc, a begun sequence, a paste) once the silence is over.
@@ -480,13 +454,7 @@ bool PollTerminalInput() {
       if ((watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) EndOnHangUp();
       break;
     }
-    if (KeyQueueRoom() <= 1) {
-      bool gotBytes = false;
-      if (ReadPastFullQueue(gotBytes)) return true;
-      if (!gotBytes) break;
-    } else if (!ReadTerminal()) {
-      break;
-    }
+    if (!ReadTerminal()) break;
   }
   ExpireEscWhenSilent();
   return KeyIsQueued(KeyCtrlC);
