@@ -144,6 +144,24 @@ TEST_F(TerminalFaultTest, EndingSignalsInEveryWaitGiveTheTerminalBack) {
   }
 }
 
+// A SIGPIPE sent before any print has begun is ignored, as it is once a job has opened its
+// printer (a dead reader is then a write error): the program goes on with its terminal as it was.
+TEST_F(TerminalFaultTest, BrokenPipeSignalIsIgnoredInEveryWait) {
+  for (const Wait& wait : Waits) {
+    SCOPED_TRACE(wait.Name);
+    PtySession session(wait.Printing ? WithFifoPrinter() : PtyOptions{});
+    wait.Enter(session, Reader);
+    if (HasFatalFailure()) return;
+    // Sent one after the other, the SIGPIPE is taken first: had it ended the program, it would
+    // be its end.
+    session.Signal(SIGPIPE);
+    session.Signal(SIGTERM);
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
+    EXPECT_EQ(session.ExitCode(), 128 + SIGTERM);
+    ExpectTerminalRestored(session);
+  }
+}
+
 // Writes text to the program's terminal from outside, as the shell does while the program is
 // stopped.
 void WriteToProgramsTerminal(const PtySession& session, const std::string& text) {

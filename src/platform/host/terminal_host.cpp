@@ -281,7 +281,9 @@ void CatchSignal(int signal, void (*handler)(int), int flags) {
 }
 
 // Handlers for the ending signals, faults, stops and SIGWINCH; an exceeded file size limit is a
-// write error (EFBIG) instead of an end; and no signal stays blocked from the parent.
+// write error (EFBIG) instead of an end, and a broken pipe is EPIPE from the start, as a print job
+// would have it, never an end that leaves the terminal raw; and no signal stays blocked from the
+// parent.
 void CatchSignals() {
   for (int signal : EndingSignals) CatchSignal(signal, EndOnSignal, 0);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) CatchSignal(signal, EndOnSignal, 0);
@@ -297,6 +299,7 @@ void CatchSignals() {
   CatchSignal(SIGCONT, OnContinue, SA_RESTART);
   CatchSignal(SIGWINCH, OnResize, SA_RESTART);
   signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   sigset_t none = {};
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
