@@ -55,7 +55,7 @@ void RestartCsv(RecordReader& reader) {
 
 // Parses one line as a row into row; empty when it parsed, else what is wrong with its quotes.
 std::string ParseRow(RecordReader& reader, CsvRow& row) {
-  const std::string& line = reader.Line;
+  const std::string_view line = reader.Line;
   if (csv_parse(&reader.Csv, line.data(), line.size(), TakeField, EndRow, &row) != line.size()) {
     const bool memory = csv_error(&reader.Csv) != CSV_EPARSE;
     RestartCsv(reader);
