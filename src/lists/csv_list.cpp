@@ -79,10 +79,9 @@ void StartCsv(RecordReader& reader) {
 RecordRead ReadCsvRecord(RecordReader& reader, LabelText& label, RecordError& error) {
   for (;;) {
     bool cut = false;
-    std::string failure;
-    LineRead read = ReadLine(reader.Lines, reader.Line, cut, failure);
+    LineRead read = ReadLine(reader.Lines, reader.Line, cut, error.Text);
     if (read == LineRead::Failed) {
-      error = {0, failure};
+      error.Line = 0;
       return RecordRead::Failed;
     }
     if (read == LineRead::End) return RecordRead::End;

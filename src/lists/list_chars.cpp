@@ -105,11 +105,26 @@ std::string CheckCharacter(uint32_t point, std::string_view text, size_t from, s
   return "character " + name + " is not in code page 437";
 }
 
-// True when every byte of text is printable ASCII.
+// True when a word of eight bytes holds a byte that is not printable ASCII: one below 20h (a
+// borrow into the byte's high bit), 7Fh (a carry into it) or one with the high bit set. Borrows
+// and carries across bytes start only at such a byte, so the word test is exact.
+bool HasUnprintableByte(uint64_t word) {
+  constexpr uint64_t Ones = 0x0101010101010101;
+  constexpr uint64_t Highs = 0x8080808080808080;
+  return (((word - Ones * 0x20) & ~word) | (word + Ones) | word) & Highs;
+}
+
+// True when every byte of text is printable ASCII, eight bytes at a time.
 bool IsPrintableAscii(std::string_view text) {
-  bool printable = true;
-  for (char c : text) printable &= c >= 0x20 && c < 0x7F;
-  return printable;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    if (HasUnprintableByte(word)) return false;
+  }
+  uint64_t word = 0x2020202020202020;  // the last bytes, filled up with blanks
+  if (at < text.size()) std::memcpy(&word, text.data() + at, text.size() - at);
+  return !HasUnprintableByte(word);
 }
 
 }  // namespace

@@ -17,21 +17,23 @@ constexpr size_t BlockBytes = size_t{64} * 1024;
 // The UTF-8 byte-order mark.
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-// Reads more bytes after End into the block; false at the end of the file or on a failure
-// (error set).
-bool ReadMore(LineReader& reader, std::string& error) {
-  if (reader.Ended) return false;
+// What reading more into the block gave.
+enum class MoreRead { Bytes, End, Failed };
+
+// Reads more bytes after End into the block; Failed leaves the reason in error.
+MoreRead ReadMore(LineReader& reader, std::string& error) {
+  if (reader.Ended) return MoreRead::End;
   for (;;) {
     ssize_t got =
         read(reader.Descriptor, reader.Block.data() + reader.End, reader.Block.size() - reader.End);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       error = strerror(errno);
-      return false;
+      return MoreRead::Failed;
     }
     reader.End += static_cast<size_t>(got);
     if (got == 0) reader.Ended = true;
-    return got > 0;
+    return got > 0 ? MoreRead::Bytes : MoreRead::End;
   }
 }
 
@@ -49,7 +51,8 @@ void MoveRestToStart(LineReader& reader) {
 bool SkipLongLine(LineReader& reader, std::string& error) {
   reader.Next = reader.End = 0;
   for (;;) {
-    if (!ReadMore(reader, error)) return error.empty();
+    const MoreRead more = ReadMore(reader, error);
+    if (more != MoreRead::Bytes) return more == MoreRead::End;
     const void* newline = memchr(reader.Block.data(), '\n', reader.End);
     if (newline != nullptr) {
       reader.Next =
@@ -72,7 +75,6 @@ void StartLines(LineReader& reader, int descriptor) {
 
 LineRead ReadLine(LineReader& reader, std::string_view& line, bool& cut, std::string& error) {
   cut = false;
-  error.clear();
   size_t searched = reader.Next;  // bytes before this one hold no LF
   const char* newline = nullptr;
   for (;;) {
@@ -88,10 +90,9 @@ LineRead ReadLine(LineReader& reader, std::string_view& line, bool& cut, std::st
     }
     searched = reader.End - reader.Next;
     MoveRestToStart(reader);
-    if (!ReadMore(reader, error)) {
-      if (!error.empty()) return LineRead::Failed;
-      break;
-    }
+    const MoreRead more = ReadMore(reader, error);
+    if (more == MoreRead::Failed) return LineRead::Failed;
+    if (more == MoreRead::End) break;
   }
   const char* start = reader.Block.data() + reader.Next;
   const char* stop = newline != nullptr ? newline : reader.Block.data() + reader.End;
