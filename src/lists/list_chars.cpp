@@ -114,17 +114,49 @@ bool HasUnprintableByte(uint64_t word) {
   return (((word - Ones * 0x20) & ~word) | (word + Ones) | word) & Highs;
 }
 
-// True when every byte of text is printable ASCII, eight bytes at a time.
+// The eight bytes at bytes as one word.
+uint64_t LoadWord(const char* bytes) {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// True when every byte of text is printable ASCII: eight bytes at a time, the last eight taken
+// whole even where they overlap the word before.
 bool IsPrintableAscii(std::string_view text) {
-  size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, 8);
-    if (HasUnprintableByte(word)) return false;
+  const size_t size = text.size();
+  if (size < sizeof(uint64_t)) {
+    bool printable = true;
+    for (char c : text) printable &= c >= 0x20 && c < 0x7F;
+    return printable;
   }
-  uint64_t word = 0x2020202020202020;  // the last bytes, filled up with blanks
-  if (at < text.size()) std::memcpy(&word, text.data() + at, text.size() - at);
-  return !HasUnprintableByte(word);
+  for (size_t at = 0; at + sizeof(uint64_t) < size; at += sizeof(uint64_t)) {
+    if (HasUnprintableByte(LoadWord(text.data() + at))) return false;
+  }
+  return !HasUnprintableByte(LoadWord(text.data() + size - sizeof(uint64_t)));
+}
+
+// ConvertLabelLine for a line that is not short printable ASCII: character by character. Kept
+// apart so that the usual line does not pay for its frame.
+[[gnu::noinline]] bool ConvertOtherLine(std::string_view text, ListCharset charset,
+                                        MessageText& line, std::string& error) {
+  ClearString(line);
+  int characters = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t from = at;
+    const uint32_t point = DecodeCharacter(text, at);
+    unsigned char code = 0;
+    error = CheckCharacter(point, text, from, at, charset, code);
+    if (!error.empty()) return false;
+    ++characters;
+    AppendChar(line, code);
+  }
+  if (characters > LabelWidth) {
+    error = "line of " + std::to_string(characters) + " characters; a label line holds " +
+            std::to_string(LabelWidth);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -146,21 +178,5 @@ bool ConvertLabelLine(std::string_view text, ListCharset charset, MessageText& l
     line.Length = static_cast<uint8_t>(text.size());
     return true;
   }
-  ClearString(line);
-  int characters = 0;
-  for (size_t at = 0; at < text.size();) {
-    const size_t from = at;
-    const uint32_t point = DecodeCharacter(text, at);
-    unsigned char code = 0;
-    error = CheckCharacter(point, text, from, at, charset, code);
-    if (!error.empty()) return false;
-    ++characters;
-    AppendChar(line, code);
-  }
-  if (characters > LabelWidth) {
-    error = "line of " + std::to_string(characters) + " characters; a label line holds " +
-            std::to_string(LabelWidth);
-    return false;
-  }
-  return true;
+  return ConvertOtherLine(text, charset, line, error);
 }
