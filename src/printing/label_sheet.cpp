@@ -40,9 +40,11 @@ constexpr int MaxBlankPositions = MaxLabelColumns - 1;
 constexpr int MaxRowBytes =
     MessageLineCount * ((MaxBlankPositions + MaxLabelColumns) * PositionWidth + sizeof RowEnd);
 
-// Puts a label line at bytes, padded with blanks to the width of a position.
+// Puts a label line at bytes, padded with blanks to the width of a position. All 34 characters
+// are copied, a copy of fixed size, and the blanks then put over those not in use.
 void PutLinePosition(const MessageText& line, unsigned char* bytes) {
-  std::memcpy(bytes, line.Chars, line.Length);
+  static_assert(sizeof line.Chars == LabelWidth);
+  std::memcpy(bytes, line.Chars, LabelWidth);
   std::memset(bytes + line.Length, ' ', PositionWidth - line.Length);
 }
 
