@@ -1,7 +1,7 @@
-// Label lists on the real program: a list of 1,000,000 records printed three across to /dev/null
-// and to a file, against the form printing the same number of label rows in the same run; and the
-// peak resident memory of a list of 10 records against one of 1,000,000, text and CSV, from a file
-// and from a pipe on standard input.
+// Label lists on the real program: a list of 1,000,000 records (text, CSV with quoted fields, CSV
+// without quotes) printed three across to /dev/null and to a file, against the form printing the
+// same number of label rows in the same run; and the peak resident memory of a list of 10 records
+// against one of 1,000,000, text and CSV, from a file and from a pipe on standard input.
 
 #include <fcntl.h>
 #include <spawn.h>
