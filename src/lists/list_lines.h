@@ -26,6 +26,6 @@ void StartLines(LineReader& reader, int descriptor);
 
 // Reads the next line without its LF or CR LF end (a byte-order mark before the first line is
 // dropped). line points into the reader's block and stays valid until the next read. cut is set
-// when the line was longer than MaxLineBytes; what line then holds is unspecified. Failed leaves
+// when the line was longer than MaxLineBytes; line then holds nothing to use. Failed leaves
 // the reason in error, which is left alone otherwise.
 LineRead ReadLine(LineReader& reader, std::string_view& line, bool& cut, std::string& error);
