@@ -3,9 +3,9 @@
 #include "lists/csv_plain.h"
 
 bool IsPlainCsvLine(std::string_view line) {
-  bool special = false;
-  for (char c : line) special |= c == '"' || c == '\r';
-  return !special;
+  bool quoteOrCr = false;
+  for (char c : line) quoteOrCr |= c == '"' || c == '\r';
+  return !quoteOrCr;
 }
 
 void SplitPlainCsvLine(std::string_view line, CsvFieldTaker takeField, CsvRowEnder endRow,
