@@ -38,7 +38,8 @@ constexpr MessageText TestLine = RepeatedChar<LabelWidth>('X', LabelWidth);
 // lines of those and a label in each column, with their ends.
 constexpr int MaxBlankPositions = MaxLabelColumns - 1;
 constexpr int MaxRowBytes =
-    MessageLineCount * ((MaxBlankPositions + MaxLabelColumns) * PositionWidth + sizeof RowEnd);
+    MessageLineCount *
+    ((MaxBlankPositions + MaxLabelColumns) * PositionWidth + static_cast<int>(sizeof RowEnd));
 
 // Puts a label line at bytes, padded with blanks to the width of a position. All 34 characters
 // are copied, a copy of fixed size, and the blanks then put over those not in use.
