@@ -1,7 +1,7 @@
-// Label lists on the real program: a list of 1,000,000 records printed three across to /dev/null
-// and to a file, against the form printing the same number of label rows in the same run; and the
-// peak resident memory of a list of 10 records against one of 1,000,000, text and CSV, from a file
-// and from a pipe on standard input.
+// Label lists on the real program: a list of 1,000,000 records (text, CSV with quoted fields, CSV
+// without quotes) printed three across to /dev/null and to a file, against the form printing the
+// same number of label rows in the same run; and the peak resident memory of a list of 10 records
+// against one of 1,000,000, text and CSV, from a file and from a pipe on standard input.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -93,14 +93,19 @@ Measure RunProgram(const std::vector<std::string>& args, const std::string& prin
   return measure;
 }
 
-// Writes a text list and a CSV list of count records of three lines each.
-void WriteLists(const std::string& text, const std::string& csv, int count) {
+// Writes a text list, a CSV list with quoted fields and one without quotes, of count records of
+// three lines each.
+void WriteLists(const std::string& text, const std::string& csv, const std::string& plainCsv,
+                int count) {
   std::ofstream textFile(text, std::ios::binary);
   std::ofstream csvFile(csv, std::ios::binary);
+  std::ofstream plainFile(plainCsv, std::ios::binary);
   csvFile << "Name,Street,Town\n";
+  plainFile << "Name,Street,Town\n";
   for (int i = 1; i <= count; ++i) {
     textFile << "Customer " << i << "\n" << i << " High Street\nCambridge CB2 1TN\n\n";
     csvFile << "\"Customer " << i << "\"," << i << " High Street,\"Cambridge, CB2 1TN\"\n";
+    plainFile << "Customer " << i << "," << i << " High Street,Cambridge CB2 1TN\n";
   }
 }
 
@@ -156,8 +161,9 @@ int main() {
   const std::string dir = folder;
   const std::string bigText = dir + "/big.txt", bigCsv = dir + "/big.csv";
   const std::string smallText = dir + "/small.txt", smallCsv = dir + "/small.csv";
-  WriteLists(bigText, bigCsv, Records);
-  WriteLists(smallText, smallCsv, 10);
+  const std::string bigPlain = dir + "/big-plain.csv", smallPlain = dir + "/small-plain.csv";
+  WriteLists(bigText, bigCsv, bigPlain, Records);
+  WriteLists(smallText, smallCsv, smallPlain, 10);
   const std::string file = dir + "/labels.prn";
 
   std::printf(
@@ -168,15 +174,16 @@ int main() {
     const double text = TimeList({"--print", "--list", bigText, "-c3"}, target);
     const long long listBytes = target == file ? FileSize(file) : 0;
     const double csv = TimeList({"--print", "--list", bigCsv, "--header", "-c3"}, target);
+    const double plain = TimeList({"--print", "--list", bigPlain, "--header", "-c3"}, target);
     const double form = TimeForm(target);
     const long long formBytes = target == file ? FileSize(file) : 0;
     if (listBytes != formBytes)
       std::printf("  sheet sizes differ: %lld %lld\n", listBytes, formBytes);
     std::printf(
         "%-10s form %7.0f ms  text list %7.0f ms (%.2fx)  CSV list %7.0f ms (%.2fx)  "
-        "(goal <= 1.5x)\n",
+        "CSV without quotes %7.0f ms (%.2fx)  (goal <= 1.5x)\n",
         target == file ? "file" : "/dev/null", form * 1e3, text * 1e3, text / form, csv * 1e3,
-        csv / form);
+        csv / form, plain * 1e3, plain / form);
   }
   std::filesystem::remove(file);
 

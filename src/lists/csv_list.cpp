@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "lists/csv_plain.h"
 #include "lists/list_chars.h"
 #include "lists/list_records.h"
 
@@ -53,9 +54,14 @@ void RestartCsv(RecordReader& reader) {
   StartCsv(reader);
 }
 
-// Parses one line as a row into row; empty when it parsed, else what is wrong with its quotes.
+// Parses one line as a row into row, a line without quotes by splitting it at its commas; empty
+// when it parsed, else what is wrong with its quotes.
 std::string ParseRow(RecordReader& reader, CsvRow& row) {
-  const std::string& line = reader.Line;
+  const std::string_view line = reader.Line;
+  if (IsPlainCsvLine(line)) {
+    SplitPlainCsvLine(line, TakeField, EndRow, &row);
+    return "";
+  }
   if (csv_parse(&reader.Csv, line.data(), line.size(), TakeField, EndRow, &row) != line.size()) {
     const bool memory = csv_error(&reader.Csv) != CSV_EPARSE;
     RestartCsv(reader);
@@ -79,10 +85,9 @@ void StartCsv(RecordReader& reader) {
 RecordRead ReadCsvRecord(RecordReader& reader, LabelText& label, RecordError& error) {
   for (;;) {
     bool cut = false;
-    std::string failure;
-    LineRead read = ReadLine(reader.Lines, reader.Line, cut, failure);
+    LineRead read = ReadLine(reader.Lines, reader.Line, cut, error.Text);
     if (read == LineRead::Failed) {
-      error = {0, failure};
+      error.Line = 0;
       return RecordRead::Failed;
     }
     if (read == LineRead::End) return RecordRead::End;

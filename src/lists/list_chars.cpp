@@ -105,11 +105,58 @@ std::string CheckCharacter(uint32_t point, std::string_view text, size_t from, s
   return "character " + name + " is not in code page 437";
 }
 
-// True when every byte of text is printable ASCII.
+// True when a word of eight bytes holds a byte that is not printable ASCII: one below 20h (a
+// borrow into the byte's high bit), 7Fh (a carry into it) or one with the high bit set. Borrows
+// and carries across bytes start only at such a byte, so the word test is exact.
+bool HasUnprintableByte(uint64_t word) {
+  constexpr uint64_t Ones = 0x0101010101010101;
+  constexpr uint64_t Highs = 0x8080808080808080;
+  return (((word - Ones * 0x20) & ~word) | (word + Ones) | word) & Highs;
+}
+
+// The eight bytes at bytes as one word.
+uint64_t LoadWord(const char* bytes) {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// True when every byte of text is printable ASCII: eight bytes at a time, the last eight taken
+// whole even where they overlap the word before.
 bool IsPrintableAscii(std::string_view text) {
-  bool printable = true;
-  for (char c : text) printable &= c >= 0x20 && c < 0x7F;
-  return printable;
+  const size_t size = text.size();
+  if (size < sizeof(uint64_t)) {
+    bool printable = true;
+    for (char c : text) printable &= c >= 0x20 && c < 0x7F;
+    return printable;
+  }
+  for (size_t at = 0; at + sizeof(uint64_t) < size; at += sizeof(uint64_t)) {
+    if (HasUnprintableByte(LoadWord(text.data() + at))) return false;
+  }
+  return !HasUnprintableByte(LoadWord(text.data() + size - sizeof(uint64_t)));
+}
+
+// ConvertLabelLine for a line that is not short printable ASCII: character by character. Kept
+// apart so that the usual line does not pay for its frame.
+[[gnu::noinline]] bool ConvertOtherLine(std::string_view text, ListCharset charset,
+                                        MessageText& line, std::string& error) {
+  ClearString(line);
+  int characters = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t from = at;
+    const uint32_t point = DecodeCharacter(text, at);
+    unsigned char code = 0;
+    error = CheckCharacter(point, text, from, at, charset, code);
+    if (!error.empty()) return false;
+    ++characters;
+    AppendChar(line, code);
+  }
+  if (characters > LabelWidth) {
+    error = "line of " + std::to_string(characters) + " characters; a label line holds " +
+            std::to_string(LabelWidth);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -131,21 +178,5 @@ bool ConvertLabelLine(std::string_view text, ListCharset charset, MessageText& l
     line.Length = static_cast<uint8_t>(text.size());
     return true;
   }
-  ClearString(line);
-  int characters = 0;
-  for (size_t at = 0; at < text.size();) {
-    const size_t from = at;
-    const uint32_t point = DecodeCharacter(text, at);
-    unsigned char code = 0;
-    error = CheckCharacter(point, text, from, at, charset, code);
-    if (!error.empty()) return false;
-    ++characters;
-    AppendChar(line, code);
-  }
-  if (characters > LabelWidth) {
-    error = "line of " + std::to_string(characters) + " characters; a label line holds " +
-            std::to_string(LabelWidth);
-    return false;
-  }
-  return true;
+  return ConvertOtherLine(text, charset, line, error);
 }

@@ -1,84 +1,134 @@
 // The line reader of lists: blocks of the file, split at LF, the CR of CR LF and a leading
-// byte-order mark removed.
+// byte-order mark removed. A line is handed out where it lies in the block; the start of a line
+// that runs past the block's end is moved to the block's start before more is read after it.
 
 #include "lists/list_lines.h"
 
 #include <errno.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
-// Bytes read from the descriptor at a time.
+// Bytes read from the descriptor at a time, at least.
 constexpr size_t BlockBytes = size_t{64} * 1024;
 
 // The UTF-8 byte-order mark.
-constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-// Refills the block when it is used up; false at the end of the file or on a failure (error set).
-bool FillBlock(LineReader& reader, std::string& error) {
-  if (reader.Next < reader.End) return true;
-  if (reader.Ended) return false;
+// The first LF in bytes[0, count), or nullptr. Lines are short, so the first words are tested
+// here, eight bytes at a time, before the library's search takes over for a long line.
+const char* FindLineEnd(const char* bytes, size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t Ones = 0x0101010101010101;
+    constexpr uint64_t Highs = 0x8080808080808080;
+    constexpr size_t ShortLine = 64;
+    size_t at = 0;
+    for (; at + sizeof(uint64_t) <= count && at < ShortLine; at += sizeof(uint64_t)) {
+      uint64_t word = 0;
+      std::memcpy(&word, bytes + at, sizeof word);
+      word ^= Ones * '\n';
+      // The lowest flagged byte is the first LF: a borrow only flags bytes after a zero one.
+      const uint64_t zeros = (word - Ones) & ~word & Highs;
+      if (zeros != 0) return bytes + at + static_cast<size_t>(std::countr_zero(zeros)) / 8;
+    }
+    bytes += at;
+    count -= at;
+  }
+  return static_cast<const char*>(memchr(bytes, '\n', count));
+}
+
+// What reading more into the block gave.
+enum class MoreRead { Bytes, End, Failed };
+
+// Reads more bytes after End into the block; Failed leaves the reason in error.
+MoreRead ReadMore(LineReader& reader, std::string& error) {
+  if (reader.Ended) return MoreRead::End;
   for (;;) {
-    ssize_t got = read(reader.Descriptor, reader.Block.data(), reader.Block.size());
+    ssize_t got =
+        read(reader.Descriptor, reader.Block.data() + reader.End, reader.Block.size() - reader.End);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       error = strerror(errno);
-      return false;
+      return MoreRead::Failed;
     }
-    reader.Next = 0;
-    reader.End = static_cast<size_t>(got);
+    reader.End += static_cast<size_t>(got);
     if (got == 0) reader.Ended = true;
-    return got > 0;
+    return got > 0 ? MoreRead::Bytes : MoreRead::End;
   }
 }
 
-// Appends count bytes to line as far as MaxLineBytes allows; sets cut when some do not fit.
-void KeepBytes(std::string& line, const char* bytes, size_t count, bool& cut) {
-  size_t room = MaxLineBytes - line.size();
-  if (count > room) {
-    cut = true;
-    count = room;
+// Moves the bytes not handed out to the start of the block.
+void MoveRestToStart(LineReader& reader) {
+  const size_t rest = reader.End - reader.Next;
+  if (rest > 0 && reader.Next > 0)
+    std::memmove(reader.Block.data(), reader.Block.data() + reader.Next, rest);
+  reader.Next = 0;
+  reader.End = rest;
+}
+
+// Reads past the rest of a line longer than MaxLineBytes, up to and with its LF; false on a
+// failure (error set).
+bool SkipLongLine(LineReader& reader, std::string& error) {
+  reader.Next = reader.End = 0;
+  for (;;) {
+    const MoreRead more = ReadMore(reader, error);
+    if (more != MoreRead::Bytes) return more == MoreRead::End;
+    const void* newline = memchr(reader.Block.data(), '\n', reader.End);
+    if (newline != nullptr) {
+      reader.Next =
+          static_cast<size_t>(static_cast<const char*>(newline) - reader.Block.data()) + 1;
+      return true;
+    }
+    reader.End = 0;
   }
-  line.append(bytes, count);
 }
 
 }  // namespace
 
 void StartLines(LineReader& reader, int descriptor) {
   reader.Descriptor = descriptor;
-  reader.Block.resize(BlockBytes);
+  reader.Block.resize(MaxLineBytes + BlockBytes);
   reader.Next = reader.End = 0;
   reader.Number = 0;
   reader.Ended = false;
 }
 
-LineRead ReadLine(LineReader& reader, std::string& line, bool& cut, std::string& error) {
-  line.clear();
+LineRead ReadLine(LineReader& reader, std::string_view& line, bool& cut, std::string& error) {
   cut = false;
-  error.clear();
-  bool any = false;
-  bool ended = false;
-  while (!ended) {
-    if (!FillBlock(reader, error)) {
-      if (!error.empty()) return LineRead::Failed;
-      break;
+  size_t searched = reader.Next;  // bytes before this one hold no LF
+  const char* newline = nullptr;
+  for (;;) {
+    newline = FindLineEnd(reader.Block.data() + searched, reader.End - searched);
+    if (newline != nullptr) break;
+    if (reader.End - reader.Next > MaxLineBytes) {
+      cut = true;
+      if (!SkipLongLine(reader, error)) return LineRead::Failed;
+      line = {};
+      ++reader.Number;
+      return LineRead::Line;
     }
-    const char* start = reader.Block.data() + reader.Next;
-    size_t count = reader.End - reader.Next;
-    const void* newline = memchr(start, '\n', count);
-    if (newline != nullptr) {
-      count = static_cast<size_t>(static_cast<const char*>(newline) - start);
-      ended = true;
-    }
-    KeepBytes(line, start, count, cut);
-    reader.Next += count + (ended ? 1 : 0);
-    any = true;
+    searched = reader.End - reader.Next;
+    MoveRestToStart(reader);
+    const MoreRead more = ReadMore(reader, error);
+    if (more == MoreRead::Failed) return LineRead::Failed;
+    if (more == MoreRead::End) break;
   }
-  if (!any) return LineRead::End;
+  const char* start = reader.Block.data() + reader.Next;
+  const char* stop = newline != nullptr ? newline : reader.Block.data() + reader.End;
+  if (newline == nullptr && stop == start) return LineRead::End;
+  reader.Next = static_cast<size_t>(stop - reader.Block.data()) + (newline != nullptr ? 1 : 0);
   ++reader.Number;
-  if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
-  if (reader.Number == 1 && line.compare(0, 3, ByteOrderMark) == 0) line.erase(0, 3);
+  if (static_cast<size_t>(stop - start) > MaxLineBytes) {
+    cut = true;
+    line = {};
+    return LineRead::Line;
+  }
+  line = std::string_view(start, static_cast<size_t>(stop - start));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (reader.Number == 1 && line.substr(0, 3) == ByteOrderMark) line.remove_prefix(3);
   return LineRead::Line;
 }

@@ -2,6 +2,7 @@
 // Reading a list line by line from a descriptor, in blocks, with a bound on what a line keeps.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Bytes of one line that are kept; the rest of a longer line is read past and dropped.
@@ -10,7 +11,7 @@ inline constexpr size_t MaxLineBytes = size_t{64} * 1024;
 // A line reader over one descriptor.
 struct LineReader {
   int Descriptor = -1;      // read from its current offset on
-  std::vector<char> Block;  // bytes read and not yet handed out
+  std::vector<char> Block;  // bytes read and not yet handed out, with room for a whole line
   size_t Next = 0;          // first byte of Block not handed out
   size_t End = 0;           // end of the bytes in Block
   long Number = 0;          // number of the line last handed out, 1 for the first
@@ -23,7 +24,8 @@ enum class LineRead { Line, End, Failed };
 // Starts reading descriptor from its current offset.
 void StartLines(LineReader& reader, int descriptor);
 
-// Reads the next line into line without its LF or CR LF end (a byte-order mark before the first
-// line is dropped); cut is set when the line was longer than MaxLineBytes. Failed leaves the
-// reason in error.
-LineRead ReadLine(LineReader& reader, std::string& line, bool& cut, std::string& error);
+// Reads the next line without its LF or CR LF end (a byte-order mark before the first line is
+// dropped). line points into the reader's block and stays valid until the next read. cut is set
+// when the line was longer than MaxLineBytes; line then holds nothing to use. Failed leaves
+// the reason in error, which is left alone otherwise.
+LineRead ReadLine(LineReader& reader, std::string_view& line, bool& cut, std::string& error);

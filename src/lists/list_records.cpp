@@ -11,8 +11,9 @@ void StartRecords(RecordReader& reader, int descriptor, const ListOptions& optio
 }
 
 RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error) {
-  label = {};
-  error = {};
+  for (MessageText& line : label.Line) ClearString(line);
+  error.Line = 0;
+  error.Text.clear();
   if (reader.Format == ListFormat::Csv) return ReadCsvRecord(reader, label, error);
   return ReadTextRecord(reader, label, error);
 }

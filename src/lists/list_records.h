@@ -4,6 +4,7 @@
 #include <csv.h>
 
 #include <string>
+#include <string_view>
 
 #include "lists/label_list.h"
 #include "lists/list_lines.h"
@@ -16,7 +17,7 @@ struct RecordReader {
   ListCharset Charset = ListCharset::Ascii;  // what non-ASCII characters become
   bool HeaderLeft = false;                   // CSV: the header row is still to be skipped
   csv_parser Csv = {};                       // CSV: the parser, fed one line at a time
-  std::string Line;                          // the line being read
+  std::string_view Line;                     // the line being read, in the line reader's block
 };
 
 // How reading a record ended: a good record, a bad one (reading may go on after it), the end of

@@ -10,10 +10,9 @@ RecordRead ReadTextRecord(RecordReader& reader, LabelText& label, RecordError& e
   bool bad = false;
   for (;;) {
     bool cut = false;
-    std::string failure;
-    LineRead read = ReadLine(reader.Lines, reader.Line, cut, failure);
+    LineRead read = ReadLine(reader.Lines, reader.Line, cut, error.Text);
     if (read == LineRead::Failed) {
-      error = {0, failure};
+      error.Line = 0;
       return RecordRead::Failed;
     }
     if (read == LineRead::End || (!cut && IsBlankText(reader.Line))) {

@@ -135,6 +135,42 @@ TEST(TextListTest, EachBadRecordIsReportedAtItsLineAndReadingGoesOn) {
       Options(ListFormat::Text));
 }
 
+// Lines that run across the reader's 64 KiB blocks, and lines at and beyond the 65536 bytes a
+// line may have, with the lines after them numbered as they are in the file.
+TEST(TextListTest, LinesAcrossBlocksAndOverlongLines) {
+  std::string many;
+  std::vector<std::string> records;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = "Customer " + std::to_string(i);
+    const std::string street = std::string(static_cast<size_t>(i % 23), ' ') + "Street";
+    many += name + "\r\n" + street + "\n\n";
+    records.push_back(name + "|" + street);
+  }
+  const std::string full(MaxLineBytes, 'x');
+  const std::string filler = "A\n\n" + std::string(60000, '-') + "\n\n";
+  CheckTable(
+      {
+          {"20000 records across blocks", many, records},
+          {"65536 bytes is a line, though too long for a label",
+           full + "\n\nB\n",
+           {"1: line of 65536 characters; a label line holds 34", "B"}},
+          {"65537 bytes", full + "x\n\nB\n", {"1: line longer than 65536 bytes", "B"}},
+          {"65536 bytes and CR LF", full + "\r\n\nB\n", {"1: line longer than 65536 bytes", "B"}},
+          {"long line that starts late in a block",
+           filler + full + full + "\n\nB\n",
+           {"A", "3: line of 60000 characters; a label line holds 34",
+            "5: line longer than 65536 bytes", "B"}},
+          {"long last line without a line end",
+           "A\n\n" + full + full + full,
+           {"A", "3: line longer than 65536 bytes"}},
+      },
+      Options(ListFormat::Text));
+  CheckTable({{"CSV row of 65537 bytes",
+               "A\n" + full + "x\nB\n",
+               {"A", "2: line longer than 65536 bytes", "B"}}},
+             Options(ListFormat::Csv));
+}
+
 TEST(TextListTest, Cp437PrintsWhatTheCodePageHasAndRefusesTheRest) {
   CheckTable(
       {
