@@ -1,7 +1,6 @@
 // The test label and the label sheet: the text written to the printer, handed over one label
-// row at a time so that the printer gets it while it is made.
+// position or line end at a time so that the printer gets it while it is made.
 
-#include <algorithm>
 #include <cstring>
 
 #include "app/label_form.h"
@@ -17,6 +16,9 @@ constexpr int LabelWidth = 34;
 constexpr int LabelGap = 2;
 constexpr int PositionWidth = LabelWidth + LabelGap;
 
+// One label position of a print line: the label's characters and the gap blanks after them.
+using PositionText = CountedString<PositionWidth>;
+
 // Line ends: CR LF after lines 1 to 4 of a label row; LF CR LF after line 5, which adds the
 // empty line between label rows.
 constexpr unsigned char LineEnd[] = {'\r', '\n'};
@@ -31,22 +33,22 @@ constexpr CountedString<N> RepeatedChar(unsigned char character, int count) {
   return text;
 }
 
+// What is printed in each position left of StartColumn, gap included: 36 blanks.
+constexpr PositionText BlankPosition = RepeatedChar<PositionWidth>(' ', PositionWidth);
+
 // The line of the test label: 34 X characters.
 constexpr MessageText TestLine = RepeatedChar<LabelWidth>('X', LabelWidth);
 
-// Blank positions a print line may start with, and the bytes of the longest label row: five print
-// lines of those and a label in each column, with their ends.
-constexpr int MaxBlankPositions = MaxLabelColumns - 1;
-constexpr int MaxRowBytes =
-    MessageLineCount *
-    ((MaxBlankPositions + MaxLabelColumns) * PositionWidth + static_cast<int>(sizeof RowEnd));
-
-// Puts a label line at bytes, padded with blanks to the width of a position. All 34 characters
-// are copied, a copy of fixed size, and the blanks then put over those not in use.
-void PutLinePosition(const MessageText& line, unsigned char* bytes) {
+// A label position holding line n (1..5) of label, then blanks up to the position's width. All
+// 34 characters are copied, a copy of fixed size, and blanks then put over those not in use.
+PositionText MakeLinePosition(const LabelText& label, int n) {
+  const MessageText& line = label.Line[n - 1];
   static_assert(sizeof line.Chars == LabelWidth);
-  std::memcpy(bytes, line.Chars, LabelWidth);
-  std::memset(bytes + line.Length, ' ', PositionWidth - line.Length);
+  PositionText position;
+  std::memcpy(position.Chars, line.Chars, LabelWidth);
+  std::memset(position.Chars + line.Length, ' ', PositionWidth - line.Length);
+  position.Length = PositionWidth;
+  return position;
 }
 
 // Hands one piece to the printer; a failure ends the program with its report.
@@ -82,30 +84,19 @@ void ClosePrinter(const char* place) {
 }
 
 // Prints one row of labels: five print lines, each shifted right by StartColumn - 1 blank
-// positions and holding line n of the label of each of the ColumnCount positions. The row is made
-// whole and handed to the printer in one piece.
+// positions and holding line n of the label of each of the ColumnCount positions.
 void PrintLabelRow(const LabelText* const labels[]) {
-  unsigned char row[MaxRowBytes];
-  const int blanks = std::clamp(LabelForm.StartColumn - 1, 0, MaxBlankPositions) * PositionWidth;
-  int length = 0;
   for (int n = 1; n <= MessageLineCount; ++n) {
-    std::memset(row + length, ' ', static_cast<size_t>(blanks));
-    length += blanks;
+    for (int column = 1; column < LabelForm.StartColumn; ++column)
+      SendText(BlankPosition, "PrintLabels");
+    PositionText position;
     for (int column = 0; column < LabelForm.ColumnCount; ++column) {
-      if (column > 0 && labels[column] == labels[column - 1]) {
-        std::memcpy(row + length, row + length - PositionWidth, PositionWidth);
-      } else {
-        PutLinePosition(labels[column]->Line[n - 1], row + length);
-      }
-      length += PositionWidth;
+      if (column == 0 || labels[column] != labels[column - 1])
+        position = MakeLinePosition(*labels[column], n);
+      SendText(position, "PrintLabels");
     }
-    const bool last = n == MessageLineCount;
-    const unsigned char* end = last ? RowEnd : LineEnd;
-    const int endLength = last ? sizeof RowEnd : sizeof LineEnd;
-    std::memcpy(row + length, end, static_cast<size_t>(endLength));
-    length += endLength;
+    SendLineEnd(n, "PrintLabels");
   }
-  SendPiece(row, length, "PrintLabels");
 }
 
 // The form's sheet as a row source: RowCount rows of the form's label in every position.
