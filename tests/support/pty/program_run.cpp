@@ -34,6 +34,7 @@ ProgramRun::ProgramRun(const RunOptions& options, const std::string& binary) {
     sigemptyset(&blocked);
     for (int signal : options.BlockedSignals) sigaddset(&blocked, signal);
     sigprocmask(SIG_SETMASK, &blocked, nullptr);
+    for (int signal : options.IgnoredSignals) std::signal(signal, SIG_IGN);
     if (options.FileSizeLimit >= 0) {
       rlimit limit{};
       getrlimit(RLIMIT_FSIZE, &limit);
