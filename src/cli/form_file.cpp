@@ -200,13 +200,26 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The mode the saved file gets: the old file's, or that of a new file under the umask.
-mode_t SavedFileMode(const std::string& target) {
-  struct stat info {};
-  if (stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return NewFileMode & ~mask;
+// Gives the new file the old file's owner and group, or its group alone, as far as this user may:
+// a save by root (sudo) leaves another user's form that user's. Otherwise it is the saver's.
+void KeepOwner(int descriptor, const struct stat& old) {
+  if (fchown(descriptor, old.st_uid, old.st_gid) == 0) return;
+  int ignored = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
+  (void)ignored;
+}
+
+// Gives the new file at descriptor the old file's owner and mode, or for a first save the mode of
+// a new file under the umask; false with errno set when the mode cannot be set. The owner goes
+// first, since a change of owner clears the set-id bits that the mode then puts back.
+bool MatchOldFile(int descriptor, const std::string& target) {
+  struct stat old {};
+  if (stat(target.c_str(), &old) != 0) {
+    mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(descriptor, NewFileMode & ~mask) == 0;
+  }
+  KeepOwner(descriptor, old);
+  return fchmod(descriptor, old.st_mode & 07777) == 0;
 }
 
 // Writes all of text to descriptor; false with errno set when it cannot.
@@ -276,7 +289,7 @@ std::string SaveFormFile(const std::string& path, const LabelFormRecord& form) {
   std::string temporary = folder + "/.stikwell-form-XXXXXX";
   int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0) return std::strerror(errno);
-  bool written = fchmod(descriptor, SavedFileMode(target)) == 0 &&
+  bool written = MatchOldFile(descriptor, target) &&
                  WriteAllText(descriptor, FormatFormFile(form)) && fsync(descriptor) == 0;
   int error = errno;
   if (close(descriptor) != 0 && written) {

@@ -176,4 +176,24 @@ TEST(FormFile, SaveReplacesAtomicallyKeepingModeAndSymbolicLink) {
   EXPECT_EQ(SaveFormFile(folder.Path + "/gone/form.toml", form), "No such file or directory");
 }
 
+// A save by root (sudo) of another user's form leaves the file that user's: a file that became
+// root's would no longer open for its owner.
+TEST(FormFile, SaveKeepsTheOwnerAndGroupOfTheOldFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can save a file another user owns";
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path.empty());
+  const std::string path = folder.Path + "/theirs.toml";
+  WriteTextFile(path, "columns = 2\n");
+  constexpr uid_t OtherUser = 65534;
+  constexpr gid_t OtherGroup = 65534;
+  ASSERT_EQ(chown(path.c_str(), OtherUser, OtherGroup), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  ASSERT_EQ(SaveFormFile(path, MakeForm({"saved"}, 4, 2, 5, "LPT2")), "");
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, OtherUser);
+  EXPECT_EQ(info.st_gid, OtherGroup);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
 }  // namespace
