@@ -164,6 +164,16 @@ std::vector<FormFault> ReadFormTable(const toml::table& table, LabelFormRecord& 
   return faults;
 }
 
+// The text with every byte outside printable ASCII shown as '?': a fault may quote a key of the
+// file, and no control character of it reaches the terminal that shows the message.
+std::string PrintableText(std::string text) {
+  for (char& character : text) {
+    auto byte = static_cast<unsigned char>(character);
+    if (byte < 0x20 || byte > 0x7E) character = '?';
+  }
+  return text;
+}
+
 // TOML's basic string for a message line: quotes and backslashes escaped, nothing else needs it.
 std::string QuoteLine(std::string_view text) {
   std::string quoted = "\"";
@@ -264,8 +274,8 @@ FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
   auto first =
       std::min_element(faults.begin(), faults.end(),
                        [](const FormFault& a, const FormFault& b) { return a.Line < b.Line; });
-  outcome.Error =
-      MakeError(ExitDataError, path + ":" + std::to_string(first->Line) + ": " + first->Text);
+  outcome.Error = MakeError(
+      ExitDataError, path + ":" + std::to_string(first->Line) + ": " + PrintableText(first->Text));
   return outcome;
 }
 

@@ -51,6 +51,9 @@ TEST(FormFile, InvalidFilesAreNamedWithTheirLineAndStatus65) {
       {"columns = 1\ncolumns = 2\n", "2: "},  // toml++'s own text follows
       {"columns = \n", "1: "},
       {"lines = [\"\xFF\"]\n", "1: "},
+      // A quoted key's control characters never reach the terminal that shows the message.
+      {"\"\\u001b]0;title\\u0007\" = 1\n", "1: unknown key '?]0;title?'\n"},
+      {"columns = 2\n\"two\\nlines\" = 1\n", "2: unknown key 'two?lines'\n"},
   };
   for (const Case& c : cases) {
     WriteTextFile(form, c.Text);
