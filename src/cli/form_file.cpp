@@ -164,6 +164,16 @@ std::vector<FormFault> ReadFormTable(const toml::table& table, LabelFormRecord& 
   return faults;
 }
 
+// The text with every byte outside printable ASCII shown as '?': a fault may quote a key of the
+// file, and no control character of it reaches the terminal that shows the message.
+std::string PrintableText(std::string text) {
+  for (char& character : text) {
+    auto byte = static_cast<unsigned char>(character);
+    if (byte < 0x20 || byte > 0x7E) character = '?';
+  }
+  return text;
+}
+
 // TOML's basic string for a message line: quotes and backslashes escaped, nothing else needs it.
 std::string QuoteLine(std::string_view text) {
   std::string quoted = "\"";
@@ -200,13 +210,26 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The mode the saved file gets: the old file's, or that of a new file under the umask.
-mode_t SavedFileMode(const std::string& target) {
-  struct stat info {};
-  if (stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return NewFileMode & ~mask;
+// Gives the new file the old file's owner and group, or its group alone, as far as this user may:
+// a save by root (sudo) leaves another user's form that user's. Otherwise it is the saver's.
+void KeepOwner(int descriptor, const struct stat& old) {
+  if (fchown(descriptor, old.st_uid, old.st_gid) == 0) return;
+  int ignored = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
+  (void)ignored;
+}
+
+// Gives the new file at descriptor the old file's owner and mode, or for a first save the mode of
+// a new file under the umask; false with errno set when the mode cannot be set. The owner goes
+// first, since a change of owner clears the set-id bits that the mode then puts back.
+bool MatchOldFile(int descriptor, const std::string& target) {
+  struct stat old {};
+  if (stat(target.c_str(), &old) != 0) {
+    mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(descriptor, NewFileMode & ~mask) == 0;
+  }
+  KeepOwner(descriptor, old);
+  return fchmod(descriptor, old.st_mode & 07777) == 0;
 }
 
 // Writes all of text to descriptor; false with errno set when it cannot.
@@ -251,8 +274,8 @@ FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
   auto first =
       std::min_element(faults.begin(), faults.end(),
                        [](const FormFault& a, const FormFault& b) { return a.Line < b.Line; });
-  outcome.Error =
-      MakeError(ExitDataError, path + ":" + std::to_string(first->Line) + ": " + first->Text);
+  outcome.Error = MakeError(
+      ExitDataError, path + ":" + std::to_string(first->Line) + ": " + PrintableText(first->Text));
   return outcome;
 }
 
@@ -276,7 +299,7 @@ std::string SaveFormFile(const std::string& path, const LabelFormRecord& form) {
   std::string temporary = folder + "/.stikwell-form-XXXXXX";
   int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0) return std::strerror(errno);
-  bool written = fchmod(descriptor, SavedFileMode(target)) == 0 &&
+  bool written = MatchOldFile(descriptor, target) &&
                  WriteAllText(descriptor, FormatFormFile(form)) && fsync(descriptor) == 0;
   int error = errno;
   if (close(descriptor) != 0 && written) {

@@ -24,6 +24,6 @@ FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form);
 std::string FormatFormFile(const LabelFormRecord& form);
 
 // Writes form to path atomically: a new file in the same folder, fsync, rename over the old one.
-// The file's mode is kept, and a symbolic link stays a link: its target is replaced. Returns
-// empty, or why the save failed.
+// The file's owner (as far as this user may) and mode are kept, and a symbolic link stays a link:
+// its target is replaced. Returns empty, or why the save failed.
 std::string SaveFormFile(const std::string& path, const LabelFormRecord& form);

@@ -51,6 +51,9 @@ TEST(FormFile, InvalidFilesAreNamedWithTheirLineAndStatus65) {
       {"columns = 1\ncolumns = 2\n", "2: "},  // toml++'s own text follows
       {"columns = \n", "1: "},
       {"lines = [\"\xFF\"]\n", "1: "},
+      // A quoted key's control characters never reach the terminal that shows the message.
+      {"\"\\u001b]0;title\\u0007\" = 1\n", "1: unknown key '?]0;title?'\n"},
+      {"columns = 2\n\"two\\nlines\" = 1\n", "2: unknown key 'two?lines'\n"},
   };
   for (const Case& c : cases) {
     WriteTextFile(form, c.Text);
@@ -174,6 +177,26 @@ TEST(FormFile, SaveReplacesAtomicallyKeepingModeAndSymbolicLink) {
 
   // A folder that is gone is a failure with its reason, and nothing is written anywhere.
   EXPECT_EQ(SaveFormFile(folder.Path + "/gone/form.toml", form), "No such file or directory");
+}
+
+// A save by root (sudo) of another user's form leaves the file that user's: a file that became
+// root's would no longer open for its owner.
+TEST(FormFile, SaveKeepsTheOwnerAndGroupOfTheOldFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can save a file another user owns";
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path.empty());
+  const std::string path = folder.Path + "/theirs.toml";
+  WriteTextFile(path, "columns = 2\n");
+  constexpr uid_t OtherUser = 65534;
+  constexpr gid_t OtherGroup = 65534;
+  ASSERT_EQ(chown(path.c_str(), OtherUser, OtherGroup), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  ASSERT_EQ(SaveFormFile(path, MakeForm({"saved"}, 4, 2, 5, "LPT2")), "");
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, OtherUser);
+  EXPECT_EQ(info.st_gid, OtherGroup);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 }  // namespace

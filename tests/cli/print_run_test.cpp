@@ -186,4 +186,35 @@ TEST(PrintRun, InheritedSignalMaskAndFileSizeLimit) {
   close(reader);
 }
 
+// A signal the parent set to be ignored (nohup, a background job of a script) is the caller's
+// choice: it does not end the run, which prints the whole sheet.
+TEST(PrintRun, SignalsIgnoredAtStartStayIgnored) {
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path.empty());
+  const std::string fifo = folder.Path + "/printer";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string sheet = ExpectedSheet({{"kept", "", "", "", ""}, 1, 1, 2000});
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    RunOptions options = PrintingTo(fifo, {"--print", "--amount", "2000", "--line1", "kept"});
+    options.IgnoredSignals = {signal};
+    ProgramRun run(options);
+    for (int i = 0; i < GuardMs && !PipeNearlyFull(reader); ++i) usleep(1000);
+    ASSERT_TRUE(PipeNearlyFull(reader));
+    kill(run.Pid(), signal);
+    fcntl(reader, F_SETFL, 0);
+    std::string printed;
+    char chunk[65536];
+    ssize_t count = 0;
+    while ((count = read(reader, chunk, sizeof chunk)) > 0)
+      printed.append(chunk, static_cast<size_t>(count));
+    RunResult result = run.Finish();
+    EXPECT_EQ(result.Signal, 0) << signal;
+    EXPECT_EQ(result.ExitCode, 0) << signal << " " << result.Stderr;
+    EXPECT_EQ(printed, sheet) << signal;
+    close(reader);
+  }
+}
+
 }  // namespace

@@ -29,6 +29,14 @@ void OpenStandardDescriptors() {
   }
 }
 
+// Lets signal end the run, unless the parent set it to be ignored (nohup, a script's background
+// job): that choice is the caller's and stays.
+void CatchEndingSignal(int signal, const struct sigaction& action) {
+  struct sigaction inherited = {};
+  if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) return;
+  sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 void StartWithoutScreen() {
@@ -42,5 +50,5 @@ void StartWithoutScreen() {
   struct sigaction action = {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = EndOnSignal;
-  for (int signal : EndingSignals) sigaction(signal, &action, nullptr);
+  for (int signal : EndingSignals) CatchEndingSignal(signal, action);
 }

@@ -34,6 +34,10 @@ ProgramRun::ProgramRun(const RunOptions& options, const std::string& binary) {
     sigemptyset(&blocked);
     for (int signal : options.BlockedSignals) sigaddset(&blocked, signal);
     sigprocmask(SIG_SETMASK, &blocked, nullptr);
+    // What the test runner itself ignores (a background job of a script ignores SIGINT) is not
+    // passed on: the program starts with the dispositions the test asks for.
+    for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+    for (int signal : options.IgnoredSignals) std::signal(signal, SIG_IGN);
     if (options.FileSizeLimit >= 0) {
       rlimit limit{};
       getrlimit(RLIMIT_FSIZE, &limit);
