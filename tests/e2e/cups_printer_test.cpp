@@ -1,12 +1,9 @@
 // CUPS queues and IPP printers as printer ports, through the real program on a pseudo-terminal
 // and a real cupsd of the tests' own (support/cups_server.h).
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +16,7 @@
 #include "support/pty/e2e_support.h"
 #include "support/pty/program_run.h"
 #include "support/pty/pty_session.h"
+#include "support/silent_server.h"
 
 namespace {
 
@@ -144,22 +142,15 @@ TEST_F(CupsPrinterTest, PausedRejectingMissingOrUnreachableQueueIsNotReadyAndGet
   ASSERT_TRUE(Server->AddQueue("rejecting"));
   ASSERT_TRUE(Server->Run("cupsreject rejecting"));
   // A server that takes the connection and never answers.
-  int silent = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(silent, 8), 0);
-  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::string silentServer = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const SilentServer silent;
+  ASSERT_FALSE(silent.Address.empty());
 
   const std::string cases[] = {
       "cups:paused",
       "cups:rejecting",
       "cups:nosuchqueue",
       std::string("ipp://") + DeadServer + "/printers/paused",
-      "ipp://" + silentServer + "/printers/paused",
+      "ipp://" + silent.Address + "/printers/paused",
   };
   for (const std::string& target : cases) {
     SCOPED_TRACE(target);
@@ -176,7 +167,6 @@ TEST_F(CupsPrinterTest, PausedRejectingMissingOrUnreachableQueueIsNotReadyAndGet
     ASSERT_TRUE(session.WaitForExit(GuardMs));
     EXPECT_EQ(session.ExitCode(), 0);
   }
-  close(silent);
   for (const char* queue : {"paused", "rejecting"}) {
     EXPECT_EQ(Server->JobsListed(queue, "all"), "") << queue << " got a job";
   }

@@ -17,17 +17,6 @@ namespace {
 // A folder of its own for targets.
 using PrinterFaultTest = ScratchFolderTest;
 
-// Bytes read so far by the process, from /proc; it grows when the program reads the terminal.
-long long BytesReadBy(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string name;
-  long long value = 0;
-  while (io >> name >> value) {
-    if (name == "rchar:") return value;
-  }
-  return -1;
-}
-
 // Starts the program with LPT1 going to target, makes the job 99999 rows and waits for the form.
 void StartWithLongJob(PtySession& session) {
   ASSERT_TRUE(session.WaitForText("Amount to print:", GuardMs));

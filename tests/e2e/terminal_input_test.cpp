@@ -25,17 +25,6 @@ bool FormShown(PtySession& session) {
          !session.CursorVisible();
 }
 
-// The program's count of bytes read, from /proc/PID/io.
-long long BytesReadBy(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string name;
-  long long value = 0;
-  while (io >> name >> value) {
-    if (name == "rchar:") return value;
-  }
-  return -1;
-}
-
 // Sends bytes and waits until the program has read them.
 void SendAndWaitForTheRead(PtySession& session, const std::string& bytes) {
   const long long before = BytesReadBy(session.Pid());

@@ -3,12 +3,9 @@
 
 #include "platform/printer_device.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -25,6 +22,7 @@
 #include "screen/form_screen.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
+#include "support/silent_server.h"
 
 namespace {
 
@@ -133,21 +131,15 @@ TEST_F(PrinterDeviceTest, FilesPrintWhereverTheirPathLeads) {
 
 TEST_F(PrinterDeviceTest, PrintServerThatCannotBeReachedWhenOpenedIsNotReady) {
   // A server that takes the connection and never answers, and a port where nothing listens.
-  int silent = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(silent, 8), 0);
-  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const SilentServer silent;
+  ASSERT_FALSE(silent.Address.empty());
   struct Case {
     std::string Target;
     int Number;
   };
   const Case cases[] = {
       {"ipp://127.0.0.1:1/printers/labels", 152},
-      {"ipp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/printers/labels", 152},
+      {"ipp://" + silent.Address + "/printers/labels", 152},
       {"ipp://", 160},  // names no printer
   };
   // The checks would stop at "Print not ready."; the server goes away between check and open.
@@ -161,7 +153,6 @@ TEST_F(PrinterDeviceTest, PrintServerThatCannotBeReachedWhenOpenedIsNotReady) {
     EXPECT_EQ(PrintJobsBegun(), PrintJobsEnded());
   }
   ClearPrinterStatusOverride();
-  close(silent);
 }
 
 TEST_F(PrinterDeviceTest, CreatedFileTakesTheUmask) {

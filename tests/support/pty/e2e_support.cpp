@@ -150,6 +150,16 @@ ProcessStat ReadProcessStat(pid_t pid) {
   return stat;
 }
 
+long long BytesReadBy(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return -1;
+}
+
 bool InSystemCall(pid_t pid, long number, long& firstArgument) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
   long called = -1;

@@ -73,6 +73,10 @@ struct ProcessStat {
 // Reads the scheduler state and the processor time of a process from /proc/PID/stat.
 ProcessStat ReadProcessStat(pid_t pid);
 
+// The count of bytes the process has read so far (rchar of /proc/PID/io), or -1; it grows when the
+// program reads its terminal.
+long long BytesReadBy(pid_t pid);
+
 // True when the process is blocked in system call number (from /proc/PID/syscall), whose first
 // argument is then put in firstArgument.
 bool InSystemCall(pid_t pid, long number, long& firstArgument);

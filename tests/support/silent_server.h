@@ -1,0 +1,16 @@
+#pragma once
+// A print server that takes connections and never answers: a socket listening on a free port of
+// 127.0.0.1 that nothing accepts from, closed when the object goes.
+
+#include <string>
+
+struct SilentServer {
+  SilentServer();
+  ~SilentServer();
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  int Socket = -1;
+  // "127.0.0.1:PORT", or empty when the socket could not be set up.
+  std::string Address;
+};
