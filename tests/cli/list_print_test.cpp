@@ -16,14 +16,6 @@
 
 namespace {
 
-// A run with LPT1 printing into the file printer, standard input /dev/null.
-RunOptions PrintingTo(const std::string& printer, std::vector<std::string> args) {
-  RunOptions options;
-  options.Args = std::move(args);
-  options.Env = {{"STIKWELL_LPT1", printer}};
-  return options;
-}
-
 // The program run through sh with its standard input a pipe from cat (pipe) or redirected from
 // the file (not pipe), with args after it.
 RunResult RunWithInput(const std::string& printer, const std::string& input, bool pipe,

@@ -18,14 +18,6 @@
 
 namespace {
 
-// Options that print LPT1 into path.
-RunOptions PrintingTo(const std::string& path, std::vector<std::string> args) {
-  RunOptions options;
-  options.Args = std::move(args);
-  options.Env = {{"STIKWELL_LPT1", path}};
-  return options;
-}
-
 TEST(PrintRun, LabelsAreTheFormsSheetByteForByte) {
   const ScratchFolder folder;
   ASSERT_FALSE(folder.Path.empty());

@@ -109,3 +109,10 @@ void WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << text;
 }
+
+RunOptions PrintingTo(const std::string& path, std::vector<std::string> args) {
+  RunOptions options;
+  options.Args = std::move(args);
+  options.Env = {{"STIKWELL_LPT1", path}};
+  return options;
+}

@@ -51,5 +51,8 @@ RunResult RunToEnd(const RunOptions& options);
 // Runs the program with args to its end, standard input /dev/null, in the test's environment.
 RunResult RunWithArgs(const std::vector<std::string>& args);
 
+// Options for a run with args whose LPT1 prints into path.
+RunOptions PrintingTo(const std::string& path, std::vector<std::string> args);
+
 // Writes text as the whole content of the file at path.
 void WriteTextFile(const std::string& path, const std::string& text);
