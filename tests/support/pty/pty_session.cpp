@@ -91,14 +91,25 @@ int MillisecondsLeft(Clock::time_point deadline) {
   _exit(127);
 }
 
+// How often the interactive stand-in shell looks for its job's stops and for commands.
+constexpr int ShellTickMs = 2;
+
+// What the interactive stand-in shell writes when its job stops, and for its `fg`.
+constexpr char StoppedLine[] = "\r\n[1]+  Stopped\r\n$ ";
+constexpr char ForegroundLine[] = "fg\r\n";
+
 // The stand-in shell, in the session's leader between fork and exec: starts the program in a
 // process group of its own, hands it the terminal's foreground, tells its pid through pidPipe and
-// passes on how it ended. Only async-signal-safe calls.
-[[noreturn]] void RunJobShell(int slave, int pidPipe, int stdoutFd, const char* directory,
-                              char* const* arguments, char* const* environment,
-                              const sigset_t& blocked, const rlimit& fileSize) {
+// passes on how it ended. Interactive, it takes the terminal back when the job stops and obeys
+// the test's commands from commandPipe ('f': fg). Only async-signal-safe calls.
+[[noreturn]] void RunJobShell(int slave, int pidPipe, int commandPipe, bool interactive,
+                              int stdoutFd, const char* directory, char* const* arguments,
+                              char* const* environment, const sigset_t& blocked,
+                              const rlimit& fileSize) {
   int ready[2];
   if (pipe(ready) != 0) _exit(126);
+  termios shellModes{};
+  tcgetattr(slave, &shellModes);
   const pid_t job = fork();
   if (job < 0) _exit(126);
   if (job == 0) {
@@ -108,6 +119,7 @@ int MillisecondsLeft(Clock::time_point deadline) {
     }
     close(ready[0]);
     close(pidPipe);
+    if (commandPipe >= 0) close(commandPipe);
     ExecChild(slave, stdoutFd, directory, arguments, environment, blocked, fileSize);
   }
   close(ready[0]);
@@ -117,12 +129,40 @@ int MillisecondsLeft(Clock::time_point deadline) {
   (void)!write(pidPipe, &job, sizeof job);
   close(pidPipe);
   close(ready[1]);
-  close(slave);
   if (stdoutFd > STDERR_FILENO) close(stdoutFd);
-  for (int fd = 0; fd <= STDERR_FILENO; ++fd) close(fd);
+  for (int fd = 0; fd <= STDERR_FILENO; ++fd) {
+    if (fd != slave) close(fd);
+  }
+  if (!interactive) close(slave);
   int status = 0;
-  while (waitpid(job, &status, 0) < 0) {
-    if (errno != EINTR) _exit(126);
+  for (;;) {
+    if (interactive && commandPipe >= 0) {
+      pollfd command = {commandPipe, POLLIN, 0};
+      if (poll(&command, 1, ShellTickMs) > 0) {
+        char word = 0;
+        if (read(commandPipe, &word, 1) != 1) {
+          close(commandPipe);
+          commandPipe = -1;
+        } else if (word == 'f') {
+          // What was typed at the prompt is the shell's: the command line it has read.
+          tcflush(slave, TCIFLUSH);
+          (void)!write(slave, ForegroundLine, sizeof ForegroundLine - 1);
+          tcsetpgrp(slave, job);
+          killpg(job, SIGCONT);
+        }
+      }
+    }
+    const pid_t got = waitpid(job, &status, interactive ? WNOHANG | WUNTRACED : 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) _exit(126);
+    if (got == 0) {
+      if (commandPipe < 0) poll(nullptr, 0, ShellTickMs);
+      continue;
+    }
+    if (!WIFSTOPPED(status)) break;
+    tcsetpgrp(slave, getpgrp());
+    tcsetattr(slave, TCSANOW, &shellModes);
+    (void)!write(slave, StoppedLine, sizeof StoppedLine - 1);
   }
   if (WIFSIGNALED(status)) {
     ::signal(WTERMSIG(status), SIG_DFL);
@@ -225,18 +265,27 @@ void PtySession::Start(const PtyOptions& options, const std::string& binary) {
   int pidPipe[2] = {-1, -1};
   if (options.AsJob && pipe2(pidPipe, O_CLOEXEC) != 0)
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
+  int commandPipe[2] = {-1, -1};
+  const bool interactive = options.AsJob && options.ShellTakesStops;
+  if (interactive && pipe2(commandPipe, O_CLOEXEC) != 0)
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
   Child = fork();
   if (Child == 0) {
     setsid();
     if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
     if (options.AsJob) {
       close(pidPipe[0]);
-      RunJobShell(slave, pidPipe[1], stdoutFd, directory, arguments.data(), environment.data(),
-                  blocked, fileSize);
+      if (interactive) close(commandPipe[1]);
+      RunJobShell(slave, pidPipe[1], commandPipe[0], interactive, stdoutFd, directory,
+                  arguments.data(), environment.data(), blocked, fileSize);
     }
     ExecChild(slave, stdoutFd, directory, arguments.data(), environment.data(), blocked, fileSize);
   }
   Program = Child;
+  if (interactive) {
+    close(commandPipe[0]);
+    ShellCommands = commandPipe[1];
+  }
   if (options.AsJob && Child > 0) {
     close(pidPipe[1]);
     pid_t job = -1;
@@ -268,6 +317,7 @@ PtySession::~PtySession() {
   }
   if (Master >= 0) close(Master);
   if (StdoutPipe >= 0) close(StdoutPipe);
+  if (ShellCommands >= 0) close(ShellCommands);
   vterm_free(Terminal);
 }
 
@@ -443,6 +493,36 @@ void PtySession::HangUp() {
 }
 
 pid_t PtySession::Pid() const { return Program; }
+
+bool PtySession::SendWithin(std::string_view bytes, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Master >= 0 && !bytes.empty()) {
+    const ssize_t written = write(Master, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      if (MillisecondsLeft(deadline) == 0) return false;
+      Pump(PumpTickMs);
+      continue;
+    }
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return bytes.empty();
+}
+
+void PtySession::ShellForeground() {
+  if (ShellCommands >= 0) (void)!write(ShellCommands, "f", 1);
+}
+
+pid_t PtySession::ForegroundGroup() const { return Master >= 0 ? tcgetpgrp(Master) : -1; }
+
+void PtySession::PumpWaiting() {
+  for (;;) {
+    pollfd ready = {Master, POLLIN, 0};
+    if (Master < 0 || TerminalClosed || poll(&ready, 1, 0) <= 0) return;
+    ReadTerminal();
+  }
+}
 
 void AppendUtf8(std::string& text, uint32_t code) {
   if (code < 0x80) {
