@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "app/program.h"
 #include "platform/codec/glyphs.h"
 #include "platform/codec/presenter.h"

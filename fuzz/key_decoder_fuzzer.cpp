@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   LoadTerminal(data[0] & 3);
   StartKeyDecoder((data[0] & 4) == 0);
-  ClearKeyQueue();
+  EmptyKeyQueue();
   size_t at = 1;
   FedBytes fed;
   long silences = 0;

@@ -16,8 +16,8 @@
 
 namespace {
 
-// Stores an option's value in the command line; returns why the value is wrong, or empty.
-using OptionStore = std::string (*)(CommandLine& line, const char* value);
+// Stores an option's value in the command line; a usage failure says why the value is wrong.
+using OptionStore = Outcome (*)(CommandLine& line, const char* value);
 
 // One option: its names, its value's name in the usage (null when it takes none), its help line
 // and what it stores.
@@ -38,37 +38,37 @@ std::optional<int32_t> ParseDecimal(std::string_view text) {
   return value;
 }
 
-std::string StoreMode(CommandLine& line, RunMode mode) {
-  if (line.ModeGiven && line.Mode != mode) return "--print and --test cannot be used together";
+Outcome StoreMode(CommandLine& line, RunMode mode) {
+  if (line.ModeGiven && line.Mode != mode) return Failure(ExitUsage, "--print and --test cannot be used together");
   line.Mode = mode;
   line.ModeGiven = true;
   return {};
 }
 
-std::string StoreLine(CommandLine& line, int n, const char* value) {
+Outcome StoreLine(CommandLine& line, int n, const char* value) {
   const char* fault = MessageLineFault(value);
-  if (fault != nullptr) return fault;
+  if (fault != nullptr) return Failure(ExitUsage, fault);
   line.Fields.Lines[n - 1] = value;
   return {};
 }
 
-std::string StoreColumnValue(std::optional<int16_t>& field, const char* value) {
+Outcome StoreColumnValue(std::optional<int16_t>& field, const char* value) {
   std::optional<int32_t> number = ParseDecimal(value);
-  if (!number || !ColumnValueFits(*number)) return "must be a number from 1 to 9";
+  if (!number || !ColumnValueFits(*number)) return Failure(ExitUsage, "must be a number from 1 to 9");
   field = static_cast<int16_t>(*number);
   return {};
 }
 
-std::string StoreAmount(CommandLine& line, const char* value) {
+Outcome StoreAmount(CommandLine& line, const char* value) {
   std::optional<int32_t> number = ParseDecimal(value);
-  if (!number || !RowCountFits(*number)) return "must be a number from 1 to 99999";
+  if (!number || !RowCountFits(*number)) return Failure(ExitUsage, "must be a number from 1 to 99999");
   line.Fields.Amount = *number;
   return {};
 }
 
-std::string StorePortOption(CommandLine& line, const char* value) {
+Outcome StorePortOption(CommandLine& line, const char* value) {
   LabelFormRecord probe = {};
-  if (!StorePort(probe, value)) return "must be LPT1, LPT2 or LPT3";
+  if (!StorePort(probe, value)) return Failure(ExitUsage, "must be LPT1, LPT2 or LPT3");
   line.Fields.Port = value;
   return {};
 }
@@ -76,20 +76,20 @@ std::string StorePortOption(CommandLine& line, const char* value) {
 // Most labels a list prints for each record.
 constexpr int32_t MaxCopies = 99999;
 
-std::string StoreCopies(CommandLine& line, const char* value) {
+Outcome StoreCopies(CommandLine& line, const char* value) {
   std::optional<int32_t> number = ParseDecimal(value);
-  if (!number || *number < 1 || *number > MaxCopies) return "must be a number from 1 to 99999";
+  if (!number || *number < 1 || *number > MaxCopies) return Failure(ExitUsage, "must be a number from 1 to 99999");
   line.List.Copies = *number;
   return {};
 }
 
-std::string StoreCharset(CommandLine& line, const char* value) {
+Outcome StoreCharset(CommandLine& line, const char* value) {
   if (strcasecmp(value, "ascii") == 0) {
     line.List.Charset = ListCharset::Ascii;
   } else if (strcasecmp(value, "cp437") == 0) {
     line.List.Charset = ListCharset::Cp437;
   } else {
-    return "must be ascii or cp437";
+    return Failure(ExitUsage, "must be ascii or cp437");
   }
   return {};
 }
@@ -120,19 +120,19 @@ const OptionRow OptionRows[] = {
   { "port",     'P', "LPTn",  "printer port: LPT1, LPT2 or LPT3 (any case)",
     StorePortOption },
   { "list",     'l', "FILE",  "with --print: one label per record of FILE; - is stdin",
-    [](CommandLine& l, const char* v) { l.List.Path = v; return std::string(); } },
+    [](CommandLine& l, const char* v) { l.List.Path = v; return Outcome(); } },
   { "csv",      0,   nullptr, "read the list as CSV (default for FILE ending in .csv)",
-    [](CommandLine& l, const char*) { l.List.Csv = true; return std::string(); } },
+    [](CommandLine& l, const char*) { l.List.Csv = true; return Outcome(); } },
   { "header",   0,   nullptr, "CSV list: the first row names the fields, not printed",
-    [](CommandLine& l, const char*) { l.List.Header = true; return std::string(); } },
+    [](CommandLine& l, const char*) { l.List.Header = true; return Outcome(); } },
   { "copies",   0,   "N",     "with --list: labels per record, 1 to 99999 (default 1)",
     StoreCopies },
   { "charset",  0,   "NAME",  "with --list: ascii (default) or cp437 for non-ASCII",
     StoreCharset },
   { "help",     'h', nullptr, "show this help and exit",
-    [](CommandLine& l, const char*) { l.Help = true; return std::string(); } },
+    [](CommandLine& l, const char*) { l.Help = true; return Outcome(); } },
   { "version",  'V', nullptr, "show the version and exit",
-    [](CommandLine& l, const char*) { l.Version = true; return std::string(); } },
+    [](CommandLine& l, const char*) { l.Version = true; return Outcome(); } },
 };
 // clang-format on
 
@@ -172,37 +172,37 @@ GetoptTables MakeGetoptTables() {
 }
 
 // The usage error for what getopt_long returned as '?' or ':'.
-CliError OptionError(int result, char** argv) {
+Outcome OptionError(int result, char** argv) {
   const OptionRow* row = FindOptionRow(optopt);
   const std::string typed = argv[optind - 1];
   if (result == ':' && row != nullptr)
-    return MakeError(ExitUsage, "option '--" + std::string(row->Long) + "' needs a value");
+    return Failure(ExitUsage, "option '--" + std::string(row->Long) + "' needs a value");
   if (row != nullptr)
-    return MakeError(ExitUsage, "option '--" + std::string(row->Long) + "' takes no value");
+    return Failure(ExitUsage, "option '--" + std::string(row->Long) + "' takes no value");
   if (optopt != 0 && typed.rfind("--", 0) != 0)
-    return MakeError(ExitUsage, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-  return MakeError(ExitUsage, "unknown or ambiguous option '" + typed + "'");
+    return Failure(ExitUsage, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+  return Failure(ExitUsage, "unknown or ambiguous option '" + typed + "'");
 }
 
 // The usage error for a wrong value of an option.
-CliError ValueError(const OptionRow& row, const char* value, const std::string& reason) {
-  if (row.ValueName == nullptr) return MakeError(ExitUsage, reason);
-  return MakeError(ExitUsage, "--" + std::string(row.Long) + " '" + value + "': " + reason);
+Outcome ValueError(const OptionRow& row, const char* value, const std::string& reason) {
+  if (row.ValueName == nullptr) return Failure(ExitUsage, reason);
+  return Failure(ExitUsage, "--" + std::string(row.Long) + " '" + value + "': " + reason);
 }
 
 // The usage error when columns and start do not fit together, naming the option(s) given.
-CliError ColumnsError(const FieldOptions& fields, const LabelFormRecord& form) {
+Outcome ColumnsError(const FieldOptions& fields, const LabelFormRecord& form) {
   std::string given;
   if (fields.Columns) given += "--columns " + std::to_string(form.ColumnCount);
   if (fields.Columns && fields.Start) given += " and ";
   if (fields.Start) given += "--start " + std::to_string(form.StartColumn);
   if (!fields.Columns) given += " with columns " + std::to_string(form.ColumnCount);
   if (!fields.Start) given += " with start " + std::to_string(form.StartColumn);
-  return MakeError(ExitUsage, given + ": columns + start must be at most 10");
+  return Failure(ExitUsage, given + ": columns + start must be at most 10");
 }
 
 // The usage error of list options that do not go together, or none.
-CliError ListOptionsError(const CommandLine& line) {
+Outcome ListOptionsError(const CommandLine& line) {
   const ListRequest& list = line.List;
   if (!list.Path) {
     const char* stray = list.Csv       ? "--csv"
@@ -211,20 +211,20 @@ CliError ListOptionsError(const CommandLine& line) {
                         : list.Charset ? "--charset"
                                        : nullptr;
     if (stray == nullptr) return {};
-    return MakeError(ExitUsage, std::string(stray) + " needs --list");
+    return Failure(ExitUsage, std::string(stray) + " needs --list");
   }
-  if (line.Mode != RunMode::Print) return MakeError(ExitUsage, "--list needs --print");
+  if (line.Mode != RunMode::Print) return Failure(ExitUsage, "--list needs --print");
   if (line.Fields.Amount)
-    return MakeError(ExitUsage,
+    return Failure(ExitUsage,
                      "--amount cannot be used with --list (--copies sets the labels "
                      "for each record)");
   for (int n = 1; n <= MessageLineCount; ++n) {
     if (line.Fields.Lines[n - 1])
-      return MakeError(ExitUsage, "--line" + std::to_string(n) +
+      return Failure(ExitUsage, "--line" + std::to_string(n) +
                                       " cannot be used with --list (the records are the lines)");
   }
   if (list.Header && MakeListOptions(list).Format != ListFormat::Csv)
-    return MakeError(ExitUsage, "--header needs a CSV list (--csv, or a FILE ending in .csv)");
+    return Failure(ExitUsage, "--header needs a CSV list (--csv, or a FILE ending in .csv)");
   return {};
 }
 
@@ -254,9 +254,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     }
     const OptionRow* row = FindOptionRow(result);
     if (row == nullptr) continue;
-    std::string reason = row->Store(parsed.Line, optarg);
-    if (!reason.empty()) {
-      parsed.Error = ValueError(*row, optarg, reason);
+    Outcome stored = row->Store(parsed.Line, optarg);
+    if (stored.Failed()) {
+      parsed.Error = ValueError(*row, optarg, stored.Reasons.front());
       return parsed;
     }
     if (parsed.Line.Help || parsed.Line.Version) return parsed;
@@ -264,11 +264,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (optind < argc) parsed.Line.FormPath = argv[optind++];
   if (optind < argc) {
     parsed.Error =
-        MakeError(ExitUsage, "one FORM only; extra argument '" + std::string(argv[optind]) + "'");
+        Failure(ExitUsage, "one FORM only; extra argument '" + std::string(argv[optind]) + "'");
     return parsed;
   }
   parsed.Error = ListOptionsError(parsed.Line);
-  if (parsed.Error.Status != 0) return parsed;
+  if (parsed.Error.Failed()) return parsed;
   const FieldOptions& fields = parsed.Line.Fields;
   if (fields.Columns && fields.Start && !ColumnsFit(*fields.Columns, *fields.Start)) {
     LabelFormRecord form = {};
@@ -279,7 +279,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   return parsed;
 }
 
-CliError ApplyFieldOptions(const FieldOptions& fields, LabelFormRecord& form) {
+Outcome ApplyFieldOptions(const FieldOptions& fields, LabelFormRecord& form) {
   for (int n = 1; n <= MessageLineCount; ++n) {
     if (fields.Lines[n - 1]) StoreMessageLine(form, n, *fields.Lines[n - 1]);
   }

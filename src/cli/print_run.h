@@ -1,7 +1,7 @@
 #pragma once
 // --print and --test: the form's own printer checks and printing, without a screen.
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "cli/command_line.h"
 #include "lists/label_list.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "entry/field_rules.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/list_model.h"
+#include "support/sheet_model.h"
 #include "support/pty/program_run.h"
 #include "support/scratch_folder.h"
 

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "app/program.h"
-#include "platform/core/printer_test_seam.h"
+#include "support/printer_job.h"
 #include "printing/label_printing.h"
 #include "screen/form_screen.h"
 #include "support/scratch_folder.h"
@@ -31,7 +31,7 @@ class LabelSheetTest : public ::testing::Test {
     StartScriptedForm();
   }
   void TearDown() override {
-    DiscardPrinterDevice();
+    ForgetPrinterJob();
     unsetenv("STIKWELL_LPT1");
   }
   std::string Printed() const { return ReadFile(Output); }

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/clock.h"
+#include "base/files.h"
 #include "platform/codec/key_decoder.h"
 #include "platform/codec/presenter.h"
 #include "platform/codec/terminfo.h"
@@ -81,31 +83,16 @@ volatile sig_atomic_t Ending = 0;
 volatile sig_atomic_t ParkOnSignal = 0;  // the screen is placed: the shell's prompt goes below it
 volatile sig_atomic_t GivenBack = 0;     // the terminal is given back (a stop, or the end)
 
-// Writes all of count bytes to fd, continuing after short writes and interrupts; false when the
-// file refuses them.
-bool WriteAll(int fd, const char* bytes, int count) {
-  while (count > 0) {
-    ssize_t written = write(fd, bytes, static_cast<size_t>(count));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<int>(written);
-  }
-  return true;
-}
-
 // Writes a text to standard error; for the lines that say why the program cannot start.
 void SayOnStandardError(const char* text) {
-  WriteAll(STDERR_FILENO, text, static_cast<int>(std::strlen(text)));
+  WriteAll(STDERR_FILENO, text, std::strlen(text));
 }
 
 // Gives the terminal its attributes, cursor, keypad and modes back with the restore bytes given.
 // Async-signal-safe.
 void RestoreTerminal(const char* bytes, int count) {
   if (Terminal.Tty < 0) return;
-  WriteAll(Terminal.Tty, bytes, count);
+  WriteAll(Terminal.Tty, bytes, static_cast<size_t>(count));
   if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSADRAIN, &Terminal.SavedModes);
 }
 
@@ -118,7 +105,8 @@ void RestoreTerminal(const char* bytes, int count) {
 
 // The presenter's writer: one write per flush.
 void WriteToTerminal(const char* bytes, int count) {
-  if (!WriteAll(Terminal.Tty, bytes, count) && (errno == EIO || errno == ENXIO)) EndOnHangUp();
+  if (!WriteAll(Terminal.Tty, bytes, static_cast<size_t>(count)) && (errno == EIO || errno == ENXIO))
+    EndOnHangUp();
 }
 
 // Writes count bytes to the terminal from a signal handler, giving up when the terminal has
@@ -331,13 +319,6 @@ bool LocaleIsUtf8() {
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
-// Milliseconds on a clock that never jumps.
-long long NowMilliseconds() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // Reads what the terminal has sent and feeds it to the key decoder; false when nothing was read.
 // A hang-up ends the program. What the key queue has no room for stays in the terminal, to be
 // read once the program has taken keys: nothing typed ahead is dropped.
@@ -465,7 +446,7 @@ void EndOnSignal(int signal) {
   _exit(128 + signal);
 }
 
-void HostEndProgram(int exitCode, const char* reportLine) {
+void HostEndProgram(int exitCode, const char* reportLine, const char* reasonLine) {
   if (Ending != 0) _exit(exitCode);  // already ending: a second end must not restore twice
   Ending = 1;
   if (Terminal.Tty >= 0) {
@@ -487,8 +468,14 @@ void HostEndProgram(int exitCode, const char* reportLine) {
     SayOnStandardError(reportLine);
     SayOnStandardError("\n");
   } else if (reportLine != nullptr) {
-    WriteAll(STDOUT_FILENO, reportLine, static_cast<int>(std::strlen(reportLine)));
-    WriteAll(STDOUT_FILENO, "\n", 1);
+    // Nothing is left to tell a report that cannot be written; the exit code still says it.
+    (void)WriteAll(STDOUT_FILENO, reportLine, std::strlen(reportLine));
+    (void)WriteAll(STDOUT_FILENO, "\n", 1);
+  }
+  if (reasonLine != nullptr) {
+    SayOnStandardError("stikwell: ");
+    SayOnStandardError(reasonLine);
+    SayOnStandardError("\n");
   }
   std::exit(exitCode);
 }

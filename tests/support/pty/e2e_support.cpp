@@ -3,6 +3,8 @@
 
 #include "support/pty/e2e_support.h"
 
+#include "support/sheet_model.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -98,27 +100,11 @@ PtyOptions ScratchFolderTest::WithFifoPrinter() {
   return options;
 }
 
-// Each label row is five lines; a line is Start - 1 blank positions and then Columns copies of the
-// message line cut or padded to a label's width, every position followed by two blanks; CR LF
-// ends lines 1 to 4, LF CR LF line 5.
+// The job's sheet, from the one sheet model.
 std::string ExpectedSheet(const Job& job) {
-  std::string row;
-  for (int n = 0; n < 5; ++n) {
-    for (int i = 1; i < job.Start; ++i) {
-      row.append(static_cast<size_t>(LabelWidth), ' ');
-      row += LabelGap;
-    }
-    std::string label(job.Lines[n].substr(0, LabelWidth));
-    label.resize(static_cast<size_t>(LabelWidth), ' ');
-    for (int i = 0; i < job.Columns; ++i) {
-      row += label;
-      row += LabelGap;
-    }
-    row += n < 4 ? "\r\n" : "\n\r\n";
-  }
-  std::string sheet;
-  for (int i = 0; i < job.Rows; ++i) sheet += row;
-  return sheet;
+  Record label;
+  for (std::string_view line : job.Lines) label.emplace_back(line);
+  return ModelFormSheet(label, job.Columns, job.Start, job.Rows);
 }
 
 std::vector<std::string> Cells(const std::string& row) {
