@@ -16,9 +16,6 @@ struct PrinterResult {
   const char* Reason;  // for a failure, what the target said (a print server's words), or null
 };
 
-// The device name of port (1..3): "LPT1".."LPT3".
-const char* PrinterPortName(int port);
-
 // The port (1..3) of a device name "LPT1".."LPT3", or 0 for any other name.
 int FindPrinterPort(const PortText& name);
 

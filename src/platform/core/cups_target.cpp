@@ -82,6 +82,8 @@ void ReleaseGuard(bool done) {
   if (CupsJob.GuardPipe < 0) return;
   if (done) {
     char word = 'D';
+    // A guard that cannot be told (it died) cancels nothing; one that misses the word asks to
+    // cancel a job the server has taken whole, which the server refuses.
     ssize_t ignored = write(CupsJob.GuardPipe, &word, 1);
     (void)ignored;
   }

@@ -237,10 +237,6 @@ PrinterResult ResultOf(int error) {
 
 }  // namespace
 
-const char* PrinterPortName(int port) {
-  return port >= 1 && port <= PrinterPortCount ? PortNames[port - 1] : "";
-}
-
 int FindPrinterPort(const PortText& name) {
   for (int port = 1; port <= PrinterPortCount; ++port) {
     if (StringEquals(name, PortNames[port - 1])) return port;

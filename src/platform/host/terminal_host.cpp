@@ -161,6 +161,7 @@ void OnFaultSignal(int signal, siginfo_t* info, void*) {
 void WakeWait() {
   char wake = 1;
   if (Terminal.WakePipe[1] >= 0) {
+    // A full pipe holds a wake already; nothing else can go wrong with our own pipe.
     ssize_t ignored = write(Terminal.WakePipe[1], &wake, 1);
     (void)ignored;
   }
@@ -175,6 +176,8 @@ void TakeTerminalBack() {
   if (Ending != 0 || !InForeground()) return;
   if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSANOW, &Terminal.RawModes);
   if (GivenBack != 0) {
+    // In a signal handler there is no one to tell; a terminal that takes nothing now keeps its
+    // keypad and paste modes as the shell left them, and the keys still arrive.
     ssize_t ignored = write(Terminal.Tty, Terminal.TakeBack, Terminal.TakeBackLength);
     (void)ignored;
   }
@@ -232,9 +235,10 @@ void MeasureTerminal() {
 }
 
 // Raw mode: every byte arrives as typed (Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S, Ctrl-Q, CR included),
-// nothing is echoed, and output goes out as it is.
-void EnterRawMode() {
-  if (tcgetattr(Terminal.Tty, &Terminal.SavedModes) != 0) return;
+// nothing is echoed, and output goes out as it is. False with errno set when the terminal's modes
+// cannot be read or set.
+bool EnterRawMode() {
+  if (tcgetattr(Terminal.Tty, &Terminal.SavedModes) != 0) return false;
   Terminal.ModesSaved = true;
   termios raw = Terminal.SavedModes;
   raw.c_iflag &=
@@ -246,7 +250,7 @@ void EnterRawMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   Terminal.RawModes = raw;
-  tcsetattr(Terminal.Tty, TCSANOW, &raw);
+  return tcsetattr(Terminal.Tty, TCSANOW, &raw) == 0;
 }
 
 // Adds every signal the handlers take to a set, so that no handler interrupts another.
@@ -398,12 +402,22 @@ void HostAttach(int& columns, int& rows, bool& monochrome) {
   AppendBytes(Terminal.TakeBack, Terminal.TakeBackLength, keypad);
   AppendBytes(Terminal.TakeBack, Terminal.TakeBackLength, PasteModeOn);
   Terminal.ParkLength = FormatCursorMove(1, rows, Terminal.Park, RestoreCapacity);
+  // Without the wake pipe (no descriptors left) a resize or a return from a stop is only seen at
+  // the next key, which poll still waits for: the form goes on, repainted a little later.
   if (pipe2(Terminal.WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     Terminal.WakePipe[0] = -1;
     Terminal.WakePipe[1] = -1;
   }
   CatchSignals();
-  EnterRawMode();
+  if (!EnterRawMode()) {
+    // Keys would be echoed and Ctrl-C would end the program unrestored: the form cannot run.
+    const char* reason = std::strerror(errno);
+    if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSANOW, &Terminal.SavedModes);
+    SayOnStandardError("stikwell: cannot set the terminal's modes: ");
+    SayOnStandardError(reason);
+    SayOnStandardError("\n");
+    std::exit(1);
+  }
 }
 
 void HostFlush() {
