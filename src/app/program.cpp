@@ -2,11 +2,11 @@
 
 #include "app/program.h"
 
-#include "form/label_form.h"
 #include "app/print_actions.h"
 #include "entry/message_entry.h"
 #include "entry/number_entry.h"
 #include "entry/printer_entry.h"
+#include "form/label_form.h"
 #include "platform/program_exit.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
@@ -47,9 +47,9 @@ constexpr MenuKey MenuKeys[] = {
 
 // The menu loop's own state.
 struct MenuLoopState {
-  bool QuitRequested = false;            // set by the farewell; ends the menu loop
-  void (*FormChangeHook)() = nullptr;    // told after an action that changed the form's values
-  LabelFormRecord NotedValues = {};      // the form's values when the hook was last told of them
+  bool QuitRequested = false;          // set by the farewell; ends the menu loop
+  void (*FormChangeHook)() = nullptr;  // told after an action that changed the form's values
+  LabelFormRecord NotedValues = {};    // the form's values when the hook was last told of them
 };
 
 MenuLoopState MenuLoop;

@@ -48,7 +48,8 @@ const Utf8Lead* FindUtf8Lead(unsigned char lead) {
 }
 
 bool IsUtf8Scalar(uint32_t point, uint32_t least) {
-  return point >= least && point <= LargestPoint && (point < FirstSurrogate || point > LastSurrogate);
+  return point >= least && point <= LargestPoint &&
+         (point < FirstSurrogate || point > LastSurrogate);
 }
 
 bool IsControlPoint(uint32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }

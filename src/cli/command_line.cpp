@@ -39,7 +39,8 @@ std::optional<int32_t> ParseDecimal(std::string_view text) {
 }
 
 Outcome StoreMode(CommandLine& line, RunMode mode) {
-  if (line.ModeGiven && line.Mode != mode) return Failure(ExitUsage, "--print and --test cannot be used together");
+  if (line.ModeGiven && line.Mode != mode)
+    return Failure(ExitUsage, "--print and --test cannot be used together");
   line.Mode = mode;
   line.ModeGiven = true;
   return {};
@@ -54,14 +55,16 @@ Outcome StoreLine(CommandLine& line, int n, const char* value) {
 
 Outcome StoreColumnValue(std::optional<int16_t>& field, const char* value) {
   std::optional<int32_t> number = ParseDecimal(value);
-  if (!number || !ColumnValueFits(*number)) return Failure(ExitUsage, "must be a number from 1 to 9");
+  if (!number || !ColumnValueFits(*number))
+    return Failure(ExitUsage, "must be a number from 1 to 9");
   field = static_cast<int16_t>(*number);
   return {};
 }
 
 Outcome StoreAmount(CommandLine& line, const char* value) {
   std::optional<int32_t> number = ParseDecimal(value);
-  if (!number || !RowCountFits(*number)) return Failure(ExitUsage, "must be a number from 1 to 99999");
+  if (!number || !RowCountFits(*number))
+    return Failure(ExitUsage, "must be a number from 1 to 99999");
   line.Fields.Amount = *number;
   return {};
 }
@@ -78,7 +81,8 @@ constexpr int32_t MaxCopies = 99999;
 
 Outcome StoreCopies(CommandLine& line, const char* value) {
   std::optional<int32_t> number = ParseDecimal(value);
-  if (!number || *number < 1 || *number > MaxCopies) return Failure(ExitUsage, "must be a number from 1 to 99999");
+  if (!number || *number < 1 || *number > MaxCopies)
+    return Failure(ExitUsage, "must be a number from 1 to 99999");
   line.List.Copies = *number;
   return {};
 }
@@ -216,12 +220,12 @@ Outcome ListOptionsError(const CommandLine& line) {
   if (line.Mode != RunMode::Print) return Failure(ExitUsage, "--list needs --print");
   if (line.Fields.Amount)
     return Failure(ExitUsage,
-                     "--amount cannot be used with --list (--copies sets the labels "
-                     "for each record)");
+                   "--amount cannot be used with --list (--copies sets the labels "
+                   "for each record)");
   for (int n = 1; n <= MessageLineCount; ++n) {
     if (line.Fields.Lines[n - 1])
       return Failure(ExitUsage, "--line" + std::to_string(n) +
-                                      " cannot be used with --list (the records are the lines)");
+                                    " cannot be used with --list (the records are the lines)");
   }
   if (list.Header && MakeListOptions(list).Format != ListFormat::Csv)
     return Failure(ExitUsage, "--header needs a CSV list (--csv, or a FILE ending in .csv)");

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "form/label_form.h"
-#include "outcome/outcome.h"
 #include "lists/label_list.h"
+#include "outcome/outcome.h"
 
 // What a run does.
 enum class RunMode {

@@ -46,7 +46,8 @@ Outcome ReadWholeFile(const std::string& path, std::string& text, bool& missing)
   struct stat info {};
   if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(descriptor);
-    return Failure(ExitNoInput, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    return Failure(ExitNoInput,
+                   S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
   }
   char chunk[4096];
   for (;;) {

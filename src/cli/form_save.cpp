@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/form_file.h"
 #include "base/files.h"
+#include "cli/form_file.h"
 
 namespace {
 

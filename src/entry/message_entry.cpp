@@ -2,9 +2,9 @@
 
 #include "entry/message_entry.h"
 
-#include "form/label_form.h"
 #include "entry/field_rules.h"
 #include "entry/line_editor.h"
+#include "form/label_form.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 

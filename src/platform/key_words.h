@@ -9,7 +9,9 @@ inline constexpr uint16_t KeyWordOf(uint8_t scan, uint8_t character) {
 }
 
 // The character code (AL) of a key word; 0 for a key without one.
-inline constexpr uint8_t KeyCharacter(uint16_t keyWord) { return static_cast<uint8_t>(keyWord & 0xFF); }
+inline constexpr uint8_t KeyCharacter(uint16_t keyWord) {
+  return static_cast<uint8_t>(keyWord & 0xFF);
+}
 
 inline constexpr uint16_t KeyUp = 0x4800;
 inline constexpr uint16_t KeyDown = 0x5000;

@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 
-#include "form/label_form.h"
 #include "app/program.h"
+#include "form/label_form.h"
 #include "platform/key_words.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"

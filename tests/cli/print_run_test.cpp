@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "support/sheet_model.h"
 #include "support/pty/e2e_support.h"
 #include "support/pty/program_run.h"
 #include "support/scratch_folder.h"
+#include "support/sheet_model.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <sstream>
 #include <string>
 
-#include "form/label_form.h"
 #include "app/program.h"
-#include "support/console_probe.h"
-#include "support/printer_job.h"
+#include "form/label_form.h"
 #include "platform/key_words.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
+#include "support/console_probe.h"
+#include "support/printer_job.h"
 #include "support/scripted_host.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "form/label_form.h"
 #include "lists/label_list.h"
 #include "support/printer_job.h"
-#include "support/sheet_model.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
+#include "support/sheet_model.h"
 
 namespace {
 

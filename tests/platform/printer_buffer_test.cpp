@@ -12,10 +12,10 @@
 
 #include "form/label_form.h"
 #include "platform/bios.h"
-#include "support/printer_job.h"
 #include "platform/printer_device.h"
 #include "platform/program_exit.h"
 #include "printing/label_printing.h"
+#include "support/printer_job.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
 

@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "form/label_form.h"
 #include "app/program.h"
-#include "support/printer_job.h"
+#include "form/label_form.h"
 #include "printing/label_printing.h"
 #include "screen/form_screen.h"
+#include "support/printer_job.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
 

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <string>
 
-#include "form/label_form.h"
-#include "support/printer_job.h"
-#include "support/printer_status_double.h"
 #include "app/print_actions.h"
+#include "form/label_form.h"
 #include "printing/label_printing.h"
 #include "screen/form_screen.h"
+#include "support/printer_job.h"
+#include "support/printer_status_double.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
 

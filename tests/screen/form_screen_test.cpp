@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "form/label_form.h"
 #include "app/program.h"
+#include "form/label_form.h"
 #include "platform/bios.h"
 #include "platform/text_console.h"
 #include "support/console_probe.h"

@@ -21,12 +21,12 @@ struct CupsPlace {
 
 // The job being sent. Only one is open at a time.
 struct CupsJobState {
-  http_t* Http = nullptr;              // the connection carrying the document
-  CupsPlace Place;                     // the printer the job goes to
-  int JobId = 0;                       // the server's number of the job
-  pid_t Guard = -1;                    // the guard process, or -1
-  int GuardPipe = -1;                  // its pipe: a byte says done, an end without it cancel
-  char Reason[CupsReasonSize] = {};    // why the job failed, for the report
+  http_t* Http = nullptr;            // the connection carrying the document
+  CupsPlace Place;                   // the printer the job goes to
+  int JobId = 0;                     // the server's number of the job
+  pid_t Guard = -1;                  // the guard process, or -1
+  int GuardPipe = -1;                // its pipe: a byte says done, an end without it cancel
+  char Reason[CupsReasonSize] = {};  // why the job failed, for the report
 };
 
 // The one CUPS job.

@@ -73,7 +73,6 @@ constexpr const char* ReasonSuffixes[] = {"", "-error", "-warning", "-report"};
 constexpr const char* StatusAttributes[] = {"printer-state", "printer-state-reasons",
                                             "printer-is-accepting-jobs"};
 
-
 }  // namespace
 
 CupsJobState CupsJob;

@@ -20,8 +20,8 @@ struct EchoPosition {
 
 // The line being read: what is typed so far and where each character went.
 struct FieldLineState {
-  ScratchText Typed = {};                                // the characters typed so far
-  EchoPosition Positions[FieldLineCapacity] = {};        // where each of them was echoed
+  ScratchText Typed = {};                          // the characters typed so far
+  EchoPosition Positions[FieldLineCapacity] = {};  // where each of them was echoed
 };
 
 // Echoes one typed character of a field line and remembers where it went.

@@ -280,7 +280,8 @@ PrinterResult ClosePrinterDevice() {
     return closed;
   }
   // Linux releases the descriptor even when close reports EINTR; only real errors count.
-  if (close(PrinterDevice.Descriptor) != 0 && errno != EINTR) error = DosErrorNumber(errno, PrinterDevice.Column);
+  if (close(PrinterDevice.Descriptor) != 0 && errno != EINTR)
+    error = DosErrorNumber(errno, PrinterDevice.Column);
   if (PrinterDevice.Command > 0) {
     int commandError = WaitForCommand(PrinterDevice.Command);
     if (error == 0) error = commandError;

@@ -5,8 +5,8 @@
 #include "platform/text_console.h"
 
 #include "platform/bios.h"
-#include "platform/core/console_state.h"
 #include "platform/console_host.h"
+#include "platform/core/console_state.h"
 #include "platform/key_words.h"
 
 ConsoleState Console;
@@ -83,7 +83,6 @@ void CheckBreakKey(uint16_t keyWord) {
   if (Console.BreakAbort && (keyWord == 0 || (keyWord & 0xFF) == 0x03))
     HostEndProgram(255, nullptr, nullptr);
 }
-
 
 void AttachConsole() {
   int columns = 80;

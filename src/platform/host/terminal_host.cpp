@@ -84,9 +84,7 @@ volatile sig_atomic_t ParkOnSignal = 0;  // the screen is placed: the shell's pr
 volatile sig_atomic_t GivenBack = 0;     // the terminal is given back (a stop, or the end)
 
 // Writes a text to standard error; for the lines that say why the program cannot start.
-void SayOnStandardError(const char* text) {
-  WriteAll(STDERR_FILENO, text, std::strlen(text));
-}
+void SayOnStandardError(const char* text) { WriteAll(STDERR_FILENO, text, std::strlen(text)); }
 
 // Gives the terminal its attributes, cursor, keypad and modes back with the restore bytes given.
 // Async-signal-safe.
@@ -105,7 +103,8 @@ void RestoreTerminal(const char* bytes, int count) {
 
 // The presenter's writer: one write per flush.
 void WriteToTerminal(const char* bytes, int count) {
-  if (!WriteAll(Terminal.Tty, bytes, static_cast<size_t>(count)) && (errno == EIO || errno == ENXIO))
+  if (!WriteAll(Terminal.Tty, bytes, static_cast<size_t>(count)) &&
+      (errno == EIO || errno == ENXIO))
     EndOnHangUp();
 }
 

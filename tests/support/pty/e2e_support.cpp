@@ -3,8 +3,6 @@
 
 #include "support/pty/e2e_support.h"
 
-#include "support/sheet_model.h"
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -19,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "support/sheet_model.h"
 
 namespace {
 
