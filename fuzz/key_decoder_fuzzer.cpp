@@ -20,6 +20,7 @@
 #include "platform/codec/terminfo.h"
 #include "platform/key_queue.h"
 #include "platform/key_words.h"
+#include "support/scripted_host.h"
 
 namespace {
 

@@ -31,9 +31,6 @@ constexpr std::string_view AlternateScreenCodes[] = {"\x1b[?1049h", "\x1b[?1047h
 // off again, without their final h or l.
 constexpr std::string_view TerminalModes[] = {"\x1b[?1", "\x1b[?2004"};
 
-// The blanks after each label of a row.
-constexpr std::string_view LabelGap = "  ";
-
 // Where a descriptor of a process leads, empty when it leads nowhere.
 std::string DescriptorPath(pid_t pid, long fd) {
   std::error_code error;
