@@ -1,144 +1,17 @@
-// The option table, getopt_long over it, and the usage text made from it. Every option is one row:
-// adding an option is adding a row and the procedure that stores its value.
+// getopt_long over the option table, and the checks of options that must go together.
 
 #include "cli/command_line.h"
 
 #include <getopt.h>
-#include <strings.h>
 
-#include <charconv>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "cli/form_values.h"
+#include "cli/option_table.h"
 #include "entry/field_rules.h"
-#include "version.h"
 
 namespace {
-
-// Stores an option's value in the command line; a usage failure says why the value is wrong.
-using OptionStore = Outcome (*)(CommandLine& line, const char* value);
-
-// One option: its names, its value's name in the usage (null when it takes none), its help line
-// and what it stores.
-struct OptionRow {
-  const char* Long;
-  char Short;  // 0: no short form
-  const char* ValueName;
-  const char* Help;
-  OptionStore Store;
-};
-
-// A whole decimal number from text, or nothing.
-std::optional<int32_t> ParseDecimal(std::string_view text) {
-  int32_t value = 0;
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
-  return value;
-}
-
-Outcome StoreMode(CommandLine& line, RunMode mode) {
-  if (line.ModeGiven && line.Mode != mode)
-    return Failure(ExitUsage, "--print and --test cannot be used together");
-  line.Mode = mode;
-  line.ModeGiven = true;
-  return {};
-}
-
-Outcome StoreLine(CommandLine& line, int n, const char* value) {
-  const char* fault = MessageLineFault(value);
-  if (fault != nullptr) return Failure(ExitUsage, fault);
-  line.Fields.Lines[n - 1] = value;
-  return {};
-}
-
-Outcome StoreColumnValue(std::optional<int16_t>& field, const char* value) {
-  std::optional<int32_t> number = ParseDecimal(value);
-  if (!number || !ColumnValueFits(*number))
-    return Failure(ExitUsage, "must be a number from 1 to 9");
-  field = static_cast<int16_t>(*number);
-  return {};
-}
-
-Outcome StoreAmount(CommandLine& line, const char* value) {
-  std::optional<int32_t> number = ParseDecimal(value);
-  if (!number || !RowCountFits(*number))
-    return Failure(ExitUsage, "must be a number from 1 to 99999");
-  line.Fields.Amount = *number;
-  return {};
-}
-
-Outcome StorePortOption(CommandLine& line, const char* value) {
-  LabelFormRecord probe = {};
-  if (!StorePort(probe, value)) return Failure(ExitUsage, "must be LPT1, LPT2 or LPT3");
-  line.Fields.Port = value;
-  return {};
-}
-
-// Most labels a list prints for each record.
-constexpr int32_t MaxCopies = 99999;
-
-Outcome StoreCopies(CommandLine& line, const char* value) {
-  std::optional<int32_t> number = ParseDecimal(value);
-  if (!number || *number < 1 || *number > MaxCopies)
-    return Failure(ExitUsage, "must be a number from 1 to 99999");
-  line.List.Copies = *number;
-  return {};
-}
-
-Outcome StoreCharset(CommandLine& line, const char* value) {
-  if (strcasecmp(value, "ascii") == 0) {
-    line.List.Charset = ListCharset::Ascii;
-  } else if (strcasecmp(value, "cp437") == 0) {
-    line.List.Charset = ListCharset::Cp437;
-  } else {
-    return Failure(ExitUsage, "must be ascii or cp437");
-  }
-  return {};
-}
-
-// clang-format off
-const OptionRow OptionRows[] = {
-  // long       short  value   help                                                        store
-  { "print",    'p', nullptr, "check the printer and print the labels (no screen)",
-    [](CommandLine& l, const char*) { return StoreMode(l, RunMode::Print); } },
-  { "test",     't', nullptr, "check the printer and print the test label (no screen)",
-    [](CommandLine& l, const char*) { return StoreMode(l, RunMode::Test); } },
-  { "line1",    0,   "TEXT",  "message line 1 (at most 34 printable ASCII characters)",
-    [](CommandLine& l, const char* v) { return StoreLine(l, 1, v); } },
-  { "line2",    0,   "TEXT",  "message line 2",
-    [](CommandLine& l, const char* v) { return StoreLine(l, 2, v); } },
-  { "line3",    0,   "TEXT",  "message line 3",
-    [](CommandLine& l, const char* v) { return StoreLine(l, 3, v); } },
-  { "line4",    0,   "TEXT",  "message line 4",
-    [](CommandLine& l, const char* v) { return StoreLine(l, 4, v); } },
-  { "line5",    0,   "TEXT",  "message line 5",
-    [](CommandLine& l, const char* v) { return StoreLine(l, 5, v); } },
-  { "columns",  'c', "N",     "labels across, 1 to 9",
-    [](CommandLine& l, const char* v) { return StoreColumnValue(l.Fields.Columns, v); } },
-  { "start",    's', "N",     "starting column, 1 to 9 (columns + start at most 10)",
-    [](CommandLine& l, const char* v) { return StoreColumnValue(l.Fields.Start, v); } },
-  { "amount",   'n', "N",     "label rows to print, 1 to 99999",
-    StoreAmount },
-  { "port",     'P', "LPTn",  "printer port: LPT1, LPT2 or LPT3 (any case)",
-    StorePortOption },
-  { "list",     'l', "FILE",  "with --print: one label per record of FILE; - is stdin",
-    [](CommandLine& l, const char* v) { l.List.Path = v; return Outcome(); } },
-  { "csv",      0,   nullptr, "read the list as CSV (default for FILE ending in .csv)",
-    [](CommandLine& l, const char*) { l.List.Csv = true; return Outcome(); } },
-  { "header",   0,   nullptr, "CSV list: the first row names the fields, not printed",
-    [](CommandLine& l, const char*) { l.List.Header = true; return Outcome(); } },
-  { "copies",   0,   "N",     "with --list: labels per record, 1 to 99999 (default 1)",
-    StoreCopies },
-  { "charset",  0,   "NAME",  "with --list: ascii (default) or cp437 for non-ASCII",
-    StoreCharset },
-  { "help",     'h', nullptr, "show this help and exit",
-    [](CommandLine& l, const char*) { l.Help = true; return Outcome(); } },
-  { "version",  'V', nullptr, "show the version and exit",
-    [](CommandLine& l, const char*) { l.Version = true; return Outcome(); } },
-};
-// clang-format on
 
 // getopt_long's value for row i: its short letter, or a number past every character.
 constexpr int LongOnlyBase = 256;
@@ -147,7 +20,7 @@ int OptionValue(int i) { return OptionRows[i].Short != 0 ? OptionRows[i].Short :
 
 // The row whose getopt_long value is value, or null.
 const OptionRow* FindOptionRow(int value) {
-  for (int i = 0; i < static_cast<int>(std::size(OptionRows)); ++i) {
+  for (int i = 0; i < OptionRowCount; ++i) {
     if (OptionValue(i) == value) return &OptionRows[i];
   }
   return nullptr;
@@ -162,7 +35,7 @@ struct GetoptTables {
 
 GetoptTables MakeGetoptTables() {
   GetoptTables tables;
-  for (int i = 0; i < static_cast<int>(std::size(OptionRows)); ++i) {
+  for (int i = 0; i < OptionRowCount; ++i) {
     const OptionRow& row = OptionRows[i];
     int hasValue = row.ValueName != nullptr ? required_argument : no_argument;
     tables.Long.push_back({row.Long, hasValue, nullptr, OptionValue(i)});
@@ -295,47 +168,3 @@ Outcome ApplyFieldOptions(const FieldOptions& fields, LabelFormRecord& form) {
     return ColumnsError(fields, form);
   return {};
 }
-
-// Column at which the help lines of the options start.
-constexpr size_t HelpColumn = 24;
-
-std::string UsageText() {
-  std::string text =
-      "Usage: stikwell [OPTION]... [FORM]\n"
-      "  or:  stikwell --print [OPTION]... [FORM]\n"
-      "  or:  stikwell --test [OPTION]... [FORM]\n"
-      "  or:  stikwell --print --list FILE [OPTION]... [FORM]\n"
-      "Print the same five lines on every label of continuous label stock.\n"
-      "\n"
-      "With no option, show the form on the terminal. FORM is a form file: the form\n"
-      "starts from its values and saves every change to it; --print and --test only\n"
-      "read it. With --list, each record of FILE is one label: text records\n"
-      "separated by blank lines, or CSV rows, of one to five lines.\n"
-      "The field options set their value for this run, over FORM's.\n"
-      "\n";
-  for (const OptionRow& row : OptionRows) {
-    std::string names = "      --";
-    if (row.Short != 0) {
-      names[2] = '-';
-      names[3] = row.Short;
-      names[4] = ',';
-    }
-    names.append(row.Long);
-    if (row.ValueName != nullptr) names.append("=").append(row.ValueName);
-    names.resize(names.size() < HelpColumn ? HelpColumn : names.size() + 1, ' ');
-    text.append(names).append(row.Help).append("\n");
-  }
-  text +=
-      "\n"
-      "Exit status: 0 done; 1 no terminal or it is too small; 2..162 a failed printer\n"
-      "operation (its DOS error number); 64 usage error; 65 invalid form file or list;\n"
-      "66 form file or list cannot be read; 69 no printer installed; 75 printer not\n"
-      "ready or out of paper; 128+n ended by signal n; 255 Ctrl-C while printing in\n"
-      "the form.\n"
-      "\n"
-      "Printers: LPTn prints to $STIKWELL_LPTn (a file, a device, or '|command'), else\n"
-      "to /dev/lp(n-1). Full documentation: man stikwell\n";
-  return text;
-}
-
-std::string VersionText() { return "stikwell " STIKWELL_VERSION "\n"; }
