@@ -252,7 +252,8 @@ TEST_F(CupsPrinterTest, RefusedJobEndsWithTheReportAndTheServersReasonBelowIt) {
   EXPECT_EQ(session.CapturedStdout(), "Runtime error 160 at PrintTestLabel.\n");
   // The report went to the captured standard output; the reason to the terminal, below where
   // the report stands on a terminal that shows both.
-  EXPECT_EQ(session.Row(24).rfind("stikwell: Not allowed to print.", 0), 0U) << session.Screen();
+  EXPECT_EQ(session.Row(24).rfind("stikwell: cups:denied: Not allowed to print.", 0), 0U)
+      << session.Screen();
   ExpectTerminalRestored(session);
   EXPECT_EQ(Server->JobsListed("denied", "all"), "");
 }

@@ -31,6 +31,10 @@ bool operator==(const Pen& a, const Pen& b) {
 
 constexpr Pen DefaultPen = {-1, -1, false, false, false};
 
+// The foreground a terminal cell is known to carry: a colour, the terminal's default (-1), or
+// not known (the cell was erased, or the terminal may have lost it).
+constexpr int8_t InkUnknown = -2;
+
 // How a monochrome adapter shows an attribute (IBM Monochrome Display Adapter: 00h hidden, 01h
 // underline, 70h reverse, 08h bright). Any other background than black shows reversed here, so
 // that a highlighted field stays visible.
@@ -76,6 +80,7 @@ struct PresenterState {
   int TerminalColumns = 80;
   int TerminalRows = 25;
   ScreenCell Shown[MaxScreenRows][MaxScreenColumns] = {};  // as compared: see ShownForm
+  int8_t Ink[MaxScreenRows][MaxScreenColumns] = {};  // the foreground each cell was written in
   bool RowKnown[MaxScreenRows] = {};
   bool PenKnown = false;
   Pen CurrentPen = DefaultPen;
@@ -144,23 +149,29 @@ ScreenCell ShownForm(ScreenCell cell) {
   return {glyph, look};
 }
 
-// The pen a cell in its shown form is drawn with. A blank keeps the current foreground and
-// boldness, which it does not show.
-Pen PenOf(ScreenCell shown) {
+// The pen that draws an attribute in its shown form, foreground included.
+Pen PenOfAttr(uint8_t attr) {
   Pen pen = DefaultPen;
   if (Presenter.Monochrome) {
-    pen.Bold = (shown.Attr & MonoBright) != 0;
-    pen.Reverse = (shown.Attr & 0x0F) == MonoReverse;
-    pen.Underline = (shown.Attr & 0x0F) == MonoUnderline;
+    pen.Bold = (attr & MonoBright) != 0;
+    pen.Reverse = (attr & 0x0F) == MonoReverse;
+    pen.Underline = (attr & 0x0F) == MonoUnderline;
   } else {
-    int foreground = shown.Attr & 0x0F;
+    int foreground = attr & 0x0F;
     if (Presenter.Caps.Colours < 16 && foreground >= 8) {
       foreground &= 7;
       pen.Bold = true;
     }
     pen.Foreground = TerminalColour(foreground);
-    pen.Background = TerminalColour((shown.Attr >> 4) & 0x07);
+    pen.Background = TerminalColour((attr >> 4) & 0x07);
   }
+  return pen;
+}
+
+// The pen a cell in its shown form is drawn with. A blank keeps the current foreground and
+// boldness, which it does not show.
+Pen PenOf(ScreenCell shown) {
+  Pen pen = PenOfAttr(shown.Attr);
   if (shown.Char == Blank && Presenter.PenKnown) {
     pen.Foreground = Presenter.CurrentPen.Foreground;
     pen.Bold = Presenter.CurrentPen.Bold;
@@ -353,17 +364,35 @@ int VisibleRows() {
 
 // Writes one cell at the cursor and follows the cursor; past the terminal's last column its
 // place depends on the terminal's margins, so it is forgotten.
-void SendCell(int column, int row, ScreenCell shown) {
+void SendCellWith(int column, int row, ScreenCell shown, const Pen& pen) {
   Presenter.Shown[row - 1][column - 1] = shown;
   if (column == Presenter.TerminalColumns && row == Presenter.TerminalRows &&
       Presenter.Caps.ScrollsAtLastCell) {
+    Presenter.Ink[row - 1][column - 1] = InkUnknown;
     return;  // the terminal would scroll; the corner cell is left as it is
   }
   MoveCursorTo(column, row);
-  UsePen(PenOf(shown));
+  UsePen(pen);
+  Presenter.Ink[row - 1][column - 1] = static_cast<int8_t>(pen.Foreground);
   char bytes[MaxGlyphBytes];
   Send(bytes, EncodeGlyph(shown.Char, Presenter.Utf8, bytes));
   if (++Presenter.CursorColumn > Presenter.TerminalColumns) Presenter.CursorKnown = false;
+}
+
+// Writes one cell in the pen of its shown form.
+void SendCell(int column, int row, ScreenCell shown) { SendCellWith(column, row, shown, PenOf(shown)); }
+
+// Forgets the foreground of cells from column from to column to of row, which an erase gave
+// whatever the terminal fills with.
+void ForgetInk(int row, int from, int to) {
+  for (int at = from; at <= to; ++at) Presenter.Ink[row - 1][at - 1] = InkUnknown;
+}
+
+// Forgets the foreground of every cell.
+void ForgetAllInk() {
+  for (auto& row : Presenter.Ink) {
+    for (int8_t& ink : row) ink = InkUnknown;
+  }
 }
 
 // Whether a cell of the console differs from what the terminal shows; sets shown to its form.
@@ -415,6 +444,7 @@ void ClearWhenMostlyBlank() {
   }
   UsePen(PenOf(blank));
   Send(Presenter.Caps.ClearScreen);
+  ForgetAllInk();
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) Presenter.Shown[row - 1][column - 1] = blank;
     Presenter.RowKnown[row - 1] = true;
@@ -468,6 +498,7 @@ int EraseBlankRun(int column, int row, ScreenCell blank) {
   UsePen(pen);
   Send(bytes, length);
   for (int at = column; at <= changed; ++at) Presenter.Shown[row - 1][at - 1] = blank;
+  ForgetInk(row, column, changed);
   return changed;
 }
 
@@ -491,6 +522,19 @@ void SendChangedCells() {
     }
     Presenter.RowKnown[row - 1] = true;
   }
+}
+
+// Writes the blank under the visible cursor again in its own foreground when the terminal's cell
+// may carry another (a blank shows none, and an erase fills with whatever the terminal chooses):
+// terminals draw a block cursor in the foreground of its cell, as the PC does.
+void InkCursorCell(int column, int row) {
+  if (Presenter.Monochrome || column > VisibleColumns() || row > VisibleRows()) return;
+  const ScreenCell& cell = ScreenCellAt(column, row);
+  ScreenCell shown = ShownForm(cell);
+  if (shown.Char != Blank) return;  // a character is written in its own foreground already
+  Pen pen = PenOfAttr(cell.Attr);
+  if (Presenter.Ink[row - 1][column - 1] == pen.Foreground) return;
+  SendCellWith(column, row, shown, pen);
 }
 
 // Shows or hides the terminal's cursor when that changes.
@@ -579,7 +623,10 @@ void StartPresenter(bool utf8, bool monochrome, int terminalColumns, int termina
   Presenter.TerminalColumns = terminalColumns;
   Presenter.TerminalRows = terminalRows;
   Presenter.Bells = ConsoleBellCount();
+  ForgetAllInk();
 }
+
+void DistrustBackColourErase() { Presenter.Caps.BackColourErase = false; }
 
 void PresentConsole() {
   if (!Presenter.KeypadSent) {
@@ -603,6 +650,7 @@ void PresentConsole() {
     bool cannotHide = Presenter.Caps.CursorInvisible[0] == '\0';
     if ((ConsoleCursorVisible() || cannotHide) && column <= Presenter.TerminalColumns &&
         row <= Presenter.TerminalRows) {
+      if (ConsoleCursorVisible()) InkCursorCell(column, row);
       MoveCursorTo(column, row);
     }
     if (ConsoleCursorVisible()) {
@@ -625,6 +673,7 @@ void RepaintConsole(int terminalColumns, int terminalRows) {
   Presenter.CursorVisible = -1;
   Presenter.Stale = true;
   Presenter.Wipe = true;
+  ForgetAllInk();
 }
 
 void PresentCursorAt(int column, int row) {

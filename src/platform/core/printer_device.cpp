@@ -1,5 +1,6 @@
 // The DOS printer devices LPT1..LPT3 over their Linux targets: open, write and close, each
-// returning 0 or the DOS error number, with a print server's reason for a failure.
+// returning 0 or the DOS error number, with the target and the reason of a failure: the system's
+// words, or a print server's.
 
 #include "platform/printer_device.h"
 
@@ -15,8 +16,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
+#include "base/utf8.h"
 #include "platform/console_host.h"
 #include "platform/core/cups_target.h"
 #include "platform/core/dos_errors.h"
@@ -40,6 +43,48 @@ constexpr int CommandDefaultSignals[] = {SIGPIPE, SIGALRM, SIGINT,  SIGQUIT, SIG
 // The DOS names of the printer ports, LPT1 first.
 constexpr const char* PortNames[PrinterPortCount] = {"LPT1", "LPT2", "LPT3"};
 
+// Longest target name and failure kept for the report.
+constexpr int TargetNameSize = 256;
+constexpr int FailureSize = 2 * TargetNameSize + 64;
+
+// Why the job's last operation failed, kept from the failure until the next job opens, past the
+// device's own state, which a close forgets.
+struct JobFailure {
+  char Target[TargetNameSize] = {};  // the target as the user named it
+  char Text[FailureSize] = {};       // "TARGET: REASON", empty when nothing failed
+};
+
+JobFailure Failure;
+
+// Notes why the job failed, "TARGET: REASON", and returns number. The target's name and a
+// server's words come from outside: nothing of them can act on a terminal.
+int FailBecause(int number, const char* reason) {
+  std::snprintf(Failure.Text, sizeof Failure.Text, "%s: %s", Failure.Target, reason);
+  MaskControls(Failure.Text, true);
+  return number;
+}
+
+// Notes the system's words for errno error and returns its DOS number in column.
+int FailOnErrno(int error, DosErrorColumn column) {
+  return FailBecause(DosErrorNumber(error, column), std::strerror(error));
+}
+
+// Notes the print server's words (or what became of the connection) for a failed CUPS job and
+// returns number; 0 stays 0.
+int FailOnCups(int number) { return number != 0 ? FailBecause(number, CupsFailureReason()) : 0; }
+
+// Notes the target's name as the user wrote it: a command with its '|', a port without a target
+// by the port's name.
+void NameTarget(const PrinterTarget& target, const PortText& port) {
+  if (target.Kind == PrinterTargetKind::None) {
+    std::snprintf(Failure.Target, sizeof Failure.Target, "%.*s", port.Length,
+                  reinterpret_cast<const char*>(port.Chars));
+  } else {
+    std::snprintf(Failure.Target, sizeof Failure.Target, "%s%s",
+                  target.Kind == PrinterTargetKind::Command ? "|" : "", target.Text);
+  }
+}
+
 // True when the folder that would hold path does not exist.
 bool FolderMissing(const char* path) {
   char folder[PATH_MAX];
@@ -60,8 +105,10 @@ int OpenFileTarget(const char* path) {
   PrinterDevice.Column = DosErrorColumn::File;
   int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, CreatedFileMode);
   if (descriptor < 0) {
-    if (errno == ENOENT && FolderMissing(path)) return DosPathNotFound;
-    return DosErrorNumber(errno, DosErrorColumn::File);
+    int error = errno;
+    if (error == ENOENT && FolderMissing(path))
+      return FailBecause(DosPathNotFound, std::strerror(error));
+    return FailOnErrno(error, DosErrorColumn::File);
   }
   PrinterDevice.Descriptor = descriptor;
   while (flock(descriptor, LOCK_EX) != 0 && errno == EINTR) HostCheckBreak();
@@ -84,10 +131,11 @@ int OpenDeviceTarget(const PrinterTarget& target) {
   while ((descriptor = open(target.Text, O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
     HostCheckBreak();
   }
-  if (descriptor < 0) return DosErrorNumber(errno, DosErrorColumn::Device);
+  if (descriptor < 0) return FailOnErrno(errno, DosErrorColumn::Device);
   if (IsOwnTerminal(descriptor)) {
     close(descriptor);
-    return DosErrorNumber(EACCES, DosErrorColumn::Device);
+    return FailBecause(DosErrorNumber(EACCES, DosErrorColumn::Device),
+                       "it is the program's own terminal");
   }
   // A driver that refuses the setting still prints; it only retries where it could fail.
   if (target.Driver != PrinterDriver::Other) (void)ioctl(descriptor, LPABORT, 1);
@@ -99,12 +147,12 @@ int OpenDeviceTarget(const PrinterTarget& target) {
 int OpenFifoTarget(const char* path) {
   PrinterDevice.Column = DosErrorColumn::Device;
   int descriptor = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return DosErrorNumber(errno, DosErrorColumn::Device);
+  if (descriptor < 0) return FailOnErrno(errno, DosErrorColumn::Device);
   int flags = fcntl(descriptor, F_GETFL);
   if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     int error = errno;
     close(descriptor);
-    return DosErrorNumber(error, DosErrorColumn::Device);
+    return FailOnErrno(error, DosErrorColumn::Device);
   }
   PrinterDevice.Descriptor = descriptor;
   return 0;
@@ -115,7 +163,7 @@ int OpenFifoTarget(const char* path) {
 int StartCommandTarget(const char* command) {
   PrinterDevice.Column = DosErrorColumn::Device;
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return DosErrorNumber(errno, DosErrorColumn::Device);
+  if (pipe2(ends, O_CLOEXEC) != 0) return FailOnErrno(errno, DosErrorColumn::Device);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
@@ -141,7 +189,7 @@ int StartCommandTarget(const char* command) {
   close(ends[0]);
   if (error != 0) {
     close(ends[1]);
-    return DosErrorNumber(error, DosErrorColumn::Device);
+    return FailOnErrno(error, DosErrorColumn::Device);
   }
   PrinterDevice.Descriptor = ends[1];
   PrinterDevice.Command = child;
@@ -158,7 +206,10 @@ const char* NextJobName = LabelsJobName;
 int OpenCupsTarget(const PrinterTarget& target) {
   PrinterDevice.Column = DosErrorColumn::Device;
   PrinterDevice.Cups = true;
-  return OpenCupsJob(target.Text, NextJobName);
+  // The library's waits start again from the beginning on every interrupt: the printer watch's
+  // ticks would keep its waits from ever ending.
+  HostHoldInterrupts();
+  return FailOnCups(OpenCupsJob(target.Text, NextJobName));
 }
 
 // How each kind of target is opened.
@@ -179,24 +230,31 @@ constexpr TargetOpener TargetOpeners[] = {
 // clang-format on
 
 // Opens the target of port by its kind; a port without a target is a device that is not there.
-int OpenTarget(int port) {
+int OpenTarget(int port, const PortText& name) {
   PrinterTarget target = FindPrinterTarget(port);
+  NameTarget(target, name);
   for (const TargetOpener& opener : TargetOpeners) {
     if (opener.Kind == target.Kind) return opener.Open(target);
   }
   PrinterDevice.Column = DosErrorColumn::Device;
-  return DosErrorNumber(ENODEV, DosErrorColumn::Device);
+  return FailBecause(DosErrorNumber(ENODEV, DosErrorColumn::Device), "the port has no printer");
 }
 
 // Waits for the command to end, letting a break in while it runs; 0 when it exited with status 0.
 int WaitForCommand(pid_t command) {
   int status = 0;
   while (waitpid(command, &status, 0) < 0) {
-    if (errno != EINTR) return DosErrorNumber(errno, DosErrorColumn::Device);
+    if (errno != EINTR) return FailOnErrno(errno, DosErrorColumn::Device);
     HostCheckBreak();
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
-  return DosDeviceWriteFault;
+  char reason[64];
+  if (WIFEXITED(status)) {
+    std::snprintf(reason, sizeof reason, "the command exited with status %d", WEXITSTATUS(status));
+  } else {
+    std::snprintf(reason, sizeof reason, "the command was ended by signal %d", WTERMSIG(status));
+  }
+  return FailBecause(DosDeviceWriteFault, reason);
 }
 
 // Writes count bytes to the open target whole: short writes and interrupts continue the same
@@ -204,7 +262,7 @@ int WaitForCommand(pid_t command) {
 // often as a chunk goes out, and at least every tick of the printer watch on a blocked write.
 int WriteToTarget(const unsigned char* bytes, int count) {
   if (PrinterDevice.Cups) {
-    int error = WriteCupsJob(bytes, count);
+    int error = FailOnCups(WriteCupsJob(bytes, count));
     if (error == 0) HostCheckBreak();
     return error;
   }
@@ -214,8 +272,8 @@ int WriteToTarget(const unsigned char* bytes, int count) {
       HostCheckBreak();
       continue;
     }
-    if (written < 0) return DosErrorNumber(errno, PrinterDevice.Column);
-    if (written == 0) return DosErrorNumber(EIO, PrinterDevice.Column);
+    if (written < 0) return FailOnErrno(errno, PrinterDevice.Column);
+    if (written == 0) return FailOnErrno(EIO, PrinterDevice.Column);
     bytes += written;
     count -= static_cast<int>(written);
     HostCheckBreak();
@@ -229,10 +287,10 @@ void ForgetDevice() {
   PrinterDevice = PrinterDeviceState{};
 }
 
-// The outcome of an operation that ended with DOS number error: a CUPS job's failure carries
-// the server's reason.
+// The outcome of an operation that ended with DOS number error, with the failure's target and
+// reason.
 PrinterResult ResultOf(int error) {
-  return {error, error != 0 && PrinterDevice.Cups ? CupsFailureReason() : nullptr};
+  return {error, error != 0 && Failure.Text[0] != '\0' ? Failure.Text : nullptr};
 }
 
 }  // namespace
@@ -250,9 +308,16 @@ PrinterResult OpenPrinterDevice(const PortText& name) {
   signal(SIGPIPE, SIG_IGN);
   HostBeginPrinting();
   ForgetDevice();
+  Failure = JobFailure{};
   PrinterDevice.Open = true;
   int port = FindPrinterPort(name);
-  int error = port == 0 ? DosErrorNumber(ENOENT, DosErrorColumn::Device) : OpenTarget(port);
+  int error = 0;
+  if (port == 0) {
+    NameTarget({PrinterTargetKind::None, PrinterDriver::Other, nullptr}, name);
+    error = FailOnErrno(ENOENT, DosErrorColumn::Device);
+  } else {
+    error = OpenTarget(port, name);
+  }
   NextJobName = LabelsJobName;
   if (error != 0) PrinterDevice.Descriptor = -1;
   return ResultOf(error);
@@ -273,7 +338,7 @@ PrinterResult ClosePrinterDevice() {
   if (flushed.Number != 0) return flushed;
   int error = 0;
   if (PrinterDevice.Cups) {
-    error = CloseCupsJob();
+    error = FailOnCups(CloseCupsJob());
     PrinterResult closed = ResultOf(error);
     ForgetDevice();
     HostEndPrinting();
@@ -281,14 +346,15 @@ PrinterResult ClosePrinterDevice() {
   }
   // Linux releases the descriptor even when close reports EINTR; only real errors count.
   if (close(PrinterDevice.Descriptor) != 0 && errno != EINTR)
-    error = DosErrorNumber(errno, PrinterDevice.Column);
+    error = FailOnErrno(errno, PrinterDevice.Column);
   if (PrinterDevice.Command > 0) {
     int commandError = WaitForCommand(PrinterDevice.Command);
     if (error == 0) error = commandError;
   }
+  PrinterResult closed = ResultOf(error);
   ForgetDevice();
   HostEndPrinting();
-  return {error, nullptr};
+  return closed;
 }
 
 void NamePrinterJob(const char* name) { NextJobName = name; }

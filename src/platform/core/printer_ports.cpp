@@ -11,12 +11,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/files.h"
+#include "base/utf8.h"
 #include "platform/bios.h"
 #include "platform/core/cups_target.h"
+#include "platform/printer_device.h"
 
 namespace {
 
@@ -30,6 +33,9 @@ constexpr const char* DefaultDevices[PrinterPortCount] = {"/dev/lp0", "/dev/lp1"
 // Character device majors of the Linux printer drivers (Documentation/admin-guide/devices.txt).
 constexpr unsigned ParallelPrinterMajor = 6;
 constexpr unsigned UsbPrinterMajor = 180;
+
+// "TARGET: TEXT" of what the last status query found wrong with the setup of its target.
+char SetupProblem[512] = {};
 
 // A value starting with this character names a command instead of a path.
 constexpr char CommandMark = '|';
@@ -140,14 +146,25 @@ PrinterTarget FindPrinterTarget(int port) {
 
 uint8_t ReadPortStatus(int port) {
   PrinterTarget target = FindPrinterTarget(port);
+  SetupProblem[0] = '\0';
   if (target.Kind == PrinterTargetKind::None) return 0;
-  if (target.Kind == PrinterTargetKind::Cups) return ReadCupsStatus(target.Text);
+  if (target.Kind == PrinterTargetKind::Cups) {
+    uint8_t status = ReadCupsStatus(target.Text);
+    const char* problem = CupsSetupProblem();
+    if (problem != nullptr) {
+      std::snprintf(SetupProblem, sizeof SetupProblem, "%s: %s", target.Text, problem);
+      MaskControls(SetupProblem, true);
+    }
+    return status;
+  }
   if (target.Kind != PrinterTargetKind::Device || target.Driver == PrinterDriver::Other)
     return ReadyStatus;
   int raw = 0;
   if (!QueryPrinterStatus(target.Text, raw)) return PrinterIoError;
   return target.Driver == PrinterDriver::Parallel ? ParallelStatusByte(raw) : UsbStatusByte(raw);
 }
+
+const char* PrinterSetupProblem() { return SetupProblem[0] != '\0' ? SetupProblem : nullptr; }
 
 uint8_t ParallelStatusByte(int raw) {
   return static_cast<uint8_t>((raw ^ InvertedLines) & StatusBits);
