@@ -109,7 +109,8 @@ TEST(PrintRun, PrinterFailuresGiveTheirStatusAndTheirMessageOnStandardError) {
     RunResult result = RunToEnd(PrintingTo(c.Target, {c.Mode}));
     EXPECT_EQ(result.ExitCode, c.Status) << c.Target << " " << c.Mode;
     // A failed printer operation's reason follows on a line of its own (failure_reason_test).
-    EXPECT_EQ(result.Stderr.substr(0, result.Stderr.find('\n') + 1), "stikwell: " + c.Message + "\n")
+    EXPECT_EQ(result.Stderr.substr(0, result.Stderr.find('\n') + 1),
+              "stikwell: " + c.Message + "\n")
         << c.Target;
     EXPECT_EQ(result.Stdout, "") << c.Target;
   }
@@ -153,8 +154,8 @@ TEST(PrintRun, InheritedSignalMaskAndFileSizeLimit) {
   RunResult full = RunToEnd(limited);
   EXPECT_EQ(full.Signal, 0);
   EXPECT_EQ(full.ExitCode, 101);
-  EXPECT_EQ(full.Stderr,
-            "stikwell: Runtime error 101 at PrintLabels.\nstikwell: " + file + ": File too large\n");
+  EXPECT_EQ(full.Stderr, "stikwell: Runtime error 101 at PrintLabels.\nstikwell: " + file +
+                             ": File too large\n");
 
   const std::string fifo = folder.Path + "/printer";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -380,7 +380,9 @@ void SendCellWith(int column, int row, ScreenCell shown, const Pen& pen) {
 }
 
 // Writes one cell in the pen of its shown form.
-void SendCell(int column, int row, ScreenCell shown) { SendCellWith(column, row, shown, PenOf(shown)); }
+void SendCell(int column, int row, ScreenCell shown) {
+  SendCellWith(column, row, shown, PenOf(shown));
+}
 
 // Forgets the foreground of cells from column from to column to of row, which an erase gave
 // whatever the terminal fills with.

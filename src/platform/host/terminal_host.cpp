@@ -344,7 +344,8 @@ void TakeRepaint() {
 bool UnderGnuScreen(const char* termName) {
   constexpr char ScreenPrefix[] = "screen";
   const char* sty = std::getenv("STY");
-  return (termName != nullptr && std::strncmp(termName, ScreenPrefix, sizeof ScreenPrefix - 1) == 0) ||
+  return (termName != nullptr &&
+          std::strncmp(termName, ScreenPrefix, sizeof ScreenPrefix - 1) == 0) ||
          (sty != nullptr && sty[0] != '\0');
 }
 
