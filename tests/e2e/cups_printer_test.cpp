@@ -26,17 +26,6 @@ std::string TestLabel() {
   return line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\n\r\n";
 }
 
-// Polls done until it holds; false when it did not within the guard. For what the server does
-// after the program has gone, when there is no output left to pump.
-bool WaitFor(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(GuardMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // A port of 127.0.0.1 where nothing listens.
 constexpr const char DeadServer[] = "127.0.0.1:1";
 

@@ -73,16 +73,6 @@ void ExpectReportAndReason(const RunResult& result, int number, const std::strin
   EXPECT_GT(lines[1].size(), prefix.size()) << "no reason given";
 }
 
-// Polls done until it holds within the guard; for what a server does out of the program's sight.
-bool WaitFor(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(GuardMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // A server that created the job and then went silent is given half a minute without progress
 // (152: not ready); one that closed the connection or refused the document ends the run at once
 // (160: write fault). Each time the reason follows the report.

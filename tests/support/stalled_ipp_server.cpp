@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/silent_server.h"
+
 namespace {
 
 // IPP operation codes and the tags and value tags of the answers (RFC 8010).
@@ -151,18 +153,10 @@ void Answer(int connection, const std::string& ipp) {
 }  // namespace
 
 StalledIppServer::StalledIppServer(Stall stall) : Mode(stall) {
-  Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (Listener < 0 || bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(Listener, 8) != 0 ||
-      getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      pipe2(StopPipe, O_CLOEXEC) != 0) {
-    return;
-  }
-  Uri = "ipp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/printers/stalled";
+  int port = 0;
+  Listener = ListenOnLoopback(port);
+  if (Listener < 0 || pipe2(StopPipe, O_CLOEXEC) != 0) return;
+  Uri = "ipp://127.0.0.1:" + std::to_string(port) + "/printers/stalled";
   Server = std::thread([this] { Serve(); });
 }
 
