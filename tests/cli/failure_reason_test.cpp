@@ -39,7 +39,8 @@ TEST(FailureReason, ReportLineIsFollowedByTheTargetAndTheReason) {
        "No space left on device"},
       {fifo, {"--print"}, "Runtime error 152 at PrintLabels.", "No such device or address"},
       {"/dev/lp9", {"--print"}, "Runtime error 002 at PrintLabels.", "No such file or directory"},
-      {"|exit 3",
+      // The command takes the label whole: its status, not a broken pipe, fails the job.
+      {"|cat >/dev/null; exit 3",
        {"--test"},
        "Runtime error 160 at PrintTestLabel.",
        "the command exited with status 3"},
