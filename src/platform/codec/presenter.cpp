@@ -384,17 +384,43 @@ void SendCell(int column, int row, ScreenCell shown) {
   SendCellWith(column, row, shown, PenOf(shown));
 }
 
-// Forgets the foreground of cells from column from to column to of row, which an erase gave
-// whatever the terminal fills with.
-void ForgetInk(int row, int from, int to) {
-  for (int at = from; at <= to; ++at) Presenter.Ink[row - 1][at - 1] = InkUnknown;
+// The foreground that an erase in pen leaves in the cells: the pen's own where the terminal fills
+// with the current colours (bce), else not known.
+int8_t ErasedInk(const Pen& pen) {
+  return Presenter.Caps.BackColourErase ? static_cast<int8_t>(pen.Foreground) : InkUnknown;
+}
+
+// Sets the foreground known for cells from column from to column to of row.
+void SetInk(int row, int from, int to, int8_t ink) {
+  for (int at = from; at <= to; ++at) Presenter.Ink[row - 1][at - 1] = ink;
+}
+
+// Sets the foreground known for every cell.
+void SetAllInk(int8_t ink) {
+  for (auto& row : Presenter.Ink) {
+    for (int8_t& cell : row) cell = ink;
+  }
 }
 
 // Forgets the foreground of every cell.
-void ForgetAllInk() {
-  for (auto& row : Presenter.Ink) {
-    for (int8_t& ink : row) ink = InkUnknown;
+void ForgetAllInk() { SetAllInk(InkUnknown); }
+
+// The pen that clears to blanks of shown attribute blank: in colour, with the foreground that most
+// of those cells have on the PC, so that erased cells carry it as the PC's cells do.
+Pen ClearPen(ScreenCell blank, int rows, int columns) {
+  if (Presenter.Monochrome) return PenOf(blank);
+  int counts[16] = {};
+  int best = 0;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const ScreenCell& cell = ScreenCellAt(column, row);
+      ScreenCell shown = ShownForm(cell);
+      if (shown.Char != blank.Char || shown.Attr != blank.Attr) continue;
+      int foreground = cell.Attr & 0x0F;
+      if (++counts[foreground] > counts[best]) best = foreground;
+    }
   }
+  return PenOfAttr(static_cast<uint8_t>(blank.Attr | best));
 }
 
 // Whether a cell of the console differs from what the terminal shows; sets shown to its form.
@@ -444,9 +470,10 @@ void ClearWhenMostlyBlank() {
     }
     return;
   }
-  UsePen(PenOf(blank));
+  Pen pen = ClearPen(blank, rows, columns);
+  UsePen(pen);
   Send(Presenter.Caps.ClearScreen);
-  ForgetAllInk();
+  SetAllInk(ErasedInk(pen));
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) Presenter.Shown[row - 1][column - 1] = blank;
     Presenter.RowKnown[row - 1] = true;
@@ -500,7 +527,7 @@ int EraseBlankRun(int column, int row, ScreenCell blank) {
   UsePen(pen);
   Send(bytes, length);
   for (int at = column; at <= changed; ++at) Presenter.Shown[row - 1][at - 1] = blank;
-  ForgetInk(row, column, changed);
+  SetInk(row, column, changed, ErasedInk(pen));
   return changed;
 }
 
@@ -526,9 +553,11 @@ void SendChangedCells() {
   }
 }
 
-// Writes the blank under the visible cursor again in its own foreground when the terminal's cell
-// may carry another (a blank shows none, and an erase fills with whatever the terminal chooses):
-// terminals draw a block cursor in the foreground of its cell, as the PC does.
+// Gives the blank under the visible cursor its own foreground when the terminal's cell may carry
+// another (a blank shows none, and an erase leaves what the terminal chooses): terminals draw a
+// block cursor in the foreground of its cell, as the PC does. Where the terminal's erase fills
+// with the current colours, the blanks of the same attribute from the cursor on are erased in
+// that pen, which inks the cells the cursor moves to next as well; else the one cell is written.
 void InkCursorCell(int column, int row) {
   if (Presenter.Monochrome || column > VisibleColumns() || row > VisibleRows()) return;
   const ScreenCell& cell = ScreenCellAt(column, row);
@@ -536,7 +565,23 @@ void InkCursorCell(int column, int row) {
   if (shown.Char != Blank) return;  // a character is written in its own foreground already
   Pen pen = PenOfAttr(cell.Attr);
   if (Presenter.Ink[row - 1][column - 1] == pen.Foreground) return;
-  SendCellWith(column, row, shown, pen);
+  int end = column;
+  while (end < VisibleColumns() && ScreenCellAt(end + 1, row).Attr == cell.Attr &&
+         ShownForm(ScreenCellAt(end + 1, row)).Char == Blank) {
+    ++end;
+  }
+  const char* erase = FormatTerminfo(Presenter.Caps.EraseChars, end - column + 1);
+  if (!EraseShows(pen) || erase[0] == '\0') {
+    SendCellWith(column, row, shown, pen);
+    return;
+  }
+  char bytes[TerminfoStringCapacity];
+  int length = TextLength(erase);
+  for (int i = 0; i < length; ++i) bytes[i] = erase[i];
+  MoveCursorTo(column, row);
+  UsePen(pen);
+  Send(bytes, length);
+  SetInk(row, column, end, pen.Foreground);
 }
 
 // Shows or hides the terminal's cursor when that changes.
