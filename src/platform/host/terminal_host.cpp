@@ -37,6 +37,10 @@ constexpr int HangUpExitCode = 128 + SIGHUP;
 constexpr char PasteModeOn[] = "\x1b[?2004h";
 constexpr char PasteModeOff[] = "\x1b[?2004l";
 
+// How often a program that gave its terminal back looks whether it is in the foreground again: a
+// shell's fg of a job that runs (continued from outside) hands it the terminal without a signal.
+constexpr int BackgroundLookMs = 200;
+
 // How long an ending signal waits in all for a terminal that takes no output, and in what steps.
 constexpr int SignalWriteWaitMs = 1000;
 constexpr int SignalWriteStepMs = 50;
@@ -307,11 +311,11 @@ void AppendBytes(char* buffer, int& length, const char* text) {
 
 // After a stop, once the program is in the foreground: the terminal taken back (raw mode, keypad,
 // bracketed paste) and the whole screen repainted. In the background nothing is done: the
-// terminal is the shell's until the program is brought to the foreground, which continues it
-// again. Setting the modes from the background makes the system stop the program (SIGTTOU),
-// so a shell that took the terminal meanwhile keeps it as it is.
+// terminal is the shell's until the program is brought to the foreground. Setting the modes from
+// the background makes the system stop the program (SIGTTOU), so a shell that took the terminal
+// meanwhile keeps it as it is.
 void TakeTerminalBack() {
-  while (ContinuePending != 0 && InForeground()) {
+  while ((ContinuePending != 0 || GivenBack != 0) && Ending == 0 && InForeground()) {
     ContinuePending = 0;
     if (Terminal.ModesSaved && tcsetattr(Terminal.Tty, TCSANOW, &Terminal.RawModes) != 0) continue;
     if (GivenBack != 0) WriteToTerminal(Terminal.TakeBack, Terminal.TakeBackLength);
@@ -396,7 +400,9 @@ bool WaitForTerminal(long long escDeadline) {
     timeout = left > 0 ? static_cast<int>(left) : 0;
   }
   const nfds_t count = HoldsTerminal() ? 2 : 1;
+  if (count < 2 && (timeout < 0 || timeout > BackgroundLookMs)) timeout = BackgroundLookMs;
   int ready = poll(watched, count, timeout);
+  if (count < 2) TakeRepaint();
   if (ready <= 0) return false;
   if ((watched[0].revents & POLLIN) != 0) TakeRepaint();
   if (count < 2) return false;
@@ -472,7 +478,8 @@ void HostFlush() {
 void HostWaitForKey() {
   HostFlush();
   while (KeysQueued() == 0) {
-    if (ResizePending != 0 || RepaintPending != 0 || ContinuePending != 0) TakeRepaint();
+    if (ResizePending != 0 || RepaintPending != 0 || ContinuePending != 0 || GivenBack != 0)
+      TakeRepaint();
     if (WaitForTerminal(Terminal.EscDeadline)) ReadTerminal(false);
     ExpireEscWhenSilent();
   }
@@ -480,7 +487,8 @@ void HostWaitForKey() {
 
 bool PollTerminalInput() {
   if (Terminal.Tty < 0) return false;
-  if (ResizePending != 0 || RepaintPending != 0 || ContinuePending != 0) TakeRepaint();
+  if (ResizePending != 0 || RepaintPending != 0 || ContinuePending != 0 || GivenBack != 0)
+    TakeRepaint();
   while (HoldsTerminal()) {
     pollfd watched = {Terminal.Tty, POLLIN, 0};
     if (poll(&watched, 1, 0) <= 0) break;

@@ -135,6 +135,26 @@ constexpr char ForegroundLine[] = "fg\r\n";
   }
   if (!interactive) close(slave);
   int status = 0;
+  bool stopped = false;  // the job is stopped, as far as the shell has heard
+  // Takes in what became of the job, as a shell's SIGCHLD handling does: a stop takes the
+  // terminal back with the shell's modes and its "Stopped" line, a continue is noted. false when
+  // the job has ended.
+  auto takeChanges = [&]() {
+    for (;;) {
+      const pid_t got = waitpid(job, &status, interactive ? WNOHANG | WUNTRACED | WCONTINUED : 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return got == 0;
+      if (WIFCONTINUED(status)) {
+        stopped = false;
+        continue;
+      }
+      if (!WIFSTOPPED(status)) return false;
+      stopped = true;
+      tcsetpgrp(slave, getpgrp());
+      tcsetattr(slave, TCSANOW, &shellModes);
+      (void)!write(slave, StoppedLine, sizeof StoppedLine - 1);
+    }
+  };
   for (;;) {
     if (interactive && commandPipe >= 0) {
       pollfd command = {commandPipe, POLLIN, 0};
@@ -144,25 +164,19 @@ constexpr char ForegroundLine[] = "fg\r\n";
           close(commandPipe);
           commandPipe = -1;
         } else if (word == 'f') {
-          // What was typed at the prompt is the shell's: the command line it has read.
+          // As bash's fg: what was typed at the prompt is the shell's (the command line it has
+          // read); the job gets the terminal, and a SIGCONT only when it is stopped.
+          if (!takeChanges()) break;
           tcflush(slave, TCIFLUSH);
           (void)!write(slave, ForegroundLine, sizeof ForegroundLine - 1);
           tcsetpgrp(slave, job);
-          killpg(job, SIGCONT);
+          if (stopped) killpg(job, SIGCONT);
         }
       }
+    } else if (interactive) {
+      poll(nullptr, 0, ShellTickMs);
     }
-    const pid_t got = waitpid(job, &status, interactive ? WNOHANG | WUNTRACED : 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) _exit(126);
-    if (got == 0) {
-      if (commandPipe < 0) poll(nullptr, 0, ShellTickMs);
-      continue;
-    }
-    if (!WIFSTOPPED(status)) break;
-    tcsetpgrp(slave, getpgrp());
-    tcsetattr(slave, TCSANOW, &shellModes);
-    (void)!write(slave, StoppedLine, sizeof StoppedLine - 1);
+    if (!takeChanges()) break;
   }
   if (WIFSIGNALED(status)) {
     ::signal(WTERMSIG(status), SIG_DFL);

@@ -41,7 +41,9 @@ struct PtyOptions {
   bool AsJob = false;
   // With AsJob: the stand-in acts as an interactive shell does with its jobs. When the program
   // stops, it takes the terminal's foreground back, puts the terminal's modes from before the
-  // program back and writes its "Stopped" line and prompt; ShellForeground() is its `fg`.
+  // program back and writes its "Stopped" line and prompt; ShellForeground() is its `fg`, which
+  // (as bash's) sends SIGCONT only to a job it knows is stopped: a job continued from outside is
+  // only given the terminal.
   bool ShellTakesStops = false;
 };
 
@@ -98,7 +100,7 @@ class PtySession {
   // false then.
   bool SendWithin(std::string_view bytes, int timeoutMs);
   // The stand-in shell's `fg` (with ShellTakesStops): it writes "fg" and a new line, hands the
-  // program the terminal's foreground and sends it SIGCONT.
+  // program the terminal's foreground and sends it SIGCONT when it is stopped.
   void ShellForeground();
   // The process group in the terminal's foreground, and the stand-in shell's own.
   pid_t ForegroundGroup() const;
