@@ -97,7 +97,10 @@ void SayOnStandardError(const char* text) { WriteAll(STDERR_FILENO, text, std::s
 void RestoreTerminal(const char* bytes, int count) {
   if (Terminal.Tty < 0) return;
   WriteAll(Terminal.Tty, bytes, static_cast<size_t>(count));
-  if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSADRAIN, &Terminal.SavedModes);
+  // A stop or a continue interrupts the drain (their handlers do not restart calls).
+  while (Terminal.ModesSaved && tcsetattr(Terminal.Tty, TCSADRAIN, &Terminal.SavedModes) != 0 &&
+         errno == EINTR) {
+  }
 }
 
 // The terminal went away: nothing can be shown or asked any more; end at once.
