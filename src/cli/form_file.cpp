@@ -40,45 +40,6 @@ int LineOf(const toml::source_region& source) {
   return source.begin.line > 0 ? static_cast<int>(source.begin.line) : 1;
 }
 
-// The whole content of the regular file at path, or why it cannot be read (errno text). A missing
-// file sets missing.
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& reason,
-                                         bool& missing) {
-  missing = false;
-  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (descriptor < 0) {
-    missing = errno == ENOENT;
-    reason = std::strerror(errno);
-    return std::nullopt;
-  }
-  struct stat info {};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    close(descriptor);
-    return std::nullopt;
-  }
-  std::string text;
-  char chunk[4096];
-  for (;;) {
-    ssize_t count = read(descriptor, chunk, sizeof chunk);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      reason = std::strerror(errno);
-      close(descriptor);
-      return std::nullopt;
-    }
-    if (count == 0) break;
-    text.append(chunk, static_cast<size_t>(count));
-    if (static_cast<off_t>(text.size()) > LargestFormFile) {
-      reason = "too large for a form file";
-      close(descriptor);
-      return std::nullopt;
-    }
-  }
-  close(descriptor);
-  return text;
-}
-
 // Reads the lines array into form.
 void ReadLines(const toml::node& node, int keyLine, LabelFormRecord& form,
                std::vector<FormFault>& faults) {
@@ -249,33 +210,56 @@ bool WriteAllText(int descriptor, const std::string& text) {
 
 }  // namespace
 
-FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
-  FormFileRead outcome;
-  std::string reason;
-  bool missing = false;
-  std::optional<std::string> text = ReadWholeFile(path, reason, missing);
-  if (!text) {
-    outcome.State = missing ? FormFileState::Missing : FormFileState::Read;
-    outcome.Error = MakeError(ExitNoInput, path + ": " + reason);
-    return outcome;
+std::string ReadFormDescriptor(int descriptor, std::string& text) {
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0) return std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  text.clear();
+  char chunk[4096];
+  for (;;) {
+    ssize_t count = read(descriptor, chunk, sizeof chunk);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::strerror(errno);
+    if (count == 0) return {};
+    text.append(chunk, static_cast<size_t>(count));
+    if (static_cast<off_t>(text.size()) > LargestFormFile) return "too large for a form file";
   }
+}
+
+CliError ParseFormText(const std::string& path, const std::string& text, LabelFormRecord& form) {
   LabelFormRecord read = form;
   std::vector<FormFault> faults;
   try {
-    toml::table table = toml::parse(*text, path);
+    toml::table table = toml::parse(text, path);
     faults = ReadFormTable(table, read);
   } catch (const toml::parse_error& error) {
     faults.push_back({LineOf(error.source()), std::string(error.description())});
   }
   if (faults.empty()) {
     form = read;
-    return outcome;
+    return {};
   }
   auto first =
       std::min_element(faults.begin(), faults.end(),
                        [](const FormFault& a, const FormFault& b) { return a.Line < b.Line; });
-  outcome.Error = MakeError(
-      ExitDataError, path + ":" + std::to_string(first->Line) + ": " + PrintableText(first->Text));
+  return MakeError(ExitDataError,
+                   path + ":" + std::to_string(first->Line) + ": " + PrintableText(first->Text));
+}
+
+FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
+  FormFileRead outcome;
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) {
+    outcome.State = errno == ENOENT ? FormFileState::Missing : FormFileState::Read;
+    outcome.Error = MakeError(ExitNoInput, path + ": " + std::strerror(errno));
+    return outcome;
+  }
+  std::string text;
+  std::string reason = ReadFormDescriptor(descriptor, text);
+  close(descriptor);
+  outcome.Error = reason.empty() ? ParseFormText(path, text, form)
+                                 : MakeError(ExitNoInput, path + ": " + reason);
   return outcome;
 }
 

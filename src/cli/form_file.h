@@ -20,6 +20,13 @@ struct FormFileRead {
 // not exist is Missing and leaves form alone. Errors name path, the line and the key.
 FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form);
 
+// Reads the whole regular file open at descriptor into text; empty, or why it cannot be read.
+std::string ReadFormDescriptor(int descriptor, std::string& text);
+
+// Checks text, the content of the form file at path, and puts its values over form, whose other
+// fields keep their values; the error (65) names path, the line and the key.
+CliError ParseFormText(const std::string& path, const std::string& text, LabelFormRecord& form);
+
 // The form file's text for form, in the one layout this program writes.
 std::string FormatFormFile(const LabelFormRecord& form);
 
