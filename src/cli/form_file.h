@@ -29,8 +29,3 @@ CliError ParseFormText(const std::string& path, const std::string& text, LabelFo
 
 // The form file's text for form, in the one layout this program writes.
 std::string FormatFormFile(const LabelFormRecord& form);
-
-// Writes form to path atomically: a new file in the same folder, fsync, rename over the old one.
-// The file's owner (as far as this user may) and mode are kept, and a symbolic link stays a link:
-// its target is replaced. Returns empty, or why the save failed.
-std::string SaveFormFile(const std::string& path, const LabelFormRecord& form);

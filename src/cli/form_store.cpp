@@ -340,7 +340,8 @@ FormSaveOutcome CheckLinkChain() {
   if (!reason.empty()) return {FormSaveResult::Failed, reason};
   const std::vector<LinkHop>& start = Store.Chain.Hops;
   for (size_t i = 0; i < now.Hops.size(); ++i) {
-    if (i >= start.size() || !SameLink(now.Hops[i], start[i])) return {FormSaveResult::ReplacedByLink, {}};
+    if (i >= start.size() || !SameLink(now.Hops[i], start[i]))
+      return {FormSaveResult::ReplacedByLink, {}};
   }
   if (now.Hops.size() < start.size()) return {FormSaveResult::ChangedOnDisk, {}};
   return {};
@@ -367,6 +368,9 @@ FormSaveOutcome SaveHeld(const std::string& text) {
 }  // namespace
 
 CliError OpenFormStore(const std::string& path, LabelFormRecord& form) {
+  if (Store.Folder >= 0) close(Store.Folder);
+  if (Store.Held >= 0) close(Store.Held);
+  Store = {};
   Store.Path = path;
   std::string reason = WalkLinks(path, Store.Chain);
   if (!reason.empty()) return MakeError(ExitNoInput, path + ": " + reason);

@@ -14,9 +14,6 @@ namespace {
 // Characters of one label line.
 constexpr int LabelWidth = 34;
 
-// Stands for a byte sequence that is not UTF-8.
-constexpr uint32_t NotUtf8 = 0xFFFFFFFF;
-
 // One row of the UTF-8 lead byte table: the lead bytes it covers, the continuation bytes that
 // follow, the bits the lead byte gives and the smallest character such a sequence may encode.
 struct Utf8Lead {
@@ -39,7 +36,9 @@ constexpr Utf8Lead Utf8Leads[] = {
 
 // Decodes the character at text[at] and moves at past it; NotUtf8 (at moved past the bad byte)
 // for an invalid, overlong or surrogate sequence or one beyond U+10FFFF.
-uint32_t DecodeCharacter(std::string_view text, size_t& at) {
+}  // namespace
+
+uint32_t DecodeUtf8Character(std::string_view text, size_t& at) {
   auto lead = static_cast<unsigned char>(text[at++]);
   for (const Utf8Lead& row : Utf8Leads) {
     if (lead < row.First || lead > row.Last) continue;
@@ -57,6 +56,8 @@ uint32_t DecodeCharacter(std::string_view text, size_t& at) {
   }
   return NotUtf8;
 }
+
+namespace {
 
 // True for a control character: C0, DEL or C1.
 bool IsControl(uint32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
@@ -144,7 +145,7 @@ bool IsPrintableAscii(std::string_view text) {
   int characters = 0;
   for (size_t at = 0; at < text.size();) {
     const size_t from = at;
-    const uint32_t point = DecodeCharacter(text, at);
+    const uint32_t point = DecodeUtf8Character(text, at);
     unsigned char code = 0;
     error = CheckCharacter(point, text, from, at, charset, code);
     if (!error.empty()) return false;
