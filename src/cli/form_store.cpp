@@ -116,7 +116,8 @@ std::string WalkLinks(const std::string& path, LinkChain& chain) {
     LinkHop link{at, info.st_dev, info.st_ino, info.st_uid, std::string(text, length)};
     std::string next = link.Text;
     size_t slash = at.rfind('/');
-    if (next.front() != '/' && slash != std::string::npos) next.insert(0, at, 0, slash + 1);
+    if (!next.empty() && next.front() != '/' && slash != std::string::npos)
+      next.insert(0, at, 0, slash + 1);
     chain.Hops.push_back(std::move(link));
     at = next;
   }
@@ -351,12 +352,12 @@ FormSaveOutcome CheckLinkChain() {
 // write.
 FormSaveOutcome SaveHeld(const std::string& text) {
   FormSaveOutcome chain = CheckLinkChain();
-  if (chain.Result != FormSaveResult::Saved || !chain.Reason.empty()) return chain;
+  if (chain.Result != FormSaveResult::Saved) return chain;
   if (!FolderStillThere() && !OpenFolder()) return {FormSaveResult::Failed, std::strerror(errno)};
   struct stat now {};
   if (fstatat(Store.Folder, Store.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return {FormSaveResult::Failed, std::strerror(errno)};
-    // Gone: made anew, unless this run had not seen it and another made it meanwhile.
+    // Not there (not yet, or removed since): made anew.
     return WriteFormText(text, nullptr);
   }
   if (S_ISLNK(now.st_mode)) return {FormSaveResult::ReplacedByLink, {}};
@@ -381,7 +382,13 @@ CliError OpenFormStore(const std::string& path, LabelFormRecord& form) {
   }
   Store.FolderPath = FolderOf(Store.Chain.End);
   Store.Name = NameOf(Store.Chain.End);
-  if (!OpenFolder()) return {};  // no folder yet: the first save that finds it makes the file
+  if (Store.Name.empty() || Store.Name == "." || Store.Name == "..")
+    return MakeError(ExitNoInput, path + ": " + std::strerror(EISDIR));
+  if (!OpenFolder()) {
+    // No folder yet: the first save that finds it makes the file.
+    if (errno == ENOENT) return {};
+    return MakeError(ExitNoInput, path + ": " + std::strerror(errno));
+  }
   RemoveStaleTemporaries();
   int file = -1;
   CliError error = OpenAndLock(file);

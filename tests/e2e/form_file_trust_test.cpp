@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,18 @@ class FormFileTrust : public ScratchFolderTest {
       if (name.rfind(".stikwell-form-", 0) == 0) names.push_back(name);
     }
     return names;
+  }
+
+  // Starts the form on form.toml with the gate armed and types keys, whose save then waits in
+  // fsync at the gate; false when it never got there.
+  bool StartSaveHeldAtGate(FsyncGate& gate, const std::string& keys,
+                           std::unique_ptr<PtySession>& session) const {
+    PtyOptions options = InFolder({"form.toml"});
+    gate.Arm(options);
+    session = std::make_unique<PtySession>(options);
+    if (!session->WaitForText("Quit and exit to DOS", GuardMs)) return false;
+    session->Send(keys);
+    return gate.WaitUntilHeld(*session);
   }
 
   const std::string Form = Folder + "/form.toml";
@@ -229,22 +242,18 @@ TEST_F(FormFileTrust, AnEndingSignalTakesEffectOnceTheSaveIsDone) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     WriteTextFile(Form, "amount = 2\n");
     FsyncGate gate(Folder, STIKWELL_FSYNC_GATE_LIBRARY);
-    PtyOptions options = InFolder({"form.toml"});
-    gate.Arm(options);
-    PtySession session(options);
-    ASSERT_TRUE(WaitForForm(session));
-    session.Send("1saved" + Enter);
-    ASSERT_TRUE(gate.WaitUntilHeld(session)) << session.Screen();
-    const pid_t pid = session.Pid();
+    std::unique_ptr<PtySession> session;
+    ASSERT_TRUE(StartSaveHeldAtGate(gate, "1saved" + Enter, session)) << session->Screen();
+    const pid_t pid = session->Pid();
     EXPECT_TRUE(SignalBlocked(pid, signal)) << signal;
-    session.Signal(signal);
-    ASSERT_TRUE(WaitUntil(session, [&] { return SignalPending(pid, signal); })) << signal;
+    session->Signal(signal);
+    ASSERT_TRUE(WaitUntil(*session, [&] { return SignalPending(pid, signal); })) << signal;
     gate.Release();
-    ASSERT_TRUE(session.WaitForExit(GuardMs));
-    EXPECT_EQ(session.ExitCode(), 128 + signal);
+    ASSERT_TRUE(session->WaitForExit(GuardMs));
+    EXPECT_EQ(session->ExitCode(), 128 + signal);
     EXPECT_EQ(ReadFile(Form), FormText("\"saved\", \"\", \"\", \"\", \"\"", 1, 1, 2, "LPT1"));
     EXPECT_TRUE(TemporaryFiles().empty());
-    ExpectTerminalRestored(session);
+    ExpectTerminalRestored(*session);
   }
 }
 
@@ -255,14 +264,10 @@ TEST_F(FormFileTrust, TheTemporaryFileOfAKilledRunIsRemovedAtTheNextStart) {
   WriteTextFile(Folder + "/" + alive, "half a save\n");
   {
     FsyncGate gate(Folder, STIKWELL_FSYNC_GATE_LIBRARY);
-    PtyOptions options = InFolder({"form.toml"});
-    gate.Arm(options);
-    PtySession session(options);
-    ASSERT_TRUE(WaitForForm(session));
-    session.Send("1lost" + Enter);
-    ASSERT_TRUE(gate.WaitUntilHeld(session)) << session.Screen();
-    session.Signal(SIGKILL);
-    ASSERT_TRUE(session.WaitForExit(GuardMs));
+    std::unique_ptr<PtySession> session;
+    ASSERT_TRUE(StartSaveHeldAtGate(gate, "1lost" + Enter, session)) << session->Screen();
+    session->Signal(SIGKILL);
+    ASSERT_TRUE(session->WaitForExit(GuardMs));
   }
   ASSERT_EQ(TemporaryFiles().size(), 2u);
   EXPECT_EQ(ReadFile(Form), "lines = [\"before\"]\n");
