@@ -3,7 +3,7 @@
 // values with those fields taken from the form, so that a value that came only from an option
 // (--line1, --columns, ...) is never written.
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 
 // Which fields an entry of the form has changed since the start.
 struct ChangedFields {

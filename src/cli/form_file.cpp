@@ -147,7 +147,7 @@ std::string ReadFormDescriptor(int descriptor, std::string& text) {
   }
 }
 
-CliError ParseFormText(const std::string& path, const std::string& text, LabelFormRecord& form) {
+Outcome ParseFormText(const std::string& path, const std::string& text, LabelFormRecord& form) {
   LabelFormRecord read = form;
   std::vector<FormFault> faults;
   try {
@@ -163,7 +163,7 @@ CliError ParseFormText(const std::string& path, const std::string& text, LabelFo
   auto first =
       std::min_element(faults.begin(), faults.end(),
                        [](const FormFault& a, const FormFault& b) { return a.Line < b.Line; });
-  return MakeError(ExitDataError, path + ":" + std::to_string(first->Line) + ": " + first->Text);
+  return Failure(ExitDataError, path + ":" + std::to_string(first->Line) + ": " + first->Text);
 }
 
 FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
@@ -171,14 +171,14 @@ FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
   int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) {
     outcome.State = errno == ENOENT ? FormFileState::Missing : FormFileState::Read;
-    outcome.Error = MakeError(ExitNoInput, path + ": " + std::strerror(errno));
+    outcome.Error = Failure(ExitNoInput, path + ": " + std::strerror(errno));
     return outcome;
   }
   std::string text;
   std::string reason = ReadFormDescriptor(descriptor, text);
   close(descriptor);
-  outcome.Error = reason.empty() ? ParseFormText(path, text, form)
-                                 : MakeError(ExitNoInput, path + ": " + reason);
+  outcome.Error =
+      reason.empty() ? ParseFormText(path, text, form) : Failure(ExitNoInput, path + ": " + reason);
   return outcome;
 }
 

@@ -1,19 +1,20 @@
 #pragma once
 // Form files: a form kept as a small TOML document, read with toml++ and written back by this
-// program in one fixed layout, atomically.
+// program in one fixed layout (the saves: form_store.h).
 
 #include <string>
 
-#include "app/label_form.h"
-#include "cli/cli_errors.h"
+#include "form/label_form.h"
+#include "outcome/outcome.h"
 
 // Whether a form file was there to read.
 enum class FormFileState { Read, Missing };
 
-// The outcome of reading a form file: its state, or the error (status 65 or 66) that stopped it.
+// The outcome of reading a form file: its state, and the failure (ExitDataError or ExitNoInput)
+// that stopped it.
 struct FormFileRead {
   FormFileState State = FormFileState::Read;
-  CliError Error;
+  Outcome Error;  // the failure, or none
 };
 
 // Reads the form file at path over form, whose other fields keep their values; a file that does
@@ -25,7 +26,7 @@ std::string ReadFormDescriptor(int descriptor, std::string& text);
 
 // Checks text, the content of the form file at path, and puts its values over form, whose other
 // fields keep their values; the error (65) names path, the line and the key.
-CliError ParseFormText(const std::string& path, const std::string& text, LabelFormRecord& form);
+Outcome ParseFormText(const std::string& path, const std::string& text, LabelFormRecord& form);
 
 // The form file's text for form, in the one layout this program writes.
 std::string FormatFormFile(const LabelFormRecord& form);

@@ -5,7 +5,7 @@
 #include "app/program.h"
 #include "cli/form_changes.h"
 #include "cli/form_store.h"
-#include "cli/message_text.h"
+#include "outcome/outcome.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 
@@ -70,7 +70,7 @@ void SaveChangedForm() {
 }  // namespace
 
 std::string FormStatusText(const std::string& text, int width) {
-  std::string shown = EscapeMessageText(text);
+  std::string shown = ShownText(text);
   for (char& character : shown) {
     if (static_cast<unsigned char>(character) > 0x7E) character = '?';
   }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 
 // Runs the form from start's values and saves it to the form file at path, opened by
 // OpenFormStore, after every accepted change: file's values (the file's own, without the field

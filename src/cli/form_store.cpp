@@ -209,12 +209,12 @@ void RemoveStaleTemporaries() {
 }
 
 // Opens the form file and locks it, unless it is read-only; the error stops the run.
-CliError OpenAndLock(int& file) {
+Outcome OpenAndLock(int& file) {
   for (int tries = 0; tries < LockTries; ++tries) {
     file = openat(Store.Folder, Store.Name.c_str(),
                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0 && errno == ENOENT) return {};
-    if (file < 0) return MakeError(ExitNoInput, Store.Path + ": " + std::strerror(errno));
+    if (file < 0) return Failure(ExitNoInput, Store.Path + ": " + std::strerror(errno));
     struct stat opened {};
     if (fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode)) return {};
     Store.ReadOnly = !MayWrite(Store.Folder, Store.Name, opened);
@@ -222,7 +222,7 @@ CliError OpenAndLock(int& file) {
     if (flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       close(file);
       file = -1;
-      return MakeError(ExitTryLater, Store.Path + ": already open in another run of stikwell");
+      return Failure(ExitTryLater, Store.Path + ": already open in another run of stikwell");
     }
     struct stat named {};
     if (fstatat(Store.Folder, Store.Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -231,16 +231,16 @@ CliError OpenAndLock(int& file) {
     close(file);  // replaced by a save of the run that holds it: look again
     file = -1;
   }
-  return MakeError(ExitTryLater, Store.Path + ": already open in another run of stikwell");
+  return Failure(ExitTryLater, Store.Path + ": already open in another run of stikwell");
 }
 
 // Reads the open form file over form and notes it as the file known.
-CliError ReadOpenedFile(int file, LabelFormRecord& form) {
+Outcome ReadOpenedFile(int file, LabelFormRecord& form) {
   std::string text;
   std::string reason = ReadFormDescriptor(file, text);
-  if (!reason.empty()) return MakeError(ExitNoInput, Store.Path + ": " + reason);
-  CliError error = ParseFormText(Store.Path, text, form);
-  if (error.Status != 0) return error;
+  if (!reason.empty()) return Failure(ExitNoInput, Store.Path + ": " + reason);
+  Outcome error = ParseFormText(Store.Path, text, form);
+  if (error.Failed()) return error;
   struct stat info {};
   if (fstat(file, &info) == 0) Store.Known = IdentityOf(info);
   return {};
@@ -368,33 +368,33 @@ FormSaveOutcome SaveHeld(const std::string& text) {
 
 }  // namespace
 
-CliError OpenFormStore(const std::string& path, LabelFormRecord& form) {
+Outcome OpenFormStore(const std::string& path, LabelFormRecord& form) {
   if (Store.Folder >= 0) close(Store.Folder);
   if (Store.Held >= 0) close(Store.Held);
   Store = {};
   Store.Path = path;
   std::string reason = WalkLinks(path, Store.Chain);
-  if (!reason.empty()) return MakeError(ExitNoInput, path + ": " + reason);
+  if (!reason.empty()) return Failure(ExitNoInput, path + ": " + reason);
   for (const LinkHop& link : Store.Chain.Hops) {
     if (!LinkOwnerTrusted(link))
-      return MakeError(ExitNoInput, path + ": the link " + link.Path +
-                                        " is owned by another user and is not followed");
+      return Failure(ExitNoInput, path + ": the link " + link.Path +
+                                      " is owned by another user and is not followed");
   }
   Store.FolderPath = FolderOf(Store.Chain.End);
   Store.Name = NameOf(Store.Chain.End);
   if (Store.Name.empty() || Store.Name == "." || Store.Name == "..")
-    return MakeError(ExitNoInput, path + ": " + std::strerror(EISDIR));
+    return Failure(ExitNoInput, path + ": " + std::strerror(EISDIR));
   if (!OpenFolder()) {
     // No folder yet: the first save that finds it makes the file.
     if (errno == ENOENT) return {};
-    return MakeError(ExitNoInput, path + ": " + std::strerror(errno));
+    return Failure(ExitNoInput, path + ": " + std::strerror(errno));
   }
   RemoveStaleTemporaries();
   int file = -1;
-  CliError error = OpenAndLock(file);
-  if (error.Status != 0 || file < 0) return error;
+  Outcome error = OpenAndLock(file);
+  if (error.Failed() || file < 0) return error;
   error = ReadOpenedFile(file, form);
-  if (error.Status != 0 || Store.ReadOnly) {
+  if (error.Failed() || Store.ReadOnly) {
     close(file);
     return error;
   }

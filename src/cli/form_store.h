@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/label_form.h"
-#include "cli/cli_errors.h"
+#include "form/label_form.h"
+#include "outcome/outcome.h"
 
 // What a save did.
 enum class FormSaveResult {
@@ -28,7 +28,7 @@ struct FormSaveOutcome {
 // form (which keeps its own where the file does not exist yet). The error stops the run: 66 for a
 // link owned by a stranger or a file that cannot be read, 65 for an invalid one, 75 when another
 // run holds the form.
-CliError OpenFormStore(const std::string& path, LabelFormRecord& form);
+Outcome OpenFormStore(const std::string& path, LabelFormRecord& form);
 
 // Whether the form file was found read-only for this user at the start.
 bool FormStoreReadOnly();

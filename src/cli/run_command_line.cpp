@@ -22,16 +22,16 @@ int WriteOutput(const std::string& text) {
 
 // The form's start values: the defaults, FORM's values and the field options, or the error that
 // stops the run before the terminal or the printer is touched. FORM's own values, before the
-// options, go into file.
-CliError MakeStartForm(const CommandLine& line, LabelFormRecord& form, LabelFormRecord& file) {
+// options, go into file. The form on the terminal keeps FORM open; printing only reads it.
+Outcome MakeStartForm(const CommandLine& line, LabelFormRecord& form, LabelFormRecord& file) {
   SetFormDefaults();
   form = LabelForm;
-  if (line.FormPath && line.Mode == RunMode::Form && !line.List.Path) {
-    CliError error = OpenFormStore(*line.FormPath, form);
-    if (error.Status != 0) return error;
+  if (line.FormPath && line.Mode == RunMode::Form) {
+    Outcome opened = OpenFormStore(*line.FormPath, form);
+    if (opened.Failed()) return opened;
   } else if (line.FormPath) {
     FormFileRead read = ReadFormFile(*line.FormPath, form);
-    if (read.Error.Status != 0) return read.Error;
+    if (read.Error.Failed()) return read.Error;
   }
   file = form;
   return ApplyFieldOptions(line.Fields, form);
@@ -42,14 +42,14 @@ CliError MakeStartForm(const CommandLine& line, LabelFormRecord& form, LabelForm
 int RunCommandLine(int argc, char** argv) {
   if (argc <= 1) RunProgram();
   ParsedCommandLine parsed = ParseCommandLine(argc, argv);
-  if (parsed.Error.Status != 0) return ReportError(parsed.Error);
+  if (parsed.Error.Failed()) return ReportOutcome(parsed.Error);
   const CommandLine& line = parsed.Line;
   if (line.Help) return WriteOutput(UsageText());
   if (line.Version) return WriteOutput(VersionText());
   LabelFormRecord form = {};
   LabelFormRecord file = {};
-  CliError error = MakeStartForm(line, form, file);
-  if (error.Status != 0) return ReportError(error);
+  Outcome error = MakeStartForm(line, form, file);
+  if (error.Failed()) return ReportOutcome(error);
   if (line.List.Path) return PrintListWithoutScreen(MakeListOptions(line.List), form);
   if (line.Mode != RunMode::Form) return PrintWithoutScreen(line.Mode, form);
   if (line.FormPath) RunFormSavedTo(*line.FormPath, file, form);

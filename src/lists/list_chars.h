@@ -1,19 +1,11 @@
 #pragma once
 // The characters of a list: UTF-8 text turned into the bytes a label line prints.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "form/label_form.h"
 #include "lists/label_list.h"
-#include "platform/counted_string.h"
-
-// Stands for a byte sequence that is not UTF-8.
-inline constexpr uint32_t NotUtf8 = 0xFFFFFFFF;
-
-// Decodes the character at text[at] and moves at past it; NotUtf8 for a byte sequence that is
-// not UTF-8.
-uint32_t DecodeUtf8Character(std::string_view text, size_t& at);
 
 // Turns the UTF-8 (or ASCII) text of one label line into its printer bytes: printable ASCII as
 // it is, and with Cp437 each other character that code page 437 has as its byte. Trailing blanks

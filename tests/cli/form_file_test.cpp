@@ -113,8 +113,8 @@ LabelFormRecord MakeForm(const std::vector<std::string>& lines, int columns, int
 std::string SaveForm(const std::string& path, const LabelFormRecord& form) {
   SetFormDefaults();
   LabelFormRecord read = LabelForm;
-  CliError opened = OpenFormStore(path, read);
-  if (opened.Status != 0) return opened.Text;
+  Outcome opened = OpenFormStore(path, read);
+  if (opened.Failed()) return opened.Reasons.front();
   FormSaveOutcome saved = SaveFormStore(form);
   if (saved.Result == FormSaveResult::Saved) return "";
   return saved.Reason.empty() ? "refused" : saved.Reason;
@@ -143,7 +143,7 @@ TEST(FormFile, EveryValidFormIsWrittenInTheLayoutAndReadBackUnchanged) {
     EXPECT_EQ(ReadFile(path), FormatFormFile(form));
     LabelFormRecord read = {};
     FormFileRead outcome = ReadFormFile(path, read);
-    EXPECT_EQ(outcome.Error.Status, 0) << outcome.Error.Text;
+    EXPECT_EQ(outcome.Error.Status, 0) << testing::PrintToString(outcome.Error.Reasons);
     EXPECT_TRUE(SameFormValues(read, form)) << FormatFormFile(form) << FormatFormFile(read);
   }
 }
