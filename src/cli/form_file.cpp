@@ -16,6 +16,7 @@
 
 #include "cli/form_values.h"
 #include "entry/field_rules.h"
+#include "platform/printer_device.h"
 
 namespace {
 
@@ -130,6 +131,12 @@ std::string QuoteLine(std::string_view text) {
 
 }  // namespace
 
+void KeepFormFileFromPrinting(int descriptor) {
+  static constexpr char Reason[] = "the printer is the form file";
+  struct stat info {};
+  if (fstat(descriptor, &info) == 0) KeepFileFromPrinting(info.st_dev, info.st_ino, Reason);
+}
+
 std::string ReadFormDescriptor(int descriptor, std::string& text) {
   struct stat info {};
   if (fstat(descriptor, &info) != 0) return std::strerror(errno);
@@ -176,6 +183,7 @@ FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
   }
   std::string text;
   std::string reason = ReadFormDescriptor(descriptor, text);
+  KeepFormFileFromPrinting(descriptor);
   close(descriptor);
   outcome.Error =
       reason.empty() ? ParseFormText(path, text, form) : Failure(ExitNoInput, path + ": " + reason);

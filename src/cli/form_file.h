@@ -28,5 +28,8 @@ std::string ReadFormDescriptor(int descriptor, std::string& text);
 // fields keep their values; the error (65) names path, the line and the key.
 Outcome ParseFormText(const std::string& path, const std::string& text, LabelFormRecord& form);
 
+// Keeps the form file open at descriptor from being the printer of this run.
+void KeepFormFileFromPrinting(int descriptor);
+
 // The form file's text for form, in the one layout this program writes.
 std::string FormatFormFile(const LabelFormRecord& form);

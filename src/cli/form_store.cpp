@@ -243,6 +243,7 @@ Outcome ReadOpenedFile(int file, LabelFormRecord& form) {
   if (error.Failed()) return error;
   struct stat info {};
   if (fstat(file, &info) == 0) Store.Known = IdentityOf(info);
+  KeepFormFileFromPrinting(file);
   return {};
 }
 
@@ -325,6 +326,7 @@ FormSaveOutcome WriteFormText(const std::string& text, const struct stat* old) {
     if (Store.Held >= 0) close(Store.Held);
     Store.Held = file;
     Store.Known = IdentityOf(written);
+    KeepFormFileFromPrinting(file);
     return {};
   }
   const int error = errno;

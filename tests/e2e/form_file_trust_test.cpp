@@ -238,6 +238,22 @@ TEST_F(FormFileTrust, AReadOnlyFormIsUsedAndNeverWritten) {
   EXPECT_EQ(after.st_mode & 07777, 0444u);
 }
 
+TEST_F(FormFileTrust, TheFormFileIsNeverItsOwnPrinter) {
+  const std::string text = "lines = [\"kept\"]\n";
+  WriteTextFile(Form, text);
+  PtyOptions options = InFolder({"form.toml"});
+  options.Env = {{"STIKWELL_LPT1", "form.toml"}};
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitForText("[kept", GuardMs)) << session.Screen();
+  session.Send("P");
+  ASSERT_TRUE(session.WaitForExit(GuardMs)) << session.Screen();
+  EXPECT_EQ(session.ExitCode(), 5);
+  EXPECT_NE(session.Screen().find("stikwell: form.toml: the printer is the form file"),
+            std::string::npos)
+      << session.Screen();
+  EXPECT_EQ(ReadFile(Form), text);
+}
+
 TEST_F(FormFileTrust, AnEndingSignalTakesEffectOnceTheSaveIsDone) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     WriteTextFile(Form, "amount = 2\n");
