@@ -132,7 +132,7 @@ bool LinkOwnerTrusted(const LinkHop& link) {
   return stat(FolderOf(link.Path).c_str(), &folder) == 0 && folder.st_uid == link.Owner;
 }
 
-// Whether two chains are the same links with the same texts.
+// Whether two links are the same link with the same text.
 bool SameLink(const LinkHop& a, const LinkHop& b) {
   return a.Device == b.Device && a.Inode == b.Inode && a.Text == b.Text;
 }
