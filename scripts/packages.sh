@@ -21,7 +21,7 @@ install_missing_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev ncurses-base libtomlplusplus-dev \
-libcsv-dev libcups2-dev"
+libcsv-dev libcups2-dev libcairo2-dev fonts-dejavu-core"
 
 # What building the Debian package and installing it need on top of the build.
 PACKAGE_PACKAGES="dpkg-dev file"
@@ -29,4 +29,4 @@ PACKAGE_PACKAGES="dpkg-dev file"
 # What the tests, benchmarks, fuzzers, manual page and package need on top.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev \
 ncurses-term groff-base dpkg-dev file clang-tidy clang-format lintian bash \
-cups-daemon cups-client"
+cups-daemon cups-client poppler-utils"

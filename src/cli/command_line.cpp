@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/form_values.h"
+#include "cli/preview_run.h"
 #include "entry/field_rules.h"
 #include "version.h"
 
@@ -94,6 +95,12 @@ std::string StoreCharset(CommandLine& line, const char* value) {
   return {};
 }
 
+std::string StorePreview(CommandLine& line, const char* value) {
+  if (!IsPreviewPath(value)) return "must end in .png or .pdf";
+  line.PreviewPath = value;
+  return {};
+}
+
 // clang-format off
 const OptionRow OptionRows[] = {
   // long       short  value   help                                                        store
@@ -129,6 +136,8 @@ const OptionRow OptionRows[] = {
     StoreCopies },
   { "charset",  0,   "NAME",  "with --list: ascii (default) or cp437 for non-ASCII",
     StoreCharset },
+  { "preview",  0,   "FILE",  "draw what would print into FILE.png or FILE.pdf",
+    StorePreview },
   { "help",     'h', nullptr, "show this help and exit",
     [](CommandLine& l, const char*) { l.Help = true; return std::string(); } },
   { "version",  'V', nullptr, "show the version and exit",
@@ -201,6 +210,15 @@ CliError ColumnsError(const FieldOptions& fields, const LabelFormRecord& form) {
   return MakeError(ExitUsage, given + ": columns + start must be at most 10");
 }
 
+// The usage error of a preview with options that print, or none.
+CliError PreviewOptionsError(const CommandLine& line) {
+  if (!line.PreviewPath) return {};
+  if (line.ModeGiven)
+    return MakeError(ExitUsage, "--preview cannot be used with --print or --test");
+  if (line.List.Path) return MakeError(ExitUsage, "--preview cannot draw a --list yet");
+  return {};
+}
+
 // The usage error of list options that do not go together, or none.
 CliError ListOptionsError(const CommandLine& line) {
   const ListRequest& list = line.List;
@@ -267,6 +285,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         MakeError(ExitUsage, "one FORM only; extra argument '" + std::string(argv[optind]) + "'");
     return parsed;
   }
+  parsed.Error = PreviewOptionsError(parsed.Line);
+  if (parsed.Error.Status != 0) return parsed;
   parsed.Error = ListOptionsError(parsed.Line);
   if (parsed.Error.Status != 0) return parsed;
   const FieldOptions& fields = parsed.Line.Fields;

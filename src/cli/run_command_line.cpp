@@ -9,6 +9,7 @@
 #include "cli/command_line.h"
 #include "cli/form_file.h"
 #include "cli/form_session.h"
+#include "cli/preview_run.h"
 #include "cli/print_run.h"
 
 namespace {
@@ -44,6 +45,7 @@ int RunCommandLine(int argc, char** argv) {
   LabelFormRecord form = {};
   CliError error = MakeStartForm(line, form);
   if (error.Status != 0) return ReportError(error);
+  if (line.PreviewPath) return PreviewWithoutPrinting(*line.PreviewPath, form);
   if (line.List.Path) return PrintListWithoutScreen(MakeListOptions(line.List), form);
   if (line.Mode != RunMode::Form) return PrintWithoutScreen(line.Mode, form);
   if (line.FormPath) RunFormSavedTo(*line.FormPath, form);
