@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
   }
   for (Contender& contender : contenders) TimeFirstScreen(contender.Path);  // warm the caches
   for (int round = 0; round < rounds; ++round) {
-    for (Contender& contender : contenders) {
+    // Every other round in the opposite order, so that no binary always goes first.
+    for (size_t i = 0; i < contenders.size(); ++i) {
+      Contender& contender = contenders[round % 2 == 0 ? i : contenders.size() - 1 - i];
       double milliseconds = TimeFirstScreen(contender.Path);
       if (milliseconds < 0) {
         std::fprintf(stderr, "startup_bench: %s showed no form\n", contender.Path.c_str());

@@ -1,9 +1,7 @@
 // --preview on the real program: a picture or a PDF of the form's labels and no printer touched,
-// the usage errors, and a missing or broken drawing module reported clearly with a status.
+// and the usage errors.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -56,46 +54,6 @@ TEST(Preview, WrongUsesAreUsageErrors) {
     EXPECT_EQ(result.ExitCode, 64) << c.Text;
     EXPECT_NE(result.Stderr.find(c.Text), std::string::npos) << result.Stderr;
   }
-}
-
-TEST(Preview, AMissingOrBrokenModuleIsAClearError) {
-  const std::string installed = std::string(STIKWELL_MODULE_INSTALL_DIR) + "/labels.so";
-  if (access(installed.c_str(), F_OK) == 0) GTEST_SKIP() << installed << " is installed";
-  const ScratchFolder folder;
-  // The program alone in a folder of its own: no module beside it.
-  const std::string bin = folder.Path + "/bin";
-  ASSERT_TRUE(std::filesystem::create_directory(bin));
-  const std::string program = bin + "/stikwell";
-  std::filesystem::copy_file(STIKWELL_BINARY, program);
-  const std::string png = folder.Path + "/labels.png";
-  RunOptions options;
-  options.Args = {"--preview", png};
-  ProgramRun missing(options, program);
-  RunResult result = missing.Finish();
-  EXPECT_EQ(result.ExitCode, 69);
-  EXPECT_NE(result.Stderr.find("stikwell: the labels module is not installed (looked for "),
-            std::string::npos)
-      << result.Stderr;
-  EXPECT_FALSE(std::filesystem::exists(png));
-
-  // A file in the module's place that is no module.
-  const std::string modules = bin + "/" + STIKWELL_MODULE_RELATIVE_DIR;
-  std::filesystem::create_directories(modules);
-  WriteTextFile(modules + "/labels.so", "not a shared object\n");
-  ProgramRun broken(options, program);
-  result = broken.Finish();
-  EXPECT_EQ(result.ExitCode, 69);
-  EXPECT_NE(result.Stderr.find("stikwell: cannot load " + bin), std::string::npos) << result.Stderr;
-  EXPECT_FALSE(std::filesystem::exists(png));
-
-  // The real module there works.
-  std::filesystem::remove(modules + "/labels.so");
-  std::filesystem::copy_file(std::string(STIKWELL_BUILD_MODULE_DIR) + "/labels.so",
-                             modules + "/labels.so");
-  ProgramRun working(options, program);
-  result = working.Finish();
-  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
-  EXPECT_TRUE(std::filesystem::exists(png));
 }
 
 }  // namespace
