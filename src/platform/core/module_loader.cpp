@@ -84,19 +84,25 @@ ModuleLoad FindAndLoad(const char* name, const char* symbol, uint32_t version) {
   ModuleLoad load;
   char folder[PATH_MAX];
   FindProgramFolder(folder, sizeof folder);
+  // A path too long for the buffer is no path to look at.
   char besideProgram[PATH_MAX];
-  std::snprintf(besideProgram, sizeof besideProgram, "%s/%s/%s.so", folder,
-                STIKWELL_MODULE_RELATIVE_DIR, name);
+  int length = std::snprintf(besideProgram, sizeof besideProgram, "%s/%s/%s.so", folder,
+                             STIKWELL_MODULE_RELATIVE_DIR, name);
+  bool besideFits =
+      folder[0] != '\0' && length > 0 && length < static_cast<int>(sizeof besideProgram);
   char installed[PATH_MAX];
-  std::snprintf(installed, sizeof installed, "%s/%s.so", STIKWELL_MODULE_INSTALL_DIR, name);
-  const char* candidates[] = {folder[0] != '\0' ? besideProgram : nullptr, installed};
+  length =
+      std::snprintf(installed, sizeof installed, "%s/%s.so", STIKWELL_MODULE_INSTALL_DIR, name);
+  bool installedFits = length > 0 && length < static_cast<int>(sizeof installed);
+  const char* candidates[] = {besideFits ? besideProgram : nullptr,
+                              installedFits ? installed : nullptr};
   for (const char* path : candidates) {
     if (path == nullptr || access(path, F_OK) != 0) continue;
     load.Table = OpenModuleFile(path, symbol, version, load);
     return load;
   }
   SayReason(load, "the %s module is not installed (looked for %s and %s)", name,
-            folder[0] != '\0' ? besideProgram : "(the program's folder is unknown)", installed);
+            besideFits ? besideProgram : "(the program's folder is unknown)", installed);
   return load;
 }
 
