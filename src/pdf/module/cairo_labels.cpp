@@ -173,8 +173,8 @@ int BeginPage(void* handle, double width, double height) {
     cairo_pdf_surface_set_size(document.Surface, width, height);
   } else {
     if (document.Pages > 0) return Fail(document, "a picture holds one page");
-    int pixelsAcross = static_cast<int>(width * document.Scale + 0.5);
-    int pixelsDown = static_cast<int>(height * document.Scale + 0.5);
+    int pixelsAcross = static_cast<int>(std::lround(width * document.Scale));
+    int pixelsDown = static_cast<int>(std::lround(height * document.Scale));
     document.Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelsAcross, pixelsDown);
     StartDrawing(document);
     cairo_set_source_rgb(document.Cairo, 1, 1, 1);
