@@ -29,4 +29,4 @@ PACKAGE_PACKAGES="dpkg-dev file"
 # What the tests, benchmarks, fuzzers, manual page and package need on top.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev \
 ncurses-term groff-base dpkg-dev file clang-tidy clang-format lintian bash \
-cups-daemon cups-client poppler-utils"
+cups-daemon cups-client poppler-utils printer-driver-dymo cups-filters ghostscript"
