@@ -7,9 +7,9 @@
 #include "platform/core/dos_errors.h"
 
 bool IsCupsTargetName(const char* value) {
-  return value != nullptr && (strncasecmp(value, "cups:", 5) == 0 ||
-                              strncasecmp(value, "ipp://", 6) == 0 ||
-                              strncasecmp(value, "ipps://", 7) == 0);
+  return value != nullptr &&
+         (strncasecmp(value, "cups:", 5) == 0 || strncasecmp(value, "ipp://", 6) == 0 ||
+          strncasecmp(value, "ipps://", 7) == 0);
 }
 
 uint8_t ReadCupsStatus(const char*) { return 0x08; }
@@ -20,4 +20,4 @@ int WriteCupsJob(const unsigned char*, int) { return DosDeviceWriteFault; }
 
 int CloseCupsJob() { return DosDeviceWriteFault; }
 
-void DiscardCupsJob() {}
+const char* CupsFailureReason() { return ""; }

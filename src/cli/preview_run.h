@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 
 // True when path ends in .png or .pdf (any case): the kinds of preview there are.
 bool IsPreviewPath(const std::string& path);

@@ -5,9 +5,10 @@
 
 #include <memory>
 
+#include "base/module_loader.h"
+#include "base/utf8.h"
 #include "pdf/label_module.h"
 #include "pdf/label_output.h"
-#include "platform/core/module_loader.h"
 
 // A document being drawn: the module's and the output's sides of it.
 struct LabelDocument {
@@ -20,16 +21,45 @@ struct LabelDocument {
 
 namespace {
 
+// Exit statuses of failures that the outcome room does not name (the values of <sysexits.h>).
+constexpr int ExitSoftware = 70;
+
+// The exit status of each kind of failure.
+struct FailureStatus {
+  LabelFailure Failure;
+  int Status;
+};
+
+// clang-format off
+constexpr FailureStatus FailureStatuses[] = {
+  // failure                  status
+  { LabelFailure::Module,     ExitUnavailable },
+  { LabelFailure::Font,       ExitUnavailable },
+  { LabelFailure::Output,     ExitCantCreate  },
+  { LabelFailure::Drawing,    ExitSoftware    },
+};
+// clang-format on
+
+// The outcome of a failure of kind failure, with its reason and errno.
+LabelDocumentOutcome Failed(LabelFailure failure, std::string reason, int error = 0) {
+  LabelDocumentOutcome outcome;
+  outcome.Failure = failure;
+  outcome.Error = error;
+  outcome.Status = ExitSoftware;
+  for (const FailureStatus& row : FailureStatuses) {
+    if (row.Failure == failure) outcome.Status = row.Status;
+  }
+  outcome.Reasons.push_back(std::move(reason));
+  return outcome;
+}
+
 // The name of the drawing module's file, without the folder and ".so".
 constexpr const char LabelModuleName[] = "labels";
 
 // The drawing module's table, or null with the reason.
-const LabelModuleTable* FindModule(LabelDocumentResult& result) {
+const LabelModuleTable* FindModule(LabelDocumentOutcome& result) {
   ModuleLoad load = LoadModule(LabelModuleName, LabelModuleSymbol, LabelModuleVersion);
-  if (load.Table == nullptr) {
-    result.Failure = LabelFailure::Module;
-    result.Reason = load.Reason;
-  }
+  if (load.Table == nullptr) result = Failed(LabelFailure::Module, load.Reason);
   return static_cast<const LabelModuleTable*>(load.Table);
 }
 
@@ -39,51 +69,29 @@ int WriteToOutput(void* context, const unsigned char* bytes, size_t count) {
   return WriteLabelOutput(*output, bytes, count) ? 0 : -1;
 }
 
-// Bytes in the UTF-8 character that starts with lead, 0 when lead cannot start one.
-int Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// True when the length bytes at text are one whole UTF-8 sequence: a lead and its continuations.
-bool WholeCharacter(const unsigned char* text, int length) {
-  for (int i = 1; i < length; ++i) {
-    if ((text[i] & 0xC0) != 0x80) return false;
-  }
-  return true;
-}
-
-// True when the whole character of length bytes at text may be drawn: not a control character
-// (C0, DEL, C1), not an overlong form, a surrogate or past U+10FFFF.
-bool DrawableCharacter(const unsigned char* text, int length) {
-  if (length == 1) return text[0] >= 0x20 && text[0] != 0x7F;
-  if (length == 2) return !(text[0] == 0xC2 && text[1] < 0xA0);
-  if (length == 3) {
-    if (text[0] == 0xE0 && text[1] < 0xA0) return false;
-    return !(text[0] == 0xED && text[1] >= 0xA0);
-  }
-  if (text[0] == 0xF0 && text[1] < 0x90) return false;
-  return !(text[0] == 0xF4 && text[1] >= 0x90);
-}
-
-// Copies line cut after 34 characters: a character that may not be drawn becomes one '?', and so
-// does each byte that starts no whole character.
+// Copies line cut after 34 characters: a character that may not be drawn (a control character,
+// an over-long form, a surrogate) becomes one '?', and so does each byte that starts no whole
+// character.
 std::string CleanLine(std::string_view line) {
   std::string clean;
   const auto* in = reinterpret_cast<const unsigned char*>(line.data());
   const unsigned char* end = in + line.size();
   for (int characters = 0; in < end && characters < LabelLineWidth; ++characters) {
-    int length = Utf8Length(*in);
-    if (length == 0 || end - in < length || !WholeCharacter(in, length)) {
+    const Utf8Lead* lead = FindUtf8Lead(*in);
+    bool whole = lead != nullptr && end - in > lead->Following;
+    uint32_t point = whole ? *in & lead->Bits : 0;
+    for (int i = 1; whole && i <= lead->Following; ++i) {
+      whole = IsUtf8Continuation(in[i]);
+      point = point << 6 | (in[i] & 0x3F);
+    }
+    if (!whole) {
       clean += '?';
       ++in;
       continue;
     }
-    if (DrawableCharacter(in, length)) {
-      clean.append(reinterpret_cast<const char*>(in), static_cast<size_t>(length));
+    const auto length = static_cast<size_t>(lead->Following + 1);
+    if (IsUtf8Scalar(point, lead->Least) && !IsControlPoint(point)) {
+      clean.append(reinterpret_cast<const char*>(in), length);
     } else {
       clean += '?';
     }
@@ -92,36 +100,24 @@ std::string CleanLine(std::string_view line) {
   return clean;
 }
 
-// Keeps a failure the module reported.
-LabelDocumentResult ModuleFailure(LabelFailure failure, const char* reason) {
-  LabelDocumentResult result;
-  result.Failure = failure;
-  result.Reason = reason;
-  return result;
-}
-
-// The result of an output that failed.
-LabelDocumentResult OutputFailure(const LabelOutput& output) {
-  LabelDocumentResult result;
-  result.Failure = LabelFailure::Output;
-  result.Error = output.Error;
-  result.Reason = output.Reason;
-  return result;
+// The outcome of an output that failed.
+LabelDocumentOutcome OutputFailure(const LabelOutput& output) {
+  return Failed(LabelFailure::Output, output.Reason, output.Error);
 }
 
 }  // namespace
 
-LabelDocumentResult LoadLabelModule() {
-  LabelDocumentResult result;
+LabelDocumentOutcome LoadLabelModule() {
+  LabelDocumentOutcome result;
   FindModule(result);
   return result;
 }
 
-LabelDocumentResult OpenLabelDocument(const LabelDocumentTarget& target,
-                                      const LabelDocumentOptions& options,
-                                      LabelDocument*& document) {
+LabelDocumentOutcome OpenLabelDocument(const LabelDocumentTarget& target,
+                                       const LabelDocumentOptions& options,
+                                       LabelDocument*& document) {
   document = nullptr;
-  LabelDocumentResult result;
+  LabelDocumentOutcome result;
   const LabelModuleTable* module = FindModule(result);
   if (module == nullptr) return result;
   auto made = std::make_unique<LabelDocument>();
@@ -141,7 +137,7 @@ LabelDocumentResult OpenLabelDocument(const LabelDocumentTarget& target,
   made->Drawing = module->Open(&open, reason, sizeof reason);
   if (made->Drawing == nullptr) {
     DropLabelOutput(made->Output);
-    return ModuleFailure(LabelFailure::Font, reason);
+    return Failed(LabelFailure::Font, reason);
   }
   document = made.release();
   return result;
@@ -169,8 +165,8 @@ bool DrawLabel(LabelDocument* document, const LabelBox& box, const LabelStyle& s
   label.Outline = style.Outline ? 1 : 0;
   label.CharPitch = style.CharPitchPt;
   label.LinePitch = style.LinePitchPt;
-  std::string clean[LabelLineCount];
-  label.LineCount = text.LineCount < LabelLineCount ? text.LineCount : LabelLineCount;
+  std::string clean[MessageLineCount];
+  label.LineCount = text.LineCount < MessageLineCount ? text.LineCount : MessageLineCount;
   for (int i = 0; i < label.LineCount; ++i) {
     clean[i] = CleanLine(text.Lines[i]);
     label.Lines[i] = clean[i].data();
@@ -186,7 +182,7 @@ bool EndLabelPage(LabelDocument* document) {
   return !document->Failed;
 }
 
-LabelDocumentResult CloseLabelDocument(LabelDocument* document) {
+LabelDocumentOutcome CloseLabelDocument(LabelDocument* document) {
   std::unique_ptr<LabelDocument> owned(document);
   char reason[256] = {};
   bool drawn = document->Module->Close(document->Drawing, 0, reason, sizeof reason) == 0;
@@ -197,7 +193,7 @@ LabelDocumentResult CloseLabelDocument(LabelDocument* document) {
   }
   if (!drawn) {
     DropLabelOutput(document->Output);
-    return ModuleFailure(LabelFailure::Drawing, reason);
+    return Failed(LabelFailure::Drawing, reason);
   }
   if (!FinishLabelOutput(document->Output)) return OutputFailure(document->Output);
   return {};

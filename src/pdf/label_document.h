@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "form/label_geometry.h"
+#include "outcome/outcome.h"
+
 // What a document is drawn as.
 enum class LabelDocumentKind {
   Pdf,  // a PDF of any number of pages, its memory flat however many
@@ -35,14 +38,11 @@ struct LabelMargins {
   double BottomPt = 0;
 };
 
-// Most lines a label holds, and most characters a line.
-inline constexpr int LabelLineCount = 5;
-inline constexpr int LabelLineWidth = 34;
-
-// A label's text: up to five lines of UTF-8. Control characters (C0, DEL, C1) and broken UTF-8
-// are drawn as '?', and a line is cut after 34 characters. No lines: a blank label.
+// A label's text: up to five lines (MessageLineCount) of UTF-8. Control characters (C0, DEL, C1)
+// and broken UTF-8 are drawn as '?', and a line is cut after 34 characters. No lines: a blank
+// label.
 struct LabelText {
-  std::string_view Lines[LabelLineCount];
+  std::string_view Lines[MessageLineCount];
   int LineCount = 0;
 };
 
@@ -85,11 +85,13 @@ enum class LabelFailure {
   Drawing,  // the drawing library failed, or the calls came in a wrong order
 };
 
-// The outcome of opening or closing a document.
-struct LabelDocumentResult {
+// The outcome of opening or closing a document: the exit status of its failure (69 for a missing
+// module or font, 73 for output that cannot be written, 70 for a drawing that failed) and its one
+// reason, e.g. "cannot write /tmp/x.pdf: No space left on device"; besides, for the printing of a
+// port, which part failed and the errno of an output.
+struct LabelDocumentOutcome : Outcome {
   LabelFailure Failure = LabelFailure::None;
-  int Error = 0;       // errno for an Output failure, else 0
-  std::string Reason;  // for the user, e.g. "cannot write /tmp/x.pdf: No space left on device"
+  int Error = 0;  // errno for an Output failure, else 0
 };
 
 // A document being drawn; made by OpenLabelDocument, freed by CloseLabelDocument.
@@ -97,9 +99,9 @@ struct LabelDocument;
 
 // Opens a document on target; document is null unless the result says no failure. For a Path
 // target the temporary file is made now, so an unwritable folder fails here.
-LabelDocumentResult OpenLabelDocument(const LabelDocumentTarget& target,
-                                      const LabelDocumentOptions& options,
-                                      LabelDocument*& document);
+LabelDocumentOutcome OpenLabelDocument(const LabelDocumentTarget& target,
+                                       const LabelDocumentOptions& options,
+                                       LabelDocument*& document);
 
 // Begins a page of the given size. False once the document has failed (the reason comes at close);
 // a PNG takes one page only.
@@ -114,11 +116,11 @@ bool EndLabelPage(LabelDocument* document);
 
 // Finishes the document and frees it: a Path target is renamed into place only when everything
 // succeeded, and is left as it was otherwise. The first failure of the document's life is given.
-LabelDocumentResult CloseLabelDocument(LabelDocument* document);
+LabelDocumentOutcome CloseLabelDocument(LabelDocument* document);
 
 // Frees a document without finishing it (a cancelled job): a Path target is left as it was.
 void DiscardLabelDocument(LabelDocument* document);
 
-// The drawing module loaded (on the first call), or the reason it cannot be: for a check before
-// anything is opened.
-LabelDocumentResult LoadLabelModule();
+// The drawing module loaded (on the first call), or why it cannot be: for a check before anything
+// is opened.
+LabelDocumentOutcome LoadLabelModule();

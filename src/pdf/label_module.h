@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "form/label_geometry.h"
+
 extern "C" {
 
 // The table's version; a module with another one is refused.
@@ -39,8 +41,8 @@ struct LabelModuleLabel {
   double MarginLeft, MarginTop, MarginRight, MarginBottom;  // the box less these is printable
   int32_t Outline;                                          // non-zero: the box's outline is drawn
   double CharPitch, LinePitch;                              // 0: the text fits the printable area
-  const char* Lines[5];
-  size_t LineSizes[5];
+  const char* Lines[MessageLineCount];
+  size_t LineSizes[MessageLineCount];
   int32_t LineCount;
 };
 

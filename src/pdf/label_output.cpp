@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/files.h"
+
 namespace {
 
 // Keeps the first failure: what failed, on which path, and the errno.
@@ -31,20 +33,6 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The path a file target really writes: the end of its symbolic links, so that a link stays a
-// link; a dangling link's own target.
-std::string ResolvePath(const std::string& path) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    char target[PATH_MAX];
-    ssize_t length = readlink(current.c_str(), target, sizeof target - 1);
-    if (length <= 0) return current;
-    target[length] = '\0';
-    current = target[0] == '/' ? std::string(target) : FolderOf(current) + "/" + target;
-  }
-  return current;
-}
-
 // The mode a new file gets: the old file's, or what the umask leaves of rw-rw-rw-.
 mode_t ModeFor(const std::string& path) {
   struct stat old = {};
@@ -56,7 +44,11 @@ mode_t ModeFor(const std::string& path) {
 
 // Makes the temporary file beside the final path.
 bool OpenTemporaryFile(LabelOutput& output) {
-  output.FinalPath = ResolvePath(output.Target.Path);
+  char resolved[PATH_MAX];
+  if (!FollowLinks(output.Target.Path, resolved)) {
+    return FailOutput(output, std::string("cannot write ") + output.Target.Path, ELOOP);
+  }
+  output.FinalPath = resolved;
   const std::string& path = output.FinalPath;
   size_t slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -66,18 +58,6 @@ bool OpenTemporaryFile(LabelOutput& output) {
   output.TemporaryPath = pattern;
   output.Descriptor = fd;
   if (fchmod(fd, ModeFor(path)) != 0) return FailOutput(output, "cannot write " + path, errno);
-  return true;
-}
-
-// Writes all of bytes to fd, through interrupts and short writes; false with errno set.
-bool WriteAll(int fd, const unsigned char* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t written = write(fd, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    count -= static_cast<size_t>(written);
-  }
   return true;
 }
 

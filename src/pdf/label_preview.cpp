@@ -59,17 +59,19 @@ LabelPageSize PreviewPageSize(const PreviewJob& job) {
   return size;
 }
 
-LabelDocumentResult DrawPreview(const LabelDocumentTarget& target,
-                                const LabelDocumentOptions& options, const PreviewJob& job) {
+LabelDocumentOutcome DrawPreview(const LabelDocumentTarget& target,
+                                 const LabelDocumentOptions& options, const PreviewJob& job) {
   if (!PositionsFitStock(job.Stock, job.Positions)) {
-    LabelDocumentResult unfit;
+    LabelDocumentOutcome unfit;
     unfit.Failure = LabelFailure::Drawing;
-    unfit.Reason = std::to_string(job.Positions) + " labels across do not fit the stock's " +
-                   std::to_string(job.Stock.Across);
+    unfit.Status = ExitUsage;
+    unfit.Reasons.push_back(std::to_string(job.Positions) +
+                            " labels across do not fit the stock's " +
+                            std::to_string(job.Stock.Across));
     return unfit;
   }
   LabelDocument* document = nullptr;
-  LabelDocumentResult result = OpenLabelDocument(target, options, document);
+  LabelDocumentOutcome result = OpenLabelDocument(target, options, document);
   if (document == nullptr) return result;
   BeginLabelPage(document, PreviewPageSize(job));
   std::vector<LabelText> texts(static_cast<size_t>(std::max(ColumnsShown(job), job.Positions)));

@@ -25,5 +25,5 @@ struct PreviewJob {
 LabelPageSize PreviewPageSize(const PreviewJob& job);
 
 // Draws the preview of job to target.
-LabelDocumentResult DrawPreview(const LabelDocumentTarget& target,
-                                const LabelDocumentOptions& options, const PreviewJob& job);
+LabelDocumentOutcome DrawPreview(const LabelDocumentTarget& target,
+                                 const LabelDocumentOptions& options, const PreviewJob& job);

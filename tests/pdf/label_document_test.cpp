@@ -21,6 +21,11 @@
 
 namespace {
 
+// The one reason of a failed outcome, empty when it worked.
+std::string ReasonOf(const Outcome& outcome) {
+  return outcome.Reasons.empty() ? std::string() : outcome.Reasons[0];
+}
+
 // A job drawn as the printing of label rows would draw it: rows x positions labels, each with
 // the text that text(row, position) gives.
 struct DrawnJob {
@@ -36,10 +41,10 @@ std::vector<std::string> LabelLines(int row, int position) {
 }
 
 // Draws job's labels to target through the interface, page by page.
-LabelDocumentResult DrawJob(const LabelDocumentTarget& target, const DrawnJob& job,
-                            const LabelDocumentOptions& options = {}) {
+LabelDocumentOutcome DrawJob(const LabelDocumentTarget& target, const DrawnJob& job,
+                             const LabelDocumentOptions& options = {}) {
   LabelDocument* document = nullptr;
-  LabelDocumentResult opened = OpenLabelDocument(target, options, document);
+  LabelDocumentOutcome opened = OpenLabelDocument(target, options, document);
   if (document == nullptr) return opened;
   int page = -1;
   for (int row = 0; row < job.Rows; ++row) {
@@ -140,8 +145,8 @@ TEST(LabelDocument, RollGivesOnePageOfTheRowsSizePerRow) {
     const std::string path = scratch.Path + "/labels.pdf";
     LabelDocumentTarget target;
     target.Path = path.c_str();
-    LabelDocumentResult result = DrawJob(target, {c.Stock, 3, c.Positions});
-    ASSERT_EQ(result.Failure, LabelFailure::None) << result.Reason;
+    LabelDocumentOutcome result = DrawJob(target, {c.Stock, 3, c.Positions});
+    ASSERT_EQ(result.Failure, LabelFailure::None) << ReasonOf(result);
     std::vector<PdfPageSize> pages = ReadPdfPageSizes(path);
     ASSERT_EQ(pages.size(), 3u);
     for (const PdfPageSize& page : pages) {
@@ -161,8 +166,8 @@ TEST(LabelDocument, SheetFillsPagesOfItsGridInReadingOrder) {
   LabelDocumentTarget target;
   target.Path = path.c_str();
   // 16 rows of 3: two full pages of 7 rows and a third with 2.
-  LabelDocumentResult result = DrawJob(target, {A4Sheet(), 16, 3});
-  ASSERT_EQ(result.Failure, LabelFailure::None) << result.Reason;
+  LabelDocumentOutcome result = DrawJob(target, {A4Sheet(), 16, 3});
+  ASSERT_EQ(result.Failure, LabelFailure::None) << ReasonOf(result);
   std::vector<PdfPageSize> pages = ReadPdfPageSizes(path);
   ASSERT_EQ(pages.size(), 3u);
   for (const PdfPageSize& page : pages) {
@@ -194,8 +199,8 @@ std::vector<std::string> DrawnLines(const std::vector<std::string>& lines) {
   BeginLabelPage(document, {252.28, 79.37});
   DrawLabel(document, {0, 0, 252.28, 79.37}, {}, text);
   EndLabelPage(document);
-  LabelDocumentResult result = CloseLabelDocument(document);
-  EXPECT_EQ(result.Failure, LabelFailure::None) << result.Reason;
+  LabelDocumentOutcome result = CloseLabelDocument(document);
+  EXPECT_EQ(result.Failure, LabelFailure::None) << ReasonOf(result);
   return ReadPdfPageLines(path, 1);
 }
 
@@ -229,12 +234,12 @@ TEST(LabelDocument, FontMustBeFixedPitch) {
     LabelDocumentOptions options;
     options.Font = family;
     LabelDocument* document = nullptr;
-    LabelDocumentResult result = OpenLabelDocument(target, options, document);
+    LabelDocumentOutcome result = OpenLabelDocument(target, options, document);
     EXPECT_EQ(document, nullptr);
     EXPECT_EQ(result.Failure, LabelFailure::Font) << family;
-    EXPECT_NE(result.Reason.find(std::string("no fixed-pitch font for \"") + family + "\""),
+    EXPECT_NE(ReasonOf(result).find(std::string("no fixed-pitch font for \"") + family + "\""),
               std::string::npos)
-        << result.Reason;
+        << ReasonOf(result);
   }
   EXPECT_TRUE(std::filesystem::is_empty(scratch.Path)) << "a temporary file was left";
   LabelDocumentOptions mono;
@@ -301,18 +306,18 @@ TEST(LabelDocument, OutputFailuresAreReportedWithTheirErrno) {
   LabelDocumentTarget inMissing;
   inMissing.Path = missing.c_str();
   LabelDocument* document = nullptr;
-  LabelDocumentResult opened = OpenLabelDocument(inMissing, {}, document);
+  LabelDocumentOutcome opened = OpenLabelDocument(inMissing, {}, document);
   EXPECT_EQ(document, nullptr);
   EXPECT_EQ(opened.Failure, LabelFailure::Output);
   EXPECT_EQ(opened.Error, ENOENT);
-  EXPECT_NE(opened.Reason.find(missing), std::string::npos) << opened.Reason;
+  EXPECT_NE(ReasonOf(opened).find(missing), std::string::npos) << ReasonOf(opened);
 
   // A full device fails at the latest at the close, with ENOSPC.
   int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
   LabelDocumentTarget onFull;
   onFull.Descriptor = full;
-  LabelDocumentResult written = DrawJob(onFull, {RollStock(89, 28, 1), 5, 1});
+  LabelDocumentOutcome written = DrawJob(onFull, {RollStock(89, 28, 1), 5, 1});
   close(full);
   EXPECT_EQ(written.Failure, LabelFailure::Output);
   EXPECT_EQ(written.Error, ENOSPC);
@@ -326,7 +331,7 @@ TEST(LabelDocument, OutputFailuresAreReportedWithTheirErrno) {
   close(ends[0]);
   LabelDocumentTarget onPipe;
   onPipe.Descriptor = ends[1];
-  LabelDocumentResult piped = DrawJob(onPipe, {RollStock(89, 28, 1), 5, 1});
+  LabelDocumentOutcome piped = DrawJob(onPipe, {RollStock(89, 28, 1), 5, 1});
   close(ends[1]);
   sigaction(SIGPIPE, &saved, nullptr);
   EXPECT_EQ(piped.Failure, LabelFailure::Output);
@@ -350,11 +355,11 @@ TEST(LabelDocument, StreamsToAPipeAndToAWriter) {
   });
   LabelDocumentTarget onPipe;
   onPipe.Descriptor = ends[1];
-  LabelDocumentResult result = DrawJob(onPipe, {RollStock(89, 28, 1), 4, 1});
+  LabelDocumentOutcome result = DrawJob(onPipe, {RollStock(89, 28, 1), 4, 1});
   close(ends[1]);
   reader.join();
   close(ends[0]);
-  ASSERT_EQ(result.Failure, LabelFailure::None) << result.Reason;
+  ASSERT_EQ(result.Failure, LabelFailure::None) << ReasonOf(result);
   EXPECT_EQ(ReadPdfPageSizes(path).size(), 4u);
   EXPECT_EQ(Squeezed(ReadPdfPageLines(path, 4)), RowLines(3, 1));
 
@@ -374,7 +379,7 @@ TEST(LabelDocument, PictureTakesOnePage) {
   target.Path = path.c_str();
   LabelDocumentOptions png;
   png.Kind = LabelDocumentKind::Png;
-  LabelDocumentResult result = DrawJob(target, {RollStock(89, 28, 1), 2, 1}, png);
+  LabelDocumentOutcome result = DrawJob(target, {RollStock(89, 28, 1), 2, 1}, png);
   EXPECT_EQ(result.Failure, LabelFailure::Drawing);
   EXPECT_FALSE(std::filesystem::exists(path));
 }

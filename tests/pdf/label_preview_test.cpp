@@ -15,6 +15,11 @@
 
 namespace {
 
+// The one reason of a failed outcome, empty when it worked.
+std::string ReasonOf(const Outcome& outcome) {
+  return outcome.Reasons.empty() ? std::string() : outcome.Reasons[0];
+}
+
 // The preview picture's resolution in the tests: two pixels a point.
 constexpr double PixelsPerInch = 144;
 constexpr double Scale = PixelsPerInch / 72;
@@ -80,8 +85,8 @@ bool DrawPicture(const PreviewJob& job, const std::string& path) {
   LabelDocumentOptions options;
   options.Kind = LabelDocumentKind::Png;
   options.PngPixelsPerInch = PixelsPerInch;
-  LabelDocumentResult result = DrawPreview(target, options, job);
-  EXPECT_EQ(result.Failure, LabelFailure::None) << result.Reason;
+  LabelDocumentOutcome result = DrawPreview(target, options, job);
+  EXPECT_EQ(result.Failure, LabelFailure::None) << ReasonOf(result);
   return result.Failure == LabelFailure::None;
 }
 

@@ -17,10 +17,6 @@
 
 namespace {
 
-// Characters across a label and lines down, which the fitted text fills.
-constexpr int LineWidth = 34;
-constexpr int LineCount = 5;
-
 // The outline of a previewed label: a thin mid grey, so that it never reads as ink.
 constexpr double OutlineGrey = 0.6;
 constexpr double OutlineWidthPt = 0.5;
@@ -222,14 +218,14 @@ void DrawLines(Document& document, const LabelModuleLabel& label) {
   double lineStep = label.LinePitch;
   if (size <= 0) {
     double lineHeight = font.Ascent + font.Descent;
-    double byWidth = areaWidth / (LineWidth * font.Advance);
-    double byHeight = areaHeight / (LineCount * lineHeight);
+    double byWidth = areaWidth / (LabelLineWidth * font.Advance);
+    double byHeight = areaHeight / (MessageLineCount * lineHeight);
     size = byWidth < byHeight ? byWidth : byHeight;
     lineStep = size * lineHeight;
   }
   if (size <= 0) return;
-  double left = label.X + label.MarginLeft + (areaWidth - LineWidth * font.Advance * size) / 2;
-  double top = label.Y + label.MarginTop + (areaHeight - LineCount * lineStep) / 2;
+  double left = label.X + label.MarginLeft + (areaWidth - LabelLineWidth * font.Advance * size) / 2;
+  double top = label.Y + label.MarginTop + (areaHeight - MessageLineCount * lineStep) / 2;
   // The line's own height sits in the middle of its step.
   double baseline = top + (lineStep - size * (font.Ascent + font.Descent)) / 2 + size * font.Ascent;
   cairo_t* cairo = document.Cairo;
@@ -238,8 +234,8 @@ void DrawLines(Document& document, const LabelModuleLabel& label) {
     document.FontSize = size;
   }
   cairo_set_source_rgb(cairo, 0, 0, 0);
-  char line[LineWidth * 4 + 1];
-  for (int i = 0; i < label.LineCount && i < LineCount; ++i) {
+  char line[LabelLineWidth * 4 + 1];
+  for (int i = 0; i < label.LineCount && i < MessageLineCount; ++i) {
     size_t length = label.LineSizes[i] < sizeof line - 1 ? label.LineSizes[i] : sizeof line - 1;
     if (length == 0) continue;
     std::memcpy(line, label.Lines[i], length);

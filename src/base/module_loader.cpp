@@ -2,7 +2,7 @@
 // first relative to the running executable (so that the build tree and any install prefix work
 // without configuration), then in the module folder of the configured install.
 
-#include "platform/core/module_loader.h"
+#include "base/module_loader.h"
 
 #include <dlfcn.h>
 #include <limits.h>
