@@ -89,7 +89,7 @@ std::string CleanLine(std::string_view line) {
       ++in;
       continue;
     }
-    const auto length = static_cast<size_t>(lead->Following + 1);
+    const auto length = static_cast<size_t>(lead->Following) + 1;
     if (IsUtf8Scalar(point, lead->Least) && !IsControlPoint(point)) {
       clean.append(reinterpret_cast<const char*>(in), length);
     } else {
