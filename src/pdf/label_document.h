@@ -4,6 +4,7 @@
 // drawing itself lives in a module (cairo, fontconfig) that the first open loads; nothing here
 // needs those libraries. Lengths are in points (1/72 in), from the page's top left corner.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
