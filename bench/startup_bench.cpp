@@ -47,6 +47,10 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+double Fastest(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,12 +74,15 @@ int main(int argc, char** argv) {
       contender.Milliseconds.push_back(milliseconds);
     }
   }
+  // The median, and the fastest round, which a busy machine disturbs least.
   const double floor = Median(contenders[1].Milliseconds);
-  std::printf("Start-up to the first screen, median of %d rounds\n", rounds);
+  const double floorFastest = Fastest(contenders[1].Milliseconds);
+  std::printf("Start-up to the first screen over %d rounds: median, and fastest\n", rounds);
   for (const Contender& contender : contenders) {
     double median = Median(contender.Milliseconds);
-    std::printf("  %-28s %7.2f ms  %5.2fx the floor\n", contender.Name.c_str(), median,
-                median / floor);
+    double fastest = Fastest(contender.Milliseconds);
+    std::printf("  %-28s %7.2f ms  %5.2fx the floor   %7.2f ms  %5.2fx\n", contender.Name.c_str(),
+                median, median / floor, fastest, fastest / floorFastest);
   }
   std::printf("  goal: stikwell at most 1.10x the floor\n");
   return 0;
