@@ -57,7 +57,7 @@ dpkg -x "$package" "$unpacked"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for file in usr/bin/stikwell usr/share/man/man1/stikwell.1.gz usr/share/doc/stikwell/copyright \
   usr/share/doc/stikwell/changelog.gz usr/share/bash-completion/completions/stikwell \
-  "usr/lib/$multiarch/stikwell/labels.so"; do
+  "usr/lib/$multiarch/stikwell/labels.so" "usr/lib/$multiarch/stikwell/cups.so"; do
   if [ ! -f "$unpacked/$file" ]; then
     echo "the package lacks $file"
     exit 1

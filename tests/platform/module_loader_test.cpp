@@ -1,6 +1,7 @@
 // The modules on the real program: a copy of the program in a folder of its own finds no module
-// beside it and says so, with a status and without a crash, for the drawing module (a preview); a
-// file in the module's place that is no module is refused; the real modules copied beside it work.
+// beside it and says so, with a status and without a crash, for the drawing module (a preview) and
+// for the CUPS module (a CUPS target); a file in the module's place that is no module is refused;
+// the real modules copied beside it work.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -36,7 +37,7 @@ RunResult RunAlone(const std::string& program, std::vector<std::string> args) {
 }
 
 TEST(ModuleLoader, AMissingOrBrokenModuleIsAClearError) {
-  for (const char* module : {"labels"}) {
+  for (const char* module : {"labels", "cups"}) {
     const std::string installed = std::string(STIKWELL_MODULE_INSTALL_DIR) + "/" + module + ".so";
     if (access(installed.c_str(), F_OK) == 0) GTEST_SKIP() << installed << " is installed";
   }
@@ -50,6 +51,8 @@ TEST(ModuleLoader, AMissingOrBrokenModuleIsAClearError) {
   };
   const Case cases[] = {
       {"labels", {"--preview", png}, 69},
+      // The printer check cannot ask the queue: not ready.
+      {"cups", {"--print"}, 75},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Module);
@@ -72,8 +75,9 @@ TEST(ModuleLoader, AMissingOrBrokenModuleIsAClearError) {
   }
   EXPECT_FALSE(std::filesystem::exists(png));
 
-  // The real module beside the copy: the preview is drawn.
-  for (const char* module : {"labels"}) {
+  // The real modules beside the copy: the preview is drawn, and the queue is asked (and is not
+  // there: the server is not either), with no word of a module.
+  for (const char* module : {"labels", "cups"}) {
     std::filesystem::copy_file(std::string(STIKWELL_BUILD_MODULE_DIR) + "/" + module + ".so",
                                lone.Modules + "/" + module + ".so",
                                std::filesystem::copy_options::overwrite_existing);
@@ -81,6 +85,9 @@ TEST(ModuleLoader, AMissingOrBrokenModuleIsAClearError) {
   RunResult preview = RunAlone(lone.Program, {"--preview", png});
   EXPECT_EQ(preview.ExitCode, 0) << preview.Stderr;
   EXPECT_TRUE(std::filesystem::exists(png));
+  RunResult print = RunAlone(lone.Program, {"--print"});
+  EXPECT_EQ(print.ExitCode, 75);
+  EXPECT_EQ(print.Stderr.find("module"), std::string::npos) << print.Stderr;
 }
 
 }  // namespace
