@@ -78,6 +78,14 @@ Outcome ColumnsError(const FieldOptions& fields, const LabelFormRecord& form) {
   return Failure(ExitUsage, given + ": columns + start must be at most 10");
 }
 
+// The usage error of a preview with options that print, or none.
+Outcome PreviewOptionsError(const CommandLine& line) {
+  if (!line.PreviewPath) return {};
+  if (line.ModeGiven) return Failure(ExitUsage, "--preview cannot be used with --print or --test");
+  if (line.List.Path) return Failure(ExitUsage, "--preview cannot draw a --list yet");
+  return {};
+}
+
 // The usage error of list options that do not go together, or none.
 Outcome ListOptionsError(const CommandLine& line) {
   const ListRequest& list = line.List;
@@ -144,6 +152,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         Failure(ExitUsage, "one FORM only; extra argument '" + std::string(argv[optind]) + "'");
     return parsed;
   }
+  parsed.Error = PreviewOptionsError(parsed.Line);
+  if (parsed.Error.Failed()) return parsed;
   parsed.Error = ListOptionsError(parsed.Line);
   if (parsed.Error.Failed()) return parsed;
   const FieldOptions& fields = parsed.Line.Fields;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/form_values.h"
+#include "cli/preview_run.h"
 #include "entry/field_rules.h"
 
 namespace {
@@ -81,6 +82,12 @@ Outcome StoreCharset(CommandLine& line, const char* value) {
   return {};
 }
 
+Outcome StorePreview(CommandLine& line, const char* value) {
+  if (!IsPreviewPath(value)) return Failure(ExitUsage, "must end in .png or .pdf");
+  line.PreviewPath = value;
+  return {};
+}
+
 }  // namespace
 
 // clang-format off
@@ -118,6 +125,8 @@ extern const OptionRow OptionRows[] = {
     StoreCopies },
   { "charset",  0,   "NAME",  "with --list: ascii (default) or cp437 for non-ASCII",
     StoreCharset },
+  { "preview",  0,   "FILE",  "draw what would print into FILE.png or FILE.pdf",
+    StorePreview },
   { "help",     'h', nullptr, "show this help and exit",
     [](CommandLine& l, const char*) { l.Help = true; return Outcome(); } },
   { "version",  'V', nullptr, "show the version and exit",

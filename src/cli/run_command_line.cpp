@@ -9,7 +9,11 @@
 #include "cli/command_line.h"
 #include "cli/form_file.h"
 #include "cli/form_session.h"
+<<<<<<< HEAD
 #include "cli/form_store.h"
+=======
+#include "cli/preview_run.h"
+>>>>>>> i20-pdf
 #include "cli/print_run.h"
 
 namespace {
@@ -50,6 +54,7 @@ int RunCommandLine(int argc, char** argv) {
   LabelFormRecord file = {};
   Outcome error = MakeStartForm(line, form, file);
   if (error.Failed()) return ReportOutcome(error);
+  if (line.PreviewPath) return PreviewWithoutPrinting(*line.PreviewPath, form);
   if (line.List.Path) return PrintListWithoutScreen(MakeListOptions(line.List), form);
   if (line.Mode != RunMode::Form) return PrintWithoutScreen(line.Mode, form);
   if (line.FormPath) RunFormSavedTo(*line.FormPath, file, form);
