@@ -9,11 +9,8 @@
 #include "cli/command_line.h"
 #include "cli/form_file.h"
 #include "cli/form_session.h"
-<<<<<<< HEAD
 #include "cli/form_store.h"
-=======
 #include "cli/preview_run.h"
->>>>>>> i20-pdf
 #include "cli/print_run.h"
 
 namespace {
