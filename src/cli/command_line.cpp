@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/form_values.h"
+#include "cli/limit_texts.h"
 #include "cli/option_table.h"
 #include "entry/field_rules.h"
 
@@ -75,7 +76,7 @@ Outcome ColumnsError(const FieldOptions& fields, const LabelFormRecord& form) {
   if (fields.Start) given += "--start " + std::to_string(form.StartColumn);
   if (!fields.Columns) given += " with columns " + std::to_string(form.ColumnCount);
   if (!fields.Start) given += " with start " + std::to_string(form.StartColumn);
-  return Failure(ExitUsage, given + ": columns + start must be at most 10");
+  return Failure(ExitUsage, given + ": " + ColumnsFitFault);
 }
 
 // The usage error of a preview with options that print, or none.
