@@ -43,9 +43,11 @@ constexpr int CommandDefaultSignals[] = {SIGPIPE, SIGALRM, SIGINT,  SIGQUIT, SIG
 // The DOS names of the printer ports, LPT1 first.
 constexpr const char* PortNames[PrinterPortCount] = {"LPT1", "LPT2", "LPT3"};
 
-// Longest target name and failure kept for the report.
-constexpr int TargetNameSize = 256;
-constexpr int FailureSize = 2 * TargetNameSize + 64;
+// Longest target name and failure kept for the report; a name escaped takes at most four times
+// its bytes, and the reason has room of its own after it.
+constexpr int TargetNameSize = PATH_MAX;
+constexpr int ReasonRoom = 320;
+constexpr int FailureSize = 4 * TargetNameSize + ReasonRoom;
 
 // Why the job's last operation failed, kept from the failure until the next job opens, past the
 // device's own state, which a close forgets.
@@ -56,11 +58,11 @@ struct JobFailure {
 
 JobFailure Failure;
 
-// Notes why the job failed, "TARGET: REASON", and returns number. The target's name and a
-// server's words come from outside: nothing of them can act on a terminal.
+// Notes why the job failed, "TARGET: REASON", and returns number. The target's name comes from
+// the user, escaped as every message's outside bytes are; a server's words come escaped already.
 int FailBecause(int number, const char* reason) {
-  std::snprintf(Failure.Text, sizeof Failure.Text, "%s: %s", Failure.Target, reason);
-  MaskControls(Failure.Text, true);
+  size_t length = EscapeControls(Failure.Target, Failure.Text, sizeof Failure.Text - ReasonRoom);
+  std::snprintf(Failure.Text + length, sizeof Failure.Text - length, ": %s", reason);
   return number;
 }
 
@@ -83,6 +85,32 @@ void NameTarget(const PrinterTarget& target, const PortText& port) {
     std::snprintf(Failure.Target, sizeof Failure.Target, "%s%s",
                   target.Kind == PrinterTargetKind::Command ? "|" : "", target.Text);
   }
+}
+
+// A file that the run reads and that must never be its printer, and why.
+struct KeptFile {
+  uint64_t Device;
+  uint64_t Inode;
+  const char* Reason;
+};
+
+// The files kept from printing: the form file, the list, and the list's standard input.
+constexpr int KeptFileCapacity = 4;
+KeptFile KeptFiles[KeptFileCapacity] = {};
+int KeptFileCount = 0;
+
+// Closes the descriptor just opened for the target when it is a file kept from printing, and
+// returns access denied with the reason kept for the report; 0 when it may be printed to.
+int RefuseKeptFile(int descriptor) {
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0) return 0;
+  for (int i = 0; i < KeptFileCount; ++i) {
+    const KeptFile& kept = KeptFiles[i];
+    if (kept.Device != info.st_dev || kept.Inode != info.st_ino) continue;
+    close(descriptor);
+    return FailBecause(DosErrorNumber(EACCES, PrinterDevice.Column), kept.Reason);
+  }
+  return 0;
 }
 
 // True when the folder that would hold path does not exist.
@@ -110,6 +138,8 @@ int OpenFileTarget(const char* path) {
       return FailBecause(DosPathNotFound, std::strerror(error));
     return FailOnErrno(error, DosErrorColumn::File);
   }
+  // Before the lock: the form file is locked by the form itself.
+  if (int refused = RefuseKeptFile(descriptor); refused != 0) return refused;
   PrinterDevice.Descriptor = descriptor;
   while (flock(descriptor, LOCK_EX) != 0 && errno == EINTR) HostCheckBreak();
   return 0;
@@ -137,6 +167,7 @@ int OpenDeviceTarget(const PrinterTarget& target) {
     return FailBecause(DosErrorNumber(EACCES, DosErrorColumn::Device),
                        "it is the program's own terminal");
   }
+  if (int refused = RefuseKeptFile(descriptor); refused != 0) return refused;
   // A driver that refuses the setting still prints; it only retries where it could fail.
   if (target.Driver != PrinterDriver::Other) (void)ioctl(descriptor, LPABORT, 1);
   PrinterDevice.Descriptor = descriptor;
@@ -148,6 +179,7 @@ int OpenFifoTarget(const char* path) {
   PrinterDevice.Column = DosErrorColumn::Device;
   int descriptor = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return FailOnErrno(errno, DosErrorColumn::Device);
+  if (int refused = RefuseKeptFile(descriptor); refused != 0) return refused;
   int flags = fcntl(descriptor, F_GETFL);
   if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     int error = errno;
@@ -212,6 +244,24 @@ int OpenCupsTarget(const PrinterTarget& target) {
   return FailOnCups(OpenCupsJob(target.Text, NextJobName));
 }
 
+// Prints to a copy of standard output, numbered as a file or as a device by what it is; the
+// program's own terminal is refused as for a device.
+int OpenOutputTarget(const PrinterTarget&) {
+  int descriptor = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  struct stat info {};
+  bool file = descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+  PrinterDevice.Column = file ? DosErrorColumn::File : DosErrorColumn::Device;
+  if (descriptor < 0) return FailOnErrno(errno, PrinterDevice.Column);
+  if (IsOwnTerminal(descriptor)) {
+    close(descriptor);
+    return FailBecause(DosErrorNumber(EACCES, DosErrorColumn::Device),
+                       "it is the program's own terminal");
+  }
+  if (int refused = RefuseKeptFile(descriptor); refused != 0) return refused;
+  PrinterDevice.Descriptor = descriptor;
+  return 0;
+}
+
 // How each kind of target is opened.
 struct TargetOpener {
   PrinterTargetKind Kind;
@@ -226,6 +276,7 @@ constexpr TargetOpener TargetOpeners[] = {
   { PrinterTargetKind::Fifo,      [](const PrinterTarget& t) { return OpenFifoTarget(t.Text); } },
   { PrinterTargetKind::Command,   [](const PrinterTarget& t) { return StartCommandTarget(t.Text); } },
   { PrinterTargetKind::Cups,      OpenCupsTarget },
+  { PrinterTargetKind::Output,    OpenOutputTarget },
 };
 // clang-format on
 
@@ -302,10 +353,13 @@ int FindPrinterPort(const PortText& name) {
   return 0;
 }
 
+void IgnoreWriteSignals() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
 PrinterResult OpenPrinterDevice(const PortText& name) {
   HostFlush();
-  // A reader that goes away must come back as EPIPE, not end the program.
-  signal(SIGPIPE, SIG_IGN);
   HostBeginPrinting();
   ForgetDevice();
   Failure = JobFailure{};
@@ -355,6 +409,16 @@ PrinterResult ClosePrinterDevice() {
   ForgetDevice();
   HostEndPrinting();
   return closed;
+}
+
+void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* reason) {
+  for (int i = 0; i < KeptFileCount; ++i) {
+    const bool sameFile = KeptFiles[i].Device == device && KeptFiles[i].Inode == inode;
+    if (KeptFiles[i].Reason != reason && !sameFile) continue;
+    KeptFiles[i] = {device, inode, reason};
+    return;
+  }
+  if (KeptFileCount < KeptFileCapacity) KeptFiles[KeptFileCount++] = {device, inode, reason};
 }
 
 void NamePrinterJob(const char* name) { NextJobName = name; }

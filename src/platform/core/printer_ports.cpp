@@ -34,8 +34,11 @@ constexpr const char* DefaultDevices[PrinterPortCount] = {"/dev/lp0", "/dev/lp1"
 constexpr unsigned ParallelPrinterMajor = 6;
 constexpr unsigned UsbPrinterMajor = 180;
 
+// The value that names the program's standard output, as for most commands.
+constexpr char OutputName[] = "-";
+
 // "TARGET: TEXT" of what the last status query found wrong with the setup of its target.
-char SetupProblem[512] = {};
+char SetupProblem[4 * PATH_MAX + 64] = {};
 
 // A value starting with this character names a command instead of a path.
 constexpr char CommandMark = '|';
@@ -139,6 +142,8 @@ PrinterTarget FindPrinterTarget(int port) {
   if (value != nullptr && value[0] == CommandMark)
     return {PrinterTargetKind::Command, PrinterDriver::Other, value + 1};
   if (IsCupsTargetName(value)) return {PrinterTargetKind::Cups, PrinterDriver::Other, value};
+  if (value != nullptr && std::strcmp(value, OutputName) == 0)
+    return {PrinterTargetKind::Output, PrinterDriver::Other, value};
   if (value != nullptr && value[0] != '\0') return PathTarget(port, value);
   if (IsDeviceNode(DefaultDevices[port - 1])) return PathTarget(port, DefaultDevices[port - 1]);
   return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};
@@ -152,8 +157,9 @@ uint8_t ReadPortStatus(int port) {
     uint8_t status = ReadCupsStatus(target.Text);
     const char* problem = CupsSetupProblem();
     if (problem != nullptr) {
-      std::snprintf(SetupProblem, sizeof SetupProblem, "%s: %s", target.Text, problem);
-      MaskControls(SetupProblem, true);
+      // The target's name is the user's, escaped as every message's outside bytes are.
+      size_t length = EscapeControls(target.Text, SetupProblem, sizeof SetupProblem - 64);
+      std::snprintf(SetupProblem + length, sizeof SetupProblem - length, ": %s", problem);
     }
     return status;
   }
