@@ -490,6 +490,17 @@ bool EraseShows(const Pen& pen) {
   return pen.Background < 0 || Presenter.Caps.BackColourErase;
 }
 
+// Sends an erase (its formatted bytes) at (column, row) in pen. The bytes are copied first: the
+// cursor's move formats a capability of its own.
+void SendErase(int column, int row, const char* erase, const Pen& pen) {
+  char bytes[TerminfoStringCapacity];
+  int length = TextLength(erase);
+  for (int i = 0; i < length; ++i) bytes[i] = erase[i];
+  MoveCursorTo(column, row);
+  UsePen(pen);
+  Send(bytes, length);
+}
+
 // Blanks a run of changed blank cells from column on by erasing instead of writing spaces: to the
 // end of the line when the run reaches the terminal's last column, else a count of characters when
 // that is shorter. Returns the last column it blanked, or 0 when it left the run to be written.
@@ -520,12 +531,7 @@ int EraseBlankRun(int column, int row, ScreenCell blank) {
     constexpr int MoveAfterErase = 4;
     if (erase[0] == '\0' || TextLength(erase) + MoveAfterErase >= changed - column + 1) return 0;
   }
-  char bytes[TerminfoStringCapacity];
-  int length = TextLength(erase);
-  for (int i = 0; i < length; ++i) bytes[i] = erase[i];
-  MoveCursorTo(column, row);
-  UsePen(pen);
-  Send(bytes, length);
+  SendErase(column, row, erase, pen);
   for (int at = column; at <= changed; ++at) Presenter.Shown[row - 1][at - 1] = blank;
   SetInk(row, column, changed, ErasedInk(pen));
   return changed;
@@ -575,12 +581,7 @@ void InkCursorCell(int column, int row) {
     SendCellWith(column, row, shown, pen);
     return;
   }
-  char bytes[TerminfoStringCapacity];
-  int length = TextLength(erase);
-  for (int i = 0; i < length; ++i) bytes[i] = erase[i];
-  MoveCursorTo(column, row);
-  UsePen(pen);
-  Send(bytes, length);
+  SendErase(column, row, erase, pen);
   SetInk(row, column, end, pen.Foreground);
 }
 
