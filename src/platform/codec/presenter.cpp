@@ -582,7 +582,7 @@ void InkCursorCell(int column, int row) {
     return;
   }
   SendErase(column, row, erase, pen);
-  SetInk(row, column, end, pen.Foreground);
+  SetInk(row, column, end, static_cast<int8_t>(pen.Foreground));
 }
 
 // Shows or hides the terminal's cursor when that changes.

@@ -156,7 +156,7 @@ uint8_t ReadPortStatus(int port) {
   if (target.Kind == PrinterTargetKind::Cups) {
     uint8_t status = ReadCupsStatus(target.Text);
     const char* problem = CupsSetupProblem();
-    if (problem != nullptr) {
+    if (problem != nullptr && target.Text != nullptr) {
       // The target's name is the user's, escaped as every message's outside bytes are.
       size_t length = EscapeControls(target.Text, SetupProblem, sizeof SetupProblem - 64);
       std::snprintf(SetupProblem + length, sizeof SetupProblem - length, ": %s", problem);
