@@ -256,7 +256,12 @@ bool EnterRawMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   Terminal.RawModes = raw;
-  return tcsetattr(Terminal.Tty, TCSANOW, &raw) == 0;
+  // Started in the background, the program is stopped here until it is brought to the
+  // foreground, and the call is interrupted then (the stop handlers do not restart calls).
+  while (tcsetattr(Terminal.Tty, TCSANOW, &raw) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
 }
 
 // Adds every signal the handlers take to a set, so that no handler interrupts another.
@@ -320,7 +325,11 @@ void AppendBytes(char* buffer, int& length, const char* text) {
 void TakeTerminalBack() {
   while ((ContinuePending != 0 || GivenBack != 0) && Ending == 0 && InForeground()) {
     ContinuePending = 0;
-    if (Terminal.ModesSaved && tcsetattr(Terminal.Tty, TCSANOW, &Terminal.RawModes) != 0) continue;
+    if (Terminal.ModesSaved && tcsetattr(Terminal.Tty, TCSANOW, &Terminal.RawModes) != 0) {
+      if (errno != EINTR) return;  // the terminal is gone: the next read of it ends the program
+      ContinuePending = 1;         // a stop came between: look again, in the foreground
+      continue;
+    }
     if (GivenBack != 0) WriteToTerminal(Terminal.TakeBack, Terminal.TakeBackLength);
     GivenBack = 0;
     RepaintPending = 1;
