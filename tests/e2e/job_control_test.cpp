@@ -216,4 +216,30 @@ TEST_F(JobControlTest, AnySequenceOfStopsAndContinuesEndsInRawModeAndARepaintAft
   }
 }
 
+// Started in the background (`stikwell &`), the program stops before it touches the terminal;
+// brought to the foreground it starts: raw mode and the form.
+TEST_F(JobControlTest, StartedInTheBackgroundItWaitsForFgAndThenShowsTheForm) {
+  PtyOptions options;
+  options.AsJob = true;
+  options.ShellTakesStops = true;
+  options.InBackground = true;
+  PtySession session(options);
+  ASSERT_TRUE(WaitUntil(session, [&] {
+    return ReadProcessStat(session.Pid()).State == 'T' &&
+           session.ForegroundGroup() == session.ShellGroup();
+  }));
+  EXPECT_EQ(session.Screen().find("Quit and exit to DOS"), std::string::npos);
+  EXPECT_TRUE(ShellModes(session));
+  GiveForeground(session);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitUntil(session, [&] {
+    return RawModes(session) &&
+           session.Screen().find("Q. Quit and exit to DOS") != std::string::npos;
+  })) << session.Screen();
+  session.Send("q");
+  ASSERT_TRUE(session.WaitForExit(GuardMs));
+  EXPECT_EQ(session.ExitCode(), 0);
+  ExpectTerminalRestored(session);
+}
+
 }  // namespace

@@ -99,13 +99,14 @@ constexpr char StoppedLine[] = "\r\n[1]+  Stopped\r\n$ ";
 constexpr char ForegroundLine[] = "fg\r\n";
 
 // The stand-in shell, in the session's leader between fork and exec: starts the program in a
-// process group of its own, hands it the terminal's foreground, tells its pid through pidPipe and
-// passes on how it ended. Interactive, it takes the terminal back when the job stops and obeys
-// the test's commands from commandPipe ('f': fg). Only async-signal-safe calls.
+// process group of its own, hands it the terminal's foreground (unless it starts it in the
+// background), tells its pid through pidPipe and passes on how it ended. Interactive, it takes
+// the terminal back when the job stops and obeys the test's commands from commandPipe ('f': fg).
+// Only async-signal-safe calls.
 [[noreturn]] void RunJobShell(int slave, int pidPipe, int commandPipe, bool interactive,
-                              int stdoutFd, const char* directory, char* const* arguments,
-                              char* const* environment, const sigset_t& blocked,
-                              const rlimit& fileSize) {
+                              bool background, int stdoutFd, const char* directory,
+                              char* const* arguments, char* const* environment,
+                              const sigset_t& blocked, const rlimit& fileSize) {
   int ready[2];
   if (pipe(ready) != 0) _exit(126);
   termios shellModes{};
@@ -125,7 +126,7 @@ constexpr char ForegroundLine[] = "fg\r\n";
   close(ready[0]);
   setpgid(job, job);
   ::signal(SIGTTOU, SIG_IGN);
-  tcsetpgrp(slave, job);
+  if (!background) tcsetpgrp(slave, job);
   (void)!write(pidPipe, &job, sizeof job);
   close(pidPipe);
   close(ready[1]);
@@ -290,8 +291,8 @@ void PtySession::Start(const PtyOptions& options, const std::string& binary) {
     if (options.AsJob) {
       close(pidPipe[0]);
       if (interactive) close(commandPipe[1]);
-      RunJobShell(slave, pidPipe[1], commandPipe[0], interactive, stdoutFd, directory,
-                  arguments.data(), environment.data(), blocked, fileSize);
+      RunJobShell(slave, pidPipe[1], commandPipe[0], interactive, options.InBackground, stdoutFd,
+                  directory, arguments.data(), environment.data(), blocked, fileSize);
     }
     ExecChild(slave, stdoutFd, directory, arguments.data(), environment.data(), blocked, fileSize);
   }

@@ -45,6 +45,9 @@ struct PtyOptions {
   // (as bash's) sends SIGCONT only to a job it knows is stopped: a job continued from outside is
   // only given the terminal.
   bool ShellTakesStops = false;
+  // With AsJob: the program is started in the background (`stikwell &`): the stand-in shell keeps
+  // the terminal's foreground.
+  bool InBackground = false;
 };
 
 // One run of a program on a fresh pseudo-terminal, started by the constructor.
