@@ -421,6 +421,15 @@ int FailExchange(bool answered) {
   return FailJob(reason);
 }
 
+// Ends a job whose document the server did not take: an HTTP answer of its own (an error status)
+// is its refusal, anything else what became of the exchange.
+int FailTransfer(http_status_t status) {
+  if (status == HTTP_STATUS_ERROR || status < HTTP_STATUS_BAD_REQUEST) return FailExchange(false);
+  char reason[CupsReasonSize];
+  std::snprintf(reason, sizeof reason, "the print server refused the job: %s", httpStatus(status));
+  return FailJob(reason);
+}
+
 // Creates the job on the connected server: 0, or the DOS number with the reason kept: 152 when
 // the server gave no answer in time, 160 when it refused or went away.
 int CreateJob(const char* jobName) {
@@ -437,8 +446,9 @@ int CreateJob(const char* jobName) {
   return FailExchange(answered);
 }
 
-// Starts the job's one document, raw, to be sent in pieces of any length.
-bool StartDocument() {
+// Starts the job's one document, raw, to be sent in pieces of any length; the server's answer,
+// HTTP_STATUS_CONTINUE when it goes on.
+http_status_t StartDocument() {
   ipp_t* request = NewPrinterRequest(IPP_OP_SEND_DOCUMENT, CupsJob.Place);
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", CupsJob.JobId);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, RawFormat);
@@ -446,7 +456,7 @@ bool StartDocument() {
   http_status_t status =
       cupsSendRequest(CupsJob.Http, request, CupsJob.Place.Resource, CUPS_LENGTH_VARIABLE);
   ippDelete(request);
-  return status == HTTP_STATUS_CONTINUE;
+  return status;
 }
 
 }  // namespace
@@ -482,7 +492,8 @@ int OpenCupsJob(const char* name, const char* jobName) {
   StartGuard();
   // From here on every exchange may take the printer's time, but never stand still for long.
   SetWaitDeadline(ProgressWithinMs);
-  if (!StartDocument()) return FailExchange(false);
+  http_status_t started = StartDocument();
+  if (started != HTTP_STATUS_CONTINUE) return FailTransfer(started);
   return 0;
 }
 
@@ -490,10 +501,9 @@ int WriteCupsJob(const unsigned char* bytes, int count) {
   while (count > 0) {
     const int piece = count < DocumentPiece ? count : DocumentPiece;
     SetWaitDeadline(ProgressWithinMs);
-    if (cupsWriteRequestData(CupsJob.Http, reinterpret_cast<const char*>(bytes),
-                             static_cast<size_t>(piece)) != HTTP_STATUS_CONTINUE) {
-      return FailExchange(false);
-    }
+    http_status_t taken = cupsWriteRequestData(CupsJob.Http, reinterpret_cast<const char*>(bytes),
+                                               static_cast<size_t>(piece));
+    if (taken != HTTP_STATUS_CONTINUE) return FailTransfer(taken);
     bytes += piece;
     count -= piece;
   }
