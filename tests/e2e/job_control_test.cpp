@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/pty/e2e_support.h"
@@ -113,6 +114,19 @@ const Sequence Sequences[] = {
 
 bool IsStop(int step) { return step == SIGTSTP || step == SIGTTIN || step == SIGTTOU; }
 
+// What reached the terminal but the stand-in shell's own "Stopped" lines, which it may still be
+// writing when the test sees it holding the terminal.
+std::string WithoutShellLines(std::string bytes) {
+  std::string line;
+  for (const char c : std::string_view(ShellStoppedLine)) {
+    if (c == '\n') line += '\r';
+    line += c;
+  }
+  for (size_t at = 0; (at = bytes.find(line, at)) != std::string::npos;)
+    bytes.erase(at, line.size());
+  return bytes;
+}
+
 using JobControlTest = ScratchFolderTest;
 
 // The shell's fg as a user gives it, once the program has settled: stopped with the shell
@@ -172,7 +186,7 @@ TEST_F(JobControlTest, AnySequenceOfStopsAndContinuesEndsInRawModeAndARepaintAft
         } else {
           if (quietMark != std::string::npos && !sequence.Storm) {
             session.PumpWaiting();
-            EXPECT_EQ(session.TerminalBytes().size(), quietMark)
+            EXPECT_EQ(WithoutShellLines(session.TerminalBytes().substr(quietMark)), "")
                 << "the program wrote to the terminal while in the background";
           }
           session.Signal(step);

@@ -95,7 +95,6 @@ int MillisecondsLeft(Clock::time_point deadline) {
 constexpr int ShellTickMs = 2;
 
 // What the interactive stand-in shell writes when its job stops, and for its `fg`.
-constexpr char StoppedLine[] = "\r\n[1]+  Stopped\r\n$ ";
 constexpr char ForegroundLine[] = "fg\r\n";
 
 // The stand-in shell, in the session's leader between fork and exec: starts the program in a
@@ -153,7 +152,7 @@ constexpr char ForegroundLine[] = "fg\r\n";
       stopped = true;
       tcsetpgrp(slave, getpgrp());
       tcsetattr(slave, TCSANOW, &shellModes);
-      (void)!write(slave, StoppedLine, sizeof StoppedLine - 1);
+      (void)!write(slave, ShellStoppedLine, sizeof ShellStoppedLine - 1);
     }
   };
   for (;;) {

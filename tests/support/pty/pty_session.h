@@ -16,6 +16,10 @@
 
 struct VTerm;
 
+// What the interactive stand-in shell writes when its job stops, in its own modes (a line feed
+// goes out as CR LF).
+inline constexpr char ShellStoppedLine[] = "\r\n[1]+  Stopped\r\n$ ";
+
 // How the child's terminal and process are set up.
 struct PtyOptions {
   int Columns = 80, Rows = 25;
