@@ -69,6 +69,21 @@ bool WaitsWithoutTerminal(pid_t pid) {
   return true;
 }
 
+// Whether the program is out of every signal handler with no signal waiting for it (its blocked,
+// pending and shared pending sets of /proc/PID/status all empty): a stop on its way has taken
+// effect.
+bool SignalsSettled(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+  std::string name, value;
+  int empty = 0;
+  while (file >> name >> value) {
+    if (name == "SigPnd:" || name == "ShdPnd:" || name == "SigBlk:")
+      empty += value.find_first_not_of('0') == std::string::npos ? 1 : 0;
+    std::getline(file, value);
+  }
+  return empty == 3;
+}
+
 // Whether the terminal has the shell's modes, those from before the program.
 bool ShellModes(const PtySession& session) {
   const termios before = session.ModesBefore();
@@ -130,17 +145,17 @@ std::string WithoutShellLines(std::string bytes) {
 using JobControlTest = ScratchFolderTest;
 
 // The shell's fg as a user gives it, once the program has settled: stopped with the shell
-// holding the terminal, or running with the terminal or waiting without it. When the shell has
-// the terminal, fg is typed at its prompt first, where a program in the background that read its
-// terminal would be stopped by the system.
+// holding the terminal, or out of its signal handlers and running with the terminal or waiting
+// without it. When the shell has the terminal, fg is typed at its prompt first, where a program
+// in the background that read its terminal would be stopped by the system.
 void GiveForeground(PtySession& session) {
   const pid_t program = session.Pid();
   ASSERT_TRUE(WaitUntil(session,
                         [&] {
                           if (ReadProcessStat(program).State == 'T')
                             return session.ForegroundGroup() == session.ShellGroup();
-                          return session.ForegroundGroup() == program ||
-                                 WaitsWithoutTerminal(program);
+                          return SignalsSettled(program) && (session.ForegroundGroup() == program ||
+                                                             WaitsWithoutTerminal(program));
                         }))
       << "state " << ReadProcessStat(program).State;
   if (session.ForegroundGroup() == session.ShellGroup()) {
@@ -206,7 +221,8 @@ TEST_F(JobControlTest, AnySequenceOfStopsAndContinuesEndsInRawModeAndARepaintAft
                                          RawModes(session) && session.Screen() == form;
                                 }))
               << "after step " << step << ", state " << ReadProcessStat(program).State
-              << ", screen:\n"
+              << ", foreground " << (session.ForegroundGroup() == program ? "program" : "other")
+              << ", raw " << RawModes(session) << ", screen:\n"
               << session.Screen();
           continue;
         }
@@ -223,7 +239,9 @@ TEST_F(JobControlTest, AnySequenceOfStopsAndContinuesEndsInRawModeAndARepaintAft
       }
 
       session.Signal(SIGTERM);
-      ASSERT_TRUE(session.WaitForExit(GuardMs));
+      ASSERT_TRUE(session.WaitForExit(GuardMs))
+          << "program " << ReadProcessStat(program).State << ", shell "
+          << ReadProcessStat(session.ShellGroup()).State;
       EXPECT_EQ(session.ExitCode(), 128 + SIGTERM);
       ExpectTerminalRestored(session);
     }

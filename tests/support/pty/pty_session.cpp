@@ -97,6 +97,29 @@ constexpr int ShellTickMs = 2;
 // What the interactive stand-in shell writes when its job stops, and for its `fg`.
 constexpr char ForegroundLine[] = "fg\r\n";
 
+// Whether process pid is stopped, from /proc/PID/stat. The reports of waitpid do not keep the
+// order of a stop and a continue that come close together, so the stand-in shell asks the system.
+// Only async-signal-safe calls.
+bool ProcessStopped(pid_t pid) {
+  char path[64] = "/proc/";
+  int length = 6;
+  char digits[16];
+  int count = 0;
+  for (pid_t rest = pid; rest > 0 && count < 16; rest /= 10) digits[count++] = '0' + rest % 10;
+  while (count > 0) path[length++] = digits[--count];
+  for (const char c : std::string_view("/stat")) path[length++] = c;
+  path[length] = '\0';
+  char text[512];
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  const char* close = std::strrchr(text, ')');
+  return close != nullptr && close[1] == ' ' && close[2] == 'T';
+}
+
 // The stand-in shell, in the session's leader between fork and exec: starts the program in a
 // process group of its own, hands it the terminal's foreground (unless it starts it in the
 // background), tells its pid through pidPipe and passes on how it ended. Interactive, it takes
@@ -135,21 +158,15 @@ constexpr char ForegroundLine[] = "fg\r\n";
   }
   if (!interactive) close(slave);
   int status = 0;
-  bool stopped = false;  // the job is stopped, as far as the shell has heard
   // Takes in what became of the job, as a shell's SIGCHLD handling does: a stop takes the
-  // terminal back with the shell's modes and its "Stopped" line, a continue is noted. false when
-  // the job has ended.
+  // terminal back with the shell's modes and its "Stopped" line. false when the job has ended.
   auto takeChanges = [&]() {
     for (;;) {
       const pid_t got = waitpid(job, &status, interactive ? WNOHANG | WUNTRACED | WCONTINUED : 0);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return got == 0;
-      if (WIFCONTINUED(status)) {
-        stopped = false;
-        continue;
-      }
+      if (WIFCONTINUED(status)) continue;
       if (!WIFSTOPPED(status)) return false;
-      stopped = true;
       tcsetpgrp(slave, getpgrp());
       tcsetattr(slave, TCSANOW, &shellModes);
       (void)!write(slave, ShellStoppedLine, sizeof ShellStoppedLine - 1);
@@ -170,7 +187,7 @@ constexpr char ForegroundLine[] = "fg\r\n";
           tcflush(slave, TCIFLUSH);
           (void)!write(slave, ForegroundLine, sizeof ForegroundLine - 1);
           tcsetpgrp(slave, job);
-          if (stopped) killpg(job, SIGCONT);
+          if (ProcessStopped(job)) killpg(job, SIGCONT);
         }
       }
     } else if (interactive) {
