@@ -12,6 +12,7 @@
 
 #include "cli/form_values.h"
 #include "entry/field_rules.h"
+#include "lists/list_encoding.h"
 #include "version.h"
 
 namespace {
@@ -94,6 +95,47 @@ std::string StoreCharset(CommandLine& line, const char* value) {
   return {};
 }
 
+// The delimiters a CSV list may have, by the names --delimiter takes.
+struct DelimiterName {
+  const char* Name;
+  char Delimiter;
+};
+
+// clang-format off
+constexpr DelimiterName DelimiterNames[] = {
+  // name    delimiter
+  { ",",     ',' },
+  { ";",     ';' },
+  { "|",     '|' },
+  { "\t",    '\t' },
+  { "tab",   '\t' },
+};
+// clang-format on
+
+std::string StoreDelimiter(CommandLine& line, const char* value) {
+  for (const DelimiterName& row : DelimiterNames) {
+    if (strcasecmp(value, row.Name) == 0) {
+      line.List.Delimiter = row.Delimiter;
+      return {};
+    }
+  }
+  return "must be , ; | or tab";
+}
+
+std::string StoreEncoding(CommandLine& line, const char* value) {
+  if (!IsKnownEncoding(value)) return "not an encoding iconv knows (iconv -l lists them)";
+  line.List.Encoding = value;
+  return {};
+}
+
+std::string StoreRecords(CommandLine& line, const char* value) {
+  RecordRange range;
+  if (!ParseRecordRange(value, range))
+    return "must be N, N- or N-M (records N, N to the last, N to M; from 1)";
+  line.List.Records = range;
+  return {};
+}
+
 // clang-format off
 const OptionRow OptionRows[] = {
   // long       short  value   help                                                        store
@@ -129,6 +171,16 @@ const OptionRow OptionRows[] = {
     StoreCopies },
   { "charset",  0,   "NAME",  "with --list: ascii (default) or cp437 for non-ASCII",
     StoreCharset },
+  { "delimiter", 0,  "C",     "CSV list: the field delimiter , ; | or tab",
+    StoreDelimiter },
+  { "tsv",      0,   nullptr, "read the list as CSV with tabs (default for FILE.tsv)",
+    [](CommandLine& l, const char*) { l.List.Tsv = true; return std::string(); } },
+  { "encoding", 0,   "NAME",  "with --list: its encoding if not UTF-8 (cp1252...)",
+    StoreEncoding },
+  { "records",  0,   "N-M",   "with --list: print only records N to M (N, N-, N-M)",
+    StoreRecords },
+  { "cut",      0,   nullptr, "with --list: cut label lines at 34 characters",
+    [](CommandLine& l, const char*) { l.List.Cut = true; return std::string(); } },
   { "help",     'h', nullptr, "show this help and exit",
     [](CommandLine& l, const char*) { l.Help = true; return std::string(); } },
   { "version",  'V', nullptr, "show the version and exit",
@@ -205,11 +257,16 @@ CliError ColumnsError(const FieldOptions& fields, const LabelFormRecord& form) {
 CliError ListOptionsError(const CommandLine& line) {
   const ListRequest& list = line.List;
   if (!list.Path) {
-    const char* stray = list.Csv       ? "--csv"
-                        : list.Header  ? "--header"
-                        : list.Copies  ? "--copies"
-                        : list.Charset ? "--charset"
-                                       : nullptr;
+    const char* stray = list.Csv         ? "--csv"
+                        : list.Header    ? "--header"
+                        : list.Copies    ? "--copies"
+                        : list.Charset   ? "--charset"
+                        : list.Delimiter ? "--delimiter"
+                        : list.Tsv       ? "--tsv"
+                        : list.Encoding  ? "--encoding"
+                        : list.Records   ? "--records"
+                        : list.Cut       ? "--cut"
+                                         : nullptr;
     if (stray == nullptr) return {};
     return MakeError(ExitUsage, std::string(stray) + " needs --list");
   }
@@ -218,25 +275,30 @@ CliError ListOptionsError(const CommandLine& line) {
     return MakeError(ExitUsage,
                      "--amount cannot be used with --list (--copies sets the labels "
                      "for each record)");
-  for (int n = 1; n <= MessageLineCount; ++n) {
-    if (line.Fields.Lines[n - 1])
-      return MakeError(ExitUsage, "--line" + std::to_string(n) +
-                                      " cannot be used with --list (the records are the lines)");
-  }
-  if (list.Header && MakeListOptions(list).Format != ListFormat::Csv)
+  if (list.Tsv && list.Delimiter && *list.Delimiter != '\t')
+    return MakeError(ExitUsage, "--tsv and --delimiter cannot be used together");
+  if (list.Header && MakeListOptions(line).Format != ListFormat::Csv)
     return MakeError(ExitUsage, "--header needs a CSV list (--csv, or a FILE ending in .csv)");
   return {};
 }
 
 }  // namespace
 
-ListOptions MakeListOptions(const ListRequest& list) {
+ListOptions MakeListOptions(const CommandLine& line) {
+  const ListRequest& list = line.List;
   ListOptions options;
   options.Path = list.Path.value_or("-");
-  options.Format = list.Csv ? ListFormat::Csv : FormatForPath(options.Path);
+  const bool csv = list.Csv || list.Tsv || list.Delimiter.has_value();
+  options.Format = csv ? ListFormat::Csv : FormatForPath(options.Path);
   options.Header = list.Header;
   options.Charset = list.Charset.value_or(ListCharset::Ascii);
   options.Copies = list.Copies.value_or(1);
+  options.Delimiter = list.Tsv ? '\t' : list.Delimiter.value_or(0);
+  options.Encoding = list.Encoding.value_or("");
+  options.Records = list.Records.value_or(RecordRange{});
+  options.Cut = list.Cut;
+  for (const std::optional<std::string>& given : line.Fields.Lines)
+    options.LinesGiven |= given.has_value();
   return options;
 }
 
@@ -306,7 +368,8 @@ std::string UsageText() {
       "With no option, show the form on the terminal. FORM is a form file: the form\n"
       "starts from its values and saves every change to it; --print and --test only\n"
       "read it. With --list, each record of FILE is one label: text records\n"
-      "separated by blank lines, or CSV rows, of one to five lines.\n"
+      "separated by blank lines, or CSV rows, of one to five lines; a form line\n"
+      "with a field reference ({1}, {Name}) makes the lines a template instead.\n"
       "The field options set their value for this run, over FORM's.\n"
       "\n";
   for (const OptionRow& row : OptionRows) {

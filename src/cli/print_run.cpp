@@ -4,6 +4,7 @@
 #include "cli/print_run.h"
 
 #include "cli/cli_errors.h"
+#include "cli/form_values.h"
 #include "platform/headless_host.h"
 #include "printing/label_printing.h"
 #include "printing/printer_checks.h"
@@ -62,7 +63,10 @@ int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form) {
 
 int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form) {
   StartPrintRun(form);
-  ListOutcome outcome = PrintLabelList(list);
+  ListOptions options = list;
+  for (int n = 1; n <= MessageLineCount; ++n) options.Template[n - 1] = MessageLineText(form, n);
+  ListOutcome outcome = PrintLabelList(options);
+  if (outcome.Status == 0 && !outcome.Notice.empty()) ReportError(MakeError(0, outcome.Notice));
   if (outcome.Status == 0) return ReportPrinterCheck();
   for (const std::string& message : outcome.Messages)
     ReportError(MakeError(outcome.Status, message));

@@ -44,7 +44,7 @@ int RunCommandLine(int argc, char** argv) {
   LabelFormRecord form = {};
   CliError error = MakeStartForm(line, form);
   if (error.Status != 0) return ReportError(error);
-  if (line.List.Path) return PrintListWithoutScreen(MakeListOptions(line.List), form);
+  if (line.List.Path) return PrintListWithoutScreen(MakeListOptions(line), form);
   if (line.Mode != RunMode::Form) return PrintWithoutScreen(line.Mode, form);
   if (line.FormPath) RunFormSavedTo(*line.FormPath, form);
   RunProgramFrom(form);

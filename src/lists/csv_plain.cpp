@@ -1,23 +1,40 @@
-// Splitting a CSV line that has no quotes at its commas.
+// Splitting a CSV line that has no quotes at its delimiters.
 
 #include "lists/csv_plain.h"
 
-bool IsPlainCsvLine(std::string_view line) {
-  bool quoteOrCr = false;
-  for (char c : line) quoteOrCr |= c == '"' || c == '\r';
-  return !quoteOrCr;
+#include <cstring>
+
+namespace {
+
+// Blanks are data in CSV: leading and trailing spaces of a field are kept.
+int IsNoSpace(unsigned char /*c*/) { return 0; }
+
+// Only the LF fed after each line ends a row.
+int IsRowEnd(unsigned char c) { return c == '\n' ? 1 : 0; }
+
+}  // namespace
+
+void StartCsvParser(csv_parser& parser, char delimiter) {
+  csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
+  csv_set_space_func(&parser, IsNoSpace);
+  csv_set_term_func(&parser, IsRowEnd);
+  if (delimiter != 0) csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
 }
 
-void SplitPlainCsvLine(std::string_view line, CsvFieldTaker takeField, CsvRowEnder endRow,
-                       void* data) {
+bool IsPlainCsvLine(std::string_view line) { return line.find('"') == std::string_view::npos; }
+
+void SplitPlainCsvLine(std::string_view line, char delimiter, CsvFieldTaker takeField,
+                       CsvRowEnder endRow, void* data) {
   if (line.empty()) return;
+  // libcsv hands its fields over as writable bytes; these are only read.
+  char* at = const_cast<char*>(line.data());
+  char* const end = at + line.size();
   for (;;) {
-    const size_t comma = line.find(',');
-    const size_t length = comma == std::string_view::npos ? line.size() : comma;
-    // libcsv hands its fields over as writable bytes; these are only read.
-    takeField(const_cast<char*>(line.data()), length, data);
-    if (comma == std::string_view::npos) break;
-    line.remove_prefix(comma + 1);
+    auto* found = static_cast<char*>(std::memchr(at, delimiter, static_cast<size_t>(end - at)));
+    char* stop = found == nullptr ? end : found;
+    takeField(at, static_cast<size_t>(stop - at), data);
+    if (found == nullptr) break;
+    at = found + 1;
   }
-  endRow(-1, data);
+  endRow('\n', data);
 }

@@ -138,25 +138,23 @@ bool IsPrintableAscii(std::string_view text) {
 
 // ConvertLabelLine for a line that is not short printable ASCII: character by character. Kept
 // apart so that the usual line does not pay for its frame.
-[[gnu::noinline]] bool ConvertOtherLine(std::string_view text, ListCharset charset,
-                                        MessageText& line, std::string& error) {
+[[gnu::noinline]] LineFit ConvertOtherLine(std::string_view text, ListCharset charset, bool cut,
+                                           MessageText& line, int& characters,
+                                           std::string& error) {
   ClearString(line);
-  int characters = 0;
+  characters = 0;
   for (size_t at = 0; at < text.size();) {
     const size_t from = at;
     const uint32_t point = DecodeCharacter(text, at);
     unsigned char code = 0;
     error = CheckCharacter(point, text, from, at, charset, code);
-    if (!error.empty()) return false;
-    ++characters;
-    AppendChar(line, code);
+    if (!error.empty()) return LineFit::Bad;
+    if (++characters <= LabelWidth) AppendChar(line, code);
   }
-  if (characters > LabelWidth) {
-    error = "line of " + std::to_string(characters) + " characters; a label line holds " +
-            std::to_string(LabelWidth);
-    return false;
-  }
-  return true;
+  if (characters <= LabelWidth) return LineFit::Fits;
+  if (!cut) return LineFit::TooLong;
+  while (line.Length > 0 && line.Chars[line.Length - 1] == ' ') --line.Length;
+  return LineFit::Cut;
 }
 
 }  // namespace
@@ -168,15 +166,20 @@ bool IsBlankText(std::string_view text) {
   return true;
 }
 
-bool ConvertLabelLine(std::string_view text, ListCharset charset, MessageText& line,
-                      std::string& error) {
+std::string TooLongText(int characters) {
+  return "line of " + std::to_string(characters) + " characters; a label line holds " +
+         std::to_string(LabelWidth);
+}
+
+LineFit ConvertLabelLine(std::string_view text, ListCharset charset, bool cut, MessageText& line,
+                         int& characters, std::string& error) {
   size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;
   text = text.substr(0, end);
   if (text.size() <= LabelWidth && IsPrintableAscii(text)) {  // the usual line, copied whole
     std::memcpy(line.Chars, text.data(), text.size());
     line.Length = static_cast<uint8_t>(text.size());
-    return true;
+    return LineFit::Fits;
   }
-  return ConvertOtherLine(text, charset, line, error);
+  return ConvertOtherLine(text, charset, cut, line, characters, error);
 }

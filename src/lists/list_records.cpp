@@ -1,23 +1,229 @@
-// Reading records whatever the list's format.
+// Reading records whatever the list's format, and making each record's label: its fields as
+// lines, or the template merged with them.
 
 #include "lists/list_records.h"
 
-void StartRecords(RecordReader& reader, int descriptor, const ListOptions& options) {
+#include <algorithm>
+
+#include "lists/list_chars.h"
+
+namespace {
+
+// The lines of field, split at its line breaks, handed to take(piece, linesBefore) one by one.
+template <typename Take>
+bool ForEachPiece(std::string_view field, Take take) {
+  for (int before = 0;; ++before) {
+    const size_t end = field.find('\n');
+    if (!take(field.substr(0, end), before)) return false;
+    if (end == std::string_view::npos) return true;
+    field.remove_prefix(end + 1);
+  }
+}
+
+// Line breaks in record before field i: the lines a CSV row has run on by then.
+long BreaksBefore(const ListRecord& record, size_t i) {
+  const size_t start = i == 0 ? 0 : record.Ends[i - 1];
+  return static_cast<long>(std::count(record.Bytes.begin(), record.Bytes.begin() + start, '\n'));
+}
+
+// The list line that piece number before of field i stands on.
+long PieceLine(const RecordReader& reader, const ListRecord& record, size_t i, int before) {
+  if (reader.Format == ListFormat::Text) return record.Line + static_cast<long>(i);
+  return record.Line + BreaksBefore(record, i) + before;
+}
+
+// Label lines that record's fields give without a template, trailing blank ones left out.
+size_t CountFieldLines(const ListRecord& record, size_t& lastFilledField) {
+  size_t lines = 0;
+  size_t filled = 0;
+  lastFilledField = 0;
+  for (size_t i = 0; i < record.Ends.size(); ++i) {
+    ForEachPiece(RecordField(record, i), [&](std::string_view piece, int) {
+      ++lines;
+      if (!IsBlankText(piece)) {
+        filled = lines;
+        lastFilledField = i + 1;
+      }
+      return true;
+    });
+  }
+  return filled;
+}
+
+// The error for a record whose fields give more than five label lines without a template.
+std::string TooManyLinesText(const RecordReader& reader, size_t lines, size_t fields) {
+  if (reader.Format == ListFormat::Text) {
+    return "record of " + std::to_string(lines) +
+           " lines; a label holds 5 (a template picks lines: a form line such as '{1} {2}')";
+  }
+  if (fields > MessageLineCount) {
+    return "row of " + std::to_string(fields) +
+           " fields; a label holds 5 lines (a template picks fields: a form line such as "
+           "'{1} {2}' or '{Name}')";
+  }
+  return "row of " + std::to_string(lines) + " lines (fields with line breaks); a label holds 5";
+}
+
+// The label of record without a template: field after field, each line of a field a label line.
+bool MakePlainLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
+                    RecordError& error) {
+  size_t lastFilledField = 0;
+  const size_t lines = CountFieldLines(record, lastFilledField);
+  const std::string prefix = reader.Format == ListFormat::Csv ? "field " : "";
+  size_t made = 0;
+  for (size_t i = 0; i < record.Ends.size() && made < lines; ++i) {
+    const bool fits = ForEachPiece(RecordField(record, i), [&](std::string_view piece, int before) {
+      if (made >= MessageLineCount || made >= lines) return false;
+      int characters = 0;
+      const LineFit fit = ConvertLabelLine(piece, reader.Charset, reader.Cut, label.Line[made],
+                                           characters, error.Text);
+      if (fit == LineFit::Cut) ++reader.CutLines;
+      if (fit == LineFit::TooLong) error.Text = TooLongText(characters);
+      if (fit == LineFit::TooLong || fit == LineFit::Bad) {
+        if (!prefix.empty()) error.Text = prefix + std::to_string(i + 1) + ": " + error.Text;
+        error.Line = PieceLine(reader, record, i, before);
+        return false;
+      }
+      ++made;
+      return true;
+    });
+    if (!fits && !error.Text.empty()) return false;
+  }
+  if (lines > MessageLineCount) {
+    error = {reader.Format == ListFormat::Text ? record.Line + MessageLineCount : record.Line,
+             TooManyLinesText(reader, lines, lastFilledField)};
+    return false;
+  }
+  return true;
+}
+
+// The label of record merged into the template: blank lines dropped, the rest moved up.
+bool MakeTemplateLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
+                       RecordError& error) {
+  int made = 0;
+  int extra = 0;
+  for (int n = 0; n < MessageLineCount; ++n) {
+    if (reader.Template.Lines[n].empty()) continue;
+    MergeTemplateLine(
+        reader.Template, n, [&](size_t i) { return RecordField(record, i); }, reader.Merged);
+    const bool fits = ForEachPiece(reader.Merged, [&](std::string_view piece, int) {
+      if (IsBlankText(piece)) return true;
+      if (made == MessageLineCount) {
+        ++extra;
+        return true;
+      }
+      int characters = 0;
+      const LineFit fit = ConvertLabelLine(piece, reader.Charset, reader.Cut, label.Line[made],
+                                           characters, error.Text);
+      const std::string which = "label line " + std::to_string(made + 1) + ": ";
+      if (fit == LineFit::Cut) ++reader.CutLines;
+      if (fit == LineFit::TooLong) {
+        error.Text = which + std::to_string(characters) +
+                     " characters; a label line holds 34 (--cut cuts it)";
+      } else if (fit == LineFit::Bad) {
+        error.Text = which + error.Text;
+      }
+      if (fit == LineFit::TooLong || fit == LineFit::Bad) return false;
+      ++made;
+      return true;
+    });
+    if (!fits) {
+      error.Line = record.Line;
+      return false;
+    }
+  }
+  if (extra > 0) {
+    error = {record.Line, "the template makes " + std::to_string(made + extra) +
+                              " label lines of this record; a label holds 5"};
+    return false;
+  }
+  return true;
+}
+
+// Keeps the header row's fields as the names the template refers to; false with the error of a
+// name it does not find.
+bool TakeHeader(RecordReader& reader, const ListRecord& record, RecordError& error) {
+  reader.HeaderLeft = false;
+  reader.Header.clear();
+  for (size_t i = 0; i < record.Ends.size(); ++i)
+    reader.Header.emplace_back(RecordField(record, i));
+  if (!reader.Template.Named) return true;
+  error.Line = record.Line;
+  return ResolveTemplateNames(reader.Template, reader.Header, error.Text);
+}
+
+}  // namespace
+
+std::string_view RecordField(const ListRecord& record, size_t i) {
+  if (i >= record.Ends.size()) return {};
+  const size_t start = i == 0 ? 0 : record.Ends[i - 1];
+  return std::string_view(record.Bytes).substr(start, record.Ends[i] - start);
+}
+
+bool AddRecordField(ListRecord& record, std::string_view field) {
+  if (record.Bytes.size() + field.size() > MaxRecordBytes) return false;
+  record.Bytes.append(field);
+  record.Ends.push_back(static_cast<uint32_t>(record.Bytes.size()));
+  return true;
+}
+
+bool StartRecords(RecordReader& reader, int descriptor, const ListOptions& options,
+                  std::string& error) {
   StartLines(reader.Lines, descriptor);
   reader.Format = options.Format;
   reader.Charset = options.Charset;
+  reader.Path = options.Path;
+  reader.Delimiter = options.Delimiter;
+  reader.Cut = options.Cut;
+  reader.CutLines = 0;
   reader.HeaderLeft = options.Format == ListFormat::Csv && options.Header;
   if (reader.Format == ListFormat::Csv) StartCsv(reader);
+  if (!options.Encoding.empty() && !IsUtf8Name(options.Encoding)) {
+    if (!StartDecoder(reader.Decoder, options.Encoding)) {
+      error = "--encoding '" + options.Encoding + "': not an encoding iconv knows";
+      return false;
+    }
+    reader.Lines.Decoder = &reader.Decoder;
+  }
+  if (!ParseTemplate(options.Template, reader.Template, error)) {
+    if (reader.Template.Active || options.LinesGiven) return false;
+    reader.Template = {};  // lines that are no template are not used, as without one
+  }
+  if (options.LinesGiven && !reader.Template.Active) {
+    error = "--line1..--line5 with --list make a template: one of the form's lines needs a field "
+            "reference such as {1} or {Name}";
+    return false;
+  }
+  if (reader.Template.Named && !reader.HeaderLeft) {
+    error = "the template names fields ({Name}); that needs a CSV list with --header, else "
+            "number them ({1})";
+    return false;
+  }
+  return true;
 }
 
 RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error) {
   for (MessageText& line : label.Line) ClearString(line);
   error.Line = 0;
   error.Text.clear();
-  if (reader.Format == ListFormat::Csv) return ReadCsvRecord(reader, label, error);
-  return ReadTextRecord(reader, label, error);
+  for (;;) {
+    const RecordRead read = reader.Format == ListFormat::Csv
+                                ? ReadCsvFields(reader, reader.Record, error)
+                                : ReadTextFields(reader, reader.Record, error);
+    if (read != RecordRead::Record) return read;
+    if (!reader.HeaderLeft) break;
+    if (!TakeHeader(reader, reader.Record, error)) return RecordRead::Refused;
+  }
+  return MakeLabel(reader, reader.Record, label, error) ? RecordRead::Record : RecordRead::Bad;
+}
+
+bool MakeLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
+               RecordError& error) {
+  if (reader.Template.Active) return MakeTemplateLabel(reader, record, label, error);
+  return MakePlainLabel(reader, record, label, error);
 }
 
 void StopRecords(RecordReader& reader) {
   if (reader.Format == ListFormat::Csv) csv_free(&reader.Csv);
+  StopDecoder(reader.Decoder);
 }

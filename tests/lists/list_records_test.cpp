@@ -44,13 +44,14 @@ std::vector<std::string> ReadAll(const std::string& bytes, const ListOptions& op
   int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_GE(descriptor, 0);
   RecordReader reader;
-  StartRecords(reader, descriptor, options);
+  std::string refused;
+  if (!StartRecords(reader, descriptor, options, refused)) return {"refused: " + refused};
   std::vector<std::string> records;
   LabelText label;
   RecordError error;
   for (RecordRead read; (read = ReadRecord(reader, label, error)) != RecordRead::End;) {
-    if (read == RecordRead::Failed) {
-      records.push_back("failed: " + error.Text);
+    if (read == RecordRead::Failed || read == RecordRead::Refused) {
+      records.push_back((read == RecordRead::Failed ? "failed: " : "refused: ") + error.Text);
       break;
     }
     records.push_back(read == RecordRead::Record ? ShowRecord(label)
@@ -106,7 +107,9 @@ TEST(TextListTest, EachBadRecordIsReportedAtItsLineAndReadingGoesOn) {
       {
           {"six lines",
            "1\n2\n3\n4\n5\n6\n7\n\nB\n",
-           {"6: record of more than 5 lines; a label holds 5", "B"}},
+           {"6: record of 7 lines; a label holds 5 "
+            "(a template picks lines: a form line such as '{1} {2}')",
+            "B"}},
           {"35 characters",
            "A\n" + Long35 + "\n\nB\n",
            {"2: line of 35 characters; a label line holds 34", "B"}},
@@ -231,14 +234,16 @@ TEST(CsvListTest, EachBadRowIsReportedAtItsLine) {
       {
           {"six fields",
            "A\n1,2,3,4,5,6\nB\n",
-           {"A", "2: row of more than 5 fields; a label holds 5 lines", "B"}},
+           {"A",
+            "2: row of 6 fields; a label holds 5 lines "
+            "(a template picks fields: a form line such as '{1} {2}' or '{Name}')",
+            "B"}},
           {"35 characters",
            "A," + Long35 + "\n",
            {"1: field 2: line of 35 characters; a label line holds 34"}},
-          {"line break in a quoted field",
+          {"quoted field never closed",
            "X\n\"A\nB\n",
-           {"X", "2: a quoted field not closed on its line (a field cannot hold a line break)",
-            "B"}},
+           {"X", "2: a quoted field not closed before the end of the list"}},
           {"quote in an unquoted field",
            "A\"B\n",
            {"1: a quote inside a field that is not quoted, or text after a closing quote"}},

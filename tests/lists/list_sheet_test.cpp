@@ -162,7 +162,8 @@ TEST_F(ListSheetTest, ABadOrEmptyOrUnreadableListPrintsNothing) {
       {"two bad records",
        "A\n\n1\n2\n3\n4\n5\n6\n\nB\xFF\n",
        65,
-       {":8: record of more than 5 lines; a label holds 5",
+       {":8: record of 6 lines; a label holds 5 (a template picks lines: a form line such as "
+        "'{1} {2}')",
         ":10: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
       {"empty list", "\n  \n", 65, {": no records"}},
       {"ten messages at most", manyBad, 65, manyMessages},
