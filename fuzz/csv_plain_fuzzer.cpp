@@ -36,6 +36,7 @@ void NoteRowEnd(int c, void* data) {
 // parser is then started afresh).
 bool ParseWithLibrary(csv_parser& parser, char delimiter, std::string_view line, Calls& calls) {
   static const char LineEnd = '\n';
+  SetCsvRowEnds(parser, line);
   const bool parsed =
       csv_parse(&parser, line.data(), line.size(), NoteField, NoteRowEnd, &calls) == line.size() &&
       csv_parse(&parser, &LineEnd, 1, NoteField, NoteRowEnd, &calls) == 1;

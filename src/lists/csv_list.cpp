@@ -39,6 +39,7 @@ void RestartCsv(RecordReader& reader) {
 std::string FeedLine(RecordReader& reader, CsvRow& row) {
   static const char LineEnd = '\n';
   const std::string_view line = reader.Line;
+  SetCsvRowEnds(reader.Csv, line);
   if (csv_parse(&reader.Csv, line.data(), line.size(), TakeField, EndRow, &row) != line.size() ||
       csv_parse(&reader.Csv, &LineEnd, 1, TakeField, EndRow, &row) != 1) {
     const bool memory = csv_error(&reader.Csv) != CSV_EPARSE;

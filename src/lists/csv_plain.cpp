@@ -17,8 +17,11 @@ int IsRowEnd(unsigned char c) { return c == '\n' ? 1 : 0; }
 void StartCsvParser(csv_parser& parser, char delimiter) {
   csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
   csv_set_space_func(&parser, IsNoSpace);
-  csv_set_term_func(&parser, IsRowEnd);
   if (delimiter != 0) csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
+}
+
+void SetCsvRowEnds(csv_parser& parser, std::string_view line) {
+  csv_set_term_func(&parser, line.find('\r') == std::string_view::npos ? nullptr : IsRowEnd);
 }
 
 bool IsPlainCsvLine(std::string_view line) { return line.find('"') == std::string_view::npos; }

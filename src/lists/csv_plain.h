@@ -11,9 +11,14 @@
 using CsvFieldTaker = void (*)(void* bytes, size_t length, void* data);
 using CsvRowEnder = void (*)(int c, void* data);
 
-// Sets parser up as the CSV reader uses it: strict, blanks kept as data, only LF ending a row
-// (a CR is a character of its field), fields split at delimiter (',' when it is 0).
+// Sets parser up as the CSV reader uses it: strict, blanks kept as data, fields split at
+// delimiter (',' when it is 0); SetCsvRowEnds before each line then makes only LF end a row.
 void StartCsvParser(csv_parser& parser, char delimiter);
+
+// Before line is fed to parser: a CR in it is made a character of its field, not a row end. The
+// parser's own test of row ends costs less than a callback for every character, so the
+// callback is set only for a line that holds a CR.
+void SetCsvRowEnds(csv_parser& parser, std::string_view line);
 
 // True when line holds no double quote, so that its fields are what lies between its
 // delimiters.

@@ -64,30 +64,52 @@ std::string TooManyLinesText(const RecordReader& reader, size_t lines, size_t fi
   return "row of " + std::to_string(lines) + " lines (fields with line breaks); a label holds 5";
 }
 
+// Converts piece, line n (0-based) of the label; false with the error named as field i's, at the
+// list line where piece stands.
+bool ConvertPiece(RecordReader& reader, const ListRecord& record, std::string_view piece, size_t n,
+                  size_t i, int before, LabelText& label, RecordError& error) {
+  int characters = 0;
+  const LineFit fit =
+      ConvertLabelLine(piece, reader.Charset, reader.Cut, label.Line[n], characters, error.Text);
+  if (fit == LineFit::Fits) return true;
+  if (fit == LineFit::Cut) {
+    ++reader.CutLines;
+    return true;
+  }
+  if (fit == LineFit::TooLong) error.Text = TooLongText(characters);
+  if (reader.Format == ListFormat::Csv)
+    error.Text = "field " + std::to_string(i + 1) + ": " + error.Text;
+  error.Line = PieceLine(reader, record, i, before);
+  return false;
+}
+
+// The label of a record whose fields hold no line break: field i is label line i.
+bool MakeLineLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
+                   RecordError& error) {
+  size_t lines = record.Ends.size();
+  while (lines > 0 && IsBlankText(RecordField(record, lines - 1))) --lines;
+  for (size_t i = 0; i < lines && i < MessageLineCount; ++i) {
+    if (!ConvertPiece(reader, record, RecordField(record, i), i, i, 0, label, error)) return false;
+  }
+  if (lines <= MessageLineCount) return true;
+  error = {reader.Format == ListFormat::Text ? record.Line + MessageLineCount : record.Line,
+           TooManyLinesText(reader, lines, lines)};
+  return false;
+}
+
 // The label of record without a template: field after field, each line of a field a label line.
 bool MakePlainLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
                     RecordError& error) {
   size_t lastFilledField = 0;
   const size_t lines = CountFieldLines(record, lastFilledField);
-  const std::string prefix = reader.Format == ListFormat::Csv ? "field " : "";
   size_t made = 0;
-  for (size_t i = 0; i < record.Ends.size() && made < lines; ++i) {
-    const bool fits = ForEachPiece(RecordField(record, i), [&](std::string_view piece, int before) {
-      if (made >= MessageLineCount || made >= lines) return false;
-      int characters = 0;
-      const LineFit fit = ConvertLabelLine(piece, reader.Charset, reader.Cut, label.Line[made],
-                                           characters, error.Text);
-      if (fit == LineFit::Cut) ++reader.CutLines;
-      if (fit == LineFit::TooLong) error.Text = TooLongText(characters);
-      if (fit == LineFit::TooLong || fit == LineFit::Bad) {
-        if (!prefix.empty()) error.Text = prefix + std::to_string(i + 1) + ": " + error.Text;
-        error.Line = PieceLine(reader, record, i, before);
-        return false;
-      }
-      ++made;
-      return true;
-    });
-    if (!fits && !error.Text.empty()) return false;
+  for (size_t i = 0; i < record.Ends.size() && made < lines && made < MessageLineCount; ++i) {
+    const bool converted =
+        ForEachPiece(RecordField(record, i), [&](std::string_view piece, int before) {
+          if (made >= MessageLineCount || made >= lines) return true;
+          return ConvertPiece(reader, record, piece, made++, i, before, label, error);
+        });
+    if (!converted) return false;
   }
   if (lines > MessageLineCount) {
     error = {reader.Format == ListFormat::Text ? record.Line + MessageLineCount : record.Line,
@@ -220,6 +242,9 @@ RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error
 bool MakeLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
                RecordError& error) {
   if (reader.Template.Active) return MakeTemplateLabel(reader, record, label, error);
+  const bool breaks = reader.Format == ListFormat::Csv &&
+                      record.Bytes.find('\n') != std::string::npos;
+  if (!breaks) return MakeLineLabel(reader, record, label, error);
   return MakePlainLabel(reader, record, label, error);
 }
 

@@ -13,7 +13,12 @@
 namespace {
 
 // Most bytes one label takes in the spool: its line count, and each line's length and bytes.
-constexpr size_t MaxSpooledLabel = 1 + MessageLineCount * (1 + sizeof(MessageText::Chars));
+constexpr size_t MaxSpooledLabel = 1 + MessageLineCount * sizeof(MessageText);
+
+// A line goes in and out of the spool as a copy of the whole counted string, a copy of fixed
+// size; the block has room behind its end for the bytes such a copy takes beyond a short line.
+constexpr size_t BlockSlack = sizeof(MessageText);
+static_assert(sizeof(MessageText) == 1 + sizeof(MessageText::Chars));
 
 // The folder for the temporary file: TMPDIR when set, else /tmp.
 std::string TemporaryFolder() {
@@ -62,8 +67,8 @@ bool ReadMoreLabels(LabelSpool& spool, std::string& error) {
   std::memmove(spool.Block.data(), spool.Block.data() + spool.Next, rest);
   spool.Next = 0;
   spool.Used = rest;
-  while (!spool.FileEnded && spool.Used < spool.Block.size()) {
-    ssize_t got = read(spool.File, spool.Block.data() + spool.Used, spool.Block.size() - spool.Used);
+  while (!spool.FileEnded && spool.Used < SpoolMemoryBytes) {
+    ssize_t got = read(spool.File, spool.Block.data() + spool.Used, SpoolMemoryBytes - spool.Used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       error = std::string("cannot read back the list's labels: ") + strerror(errno);
@@ -78,17 +83,15 @@ bool ReadMoreLabels(LabelSpool& spool, std::string& error) {
 }  // namespace
 
 bool SpoolLabel(LabelSpool& spool, const LabelText& label, std::string& error) {
-  if (spool.Block.empty()) spool.Block.resize(SpoolMemoryBytes);
-  if (spool.Used + MaxSpooledLabel > spool.Block.size() && !FlushBlock(spool, error)) return false;
+  if (spool.Block.empty()) spool.Block.resize(SpoolMemoryBytes + BlockSlack);
+  if (spool.Used + MaxSpooledLabel > SpoolMemoryBytes && !FlushBlock(spool, error)) return false;
   int lines = MessageLineCount;
   while (lines > 0 && label.Line[lines - 1].Length == 0) --lines;
   unsigned char* at = spool.Block.data() + spool.Used;
   *at++ = static_cast<unsigned char>(lines);
   for (int n = 0; n < lines; ++n) {
-    const MessageText& line = label.Line[n];
-    *at++ = line.Length;
-    std::memcpy(at, line.Chars, line.Length);
-    at += line.Length;
+    std::memcpy(at, &label.Line[n], sizeof(MessageText));
+    at += 1 + label.Line[n].Length;
   }
   spool.Used = static_cast<size_t>(at - spool.Block.data());
   ++spool.Labels;
@@ -116,9 +119,12 @@ SpoolRead ReadSpooledLabel(LabelSpool& spool, LabelText& label, std::string& err
   const int lines = *at++;
   for (int n = 0; n < MessageLineCount; ++n) {
     MessageText& line = label.Line[n];
-    line.Length = n < lines ? *at++ : 0;
-    std::memcpy(line.Chars, at, line.Length);
-    at += line.Length;
+    if (n >= lines) {
+      line.Length = 0;
+      continue;
+    }
+    std::memcpy(&line, at, sizeof(MessageText));
+    at += 1 + line.Length;
   }
   spool.Next = static_cast<size_t>(at - spool.Block.data());
   return SpoolRead::Label;

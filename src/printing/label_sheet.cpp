@@ -39,16 +39,14 @@ constexpr PositionText BlankPosition = RepeatedChar<PositionWidth>(' ', Position
 // The line of the test label: 34 X characters.
 constexpr MessageText TestLine = RepeatedChar<LabelWidth>('X', LabelWidth);
 
-// A label position holding line n (1..5) of label, then blanks up to the position's width. All
-// 34 characters are copied, a copy of fixed size, and blanks then put over those not in use.
-PositionText MakeLinePosition(const LabelText& label, int n) {
+// Puts line n (1..5) of label into position, then blanks up to the position's width. All 34
+// characters are copied, a copy of fixed size, and blanks then put over those not in use.
+void MakeLinePosition(const LabelText& label, int n, PositionText& position) {
   const MessageText& line = label.Line[n - 1];
   static_assert(sizeof line.Chars == LabelWidth);
-  PositionText position;
   std::memcpy(position.Chars, line.Chars, LabelWidth);
   std::memset(position.Chars + line.Length, ' ', PositionWidth - line.Length);
   position.Length = PositionWidth;
-  return position;
 }
 
 // Hands one piece to the printer; a failure ends the program with its report.
@@ -84,17 +82,22 @@ void ClosePrinter(const char* place) {
 }
 
 // Prints one row of labels: five print lines, each shifted right by StartColumn - 1 blank
-// positions and holding line n of the label of each of the ColumnCount positions.
+// positions and holding line n of the label of each of the ColumnCount positions. The line's
+// positions are all made before the first is handed over, so that a position is no longer being
+// written when the printer's buffer copies it.
 void PrintLabelRow(const LabelText* const labels[]) {
+  PositionText positions[MaxLabelColumns];
   for (int n = 1; n <= MessageLineCount; ++n) {
-    for (int column = 1; column < LabelForm.StartColumn; ++column)
-      SendText(BlankPosition, "PrintLabels");
-    PositionText position;
     for (int column = 0; column < LabelForm.ColumnCount; ++column) {
       if (column == 0 || labels[column] != labels[column - 1])
-        position = MakeLinePosition(*labels[column], n);
-      SendText(position, "PrintLabels");
+        MakeLinePosition(*labels[column], n, positions[column]);
+      else
+        positions[column] = positions[column - 1];
     }
+    for (int column = 1; column < LabelForm.StartColumn; ++column)
+      SendText(BlankPosition, "PrintLabels");
+    for (int column = 0; column < LabelForm.ColumnCount; ++column)
+      SendText(positions[column], "PrintLabels");
     SendLineEnd(n, "PrintLabels");
   }
 }
