@@ -28,16 +28,16 @@ struct FieldOptions {
 
 // The options of a label list, each already checked on its own.
 struct ListRequest {
-  std::optional<std::string> Path;     // --list FILE; "-" is standard input
-  bool Csv = false;                    // --csv
-  bool Header = false;                 // --header
-  std::optional<int32_t> Copies;       // --copies
-  std::optional<ListCharset> Charset;  // --charset
-  std::optional<char> Delimiter;       // --delimiter
-  bool Tsv = false;                    // --tsv
+  std::optional<std::string> Path;      // --list FILE; "-" is standard input
+  bool Csv = false;                     // --csv
+  bool Header = false;                  // --header
+  std::optional<int32_t> Copies;        // --copies
+  std::optional<ListCharset> Charset;   // --charset
+  std::optional<char> Delimiter;        // --delimiter
+  bool Tsv = false;                     // --tsv
   std::optional<std::string> Encoding;  // --encoding
-  std::optional<RecordRange> Records;  // --records
-  bool Cut = false;                    // --cut
+  std::optional<RecordRange> Records;   // --records
+  bool Cut = false;                     // --cut
 };
 
 // Everything the command line asks for.

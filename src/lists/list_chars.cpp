@@ -81,7 +81,8 @@ std::string NameCharacter(uint32_t point, std::string_view text, size_t from, si
 // Its printer byte goes into code.
 std::string CheckCharacter(uint32_t point, std::string_view text, size_t from, size_t to,
                            ListCharset charset, unsigned char& code) {
-  if (point == NotUtf8) return "bytes that are not UTF-8 (the list must be UTF-8 or ASCII)";
+  if (point == NotUtf8)
+    return "bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding given)";
   if (IsControl(point)) {
     char message[48];
     snprintf(message, sizeof message, "control character %02Xh", static_cast<unsigned>(point));
@@ -139,8 +140,7 @@ bool IsPrintableAscii(std::string_view text) {
 // ConvertLabelLine for a line that is not short printable ASCII: character by character. Kept
 // apart so that the usual line does not pay for its frame.
 [[gnu::noinline]] LineFit ConvertOtherLine(std::string_view text, ListCharset charset, bool cut,
-                                           MessageText& line, int& characters,
-                                           std::string& error) {
+                                           MessageText& line, int& characters, std::string& error) {
   ClearString(line);
   characters = 0;
   for (size_t at = 0; at < text.size();) {

@@ -62,7 +62,8 @@ bool ReadRaw(ListDecoder& decoder, int descriptor, std::string& error) {
 bool IsUtf8Name(const std::string& name) {
   std::string plain;
   for (char c : name) {
-    if (c != '-' && c != '_') plain += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c != '-' && c != '_')
+      plain += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   return plain == "UTF8";
 }

@@ -6,7 +6,7 @@
 
 // An open list.
 struct ListFile {
-  int Descriptor = -1;  // read from its current offset on
+  int Descriptor = -1;    // read from its current offset on
   bool Borrowed = false;  // standard input, which stays open
 };
 

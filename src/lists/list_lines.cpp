@@ -53,8 +53,9 @@ enum class MoreRead { Bytes, End, Failed };
 MoreRead ReadMore(LineReader& reader, std::string& error) {
   if (reader.Ended) return MoreRead::End;
   if (reader.Decoder != nullptr) {
-    const long made = DecodeMore(*reader.Decoder, reader.Descriptor, reader.Block.data() + reader.End,
-                                 reader.Block.size() - reader.End, error);
+    const long made =
+        DecodeMore(*reader.Decoder, reader.Descriptor, reader.Block.data() + reader.End,
+                   reader.Block.size() - reader.End, error);
     if (made < 0) return MoreRead::Failed;
     reader.End += static_cast<size_t>(made);
     if (made == 0) reader.Ended = true;

@@ -12,12 +12,12 @@ inline constexpr size_t MaxLineBytes = size_t{64} * 1024;
 
 // A line reader over one descriptor.
 struct LineReader {
-  int Descriptor = -1;      // read from its current offset on
-  std::vector<char> Block;  // bytes read and not yet handed out, with room for a whole line
-  size_t Next = 0;          // first byte of Block not handed out
-  size_t End = 0;           // end of the bytes in Block
-  long Number = 0;          // number of the line last handed out, 1 for the first
-  bool Ended = false;       // the descriptor has no more bytes
+  int Descriptor = -1;             // read from its current offset on
+  std::vector<char> Block;         // bytes read and not yet handed out, with room for a whole line
+  size_t Next = 0;                 // first byte of Block not handed out
+  size_t End = 0;                  // end of the bytes in Block
+  long Number = 0;                 // number of the line last handed out, 1 for the first
+  bool Ended = false;              // the descriptor has no more bytes
   ListDecoder* Decoder = nullptr;  // turns another encoding into UTF-8; null for UTF-8 lists
 };
 

@@ -212,13 +212,15 @@ bool StartRecords(RecordReader& reader, int descriptor, const ListOptions& optio
     reader.Template = {};  // lines that are no template are not used, as without one
   }
   if (options.LinesGiven && !reader.Template.Active) {
-    error = "--line1..--line5 with --list make a template: one of the form's lines needs a field "
-            "reference such as {1} or {Name}";
+    error =
+        "--line1..--line5 with --list make a template: one of the form's lines needs a field "
+        "reference such as {1} or {Name}";
     return false;
   }
   if (reader.Template.Named && !reader.HeaderLeft) {
-    error = "the template names fields ({Name}); that needs a CSV list with --header, else "
-            "number them ({1})";
+    error =
+        "the template names fields ({Name}); that needs a CSV list with --header, else "
+        "number them ({1})";
     return false;
   }
   return true;
@@ -242,8 +244,8 @@ RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error
 bool MakeLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
                RecordError& error) {
   if (reader.Template.Active) return MakeTemplateLabel(reader, record, label, error);
-  const bool breaks = reader.Format == ListFormat::Csv &&
-                      record.Bytes.find('\n') != std::string::npos;
+  const bool breaks =
+      reader.Format == ListFormat::Csv && record.Bytes.find('\n') != std::string::npos;
   if (!breaks) return MakeLineLabel(reader, record, label, error);
   return MakePlainLabel(reader, record, label, error);
 }

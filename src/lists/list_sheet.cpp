@@ -177,9 +177,8 @@ ListOutcome PrintLabelList(const ListOptions& options) {
     return outcome;
   }
   if (cutLines > 0) {
-    outcome.Notice = FileMessage(
-        name, std::to_string(cutLines) + " label line" + (cutLines == 1 ? "" : "s") +
-                  " cut to 34 characters");
+    outcome.Notice = FileMessage(name, std::to_string(cutLines) + " label line" +
+                                           (cutLines == 1 ? "" : "s") + " cut to 34 characters");
   }
   ListRows rows;
   rows.Spool = &spool;

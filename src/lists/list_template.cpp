@@ -2,8 +2,9 @@
 
 #include "lists/list_template.h"
 
-#include <charconv>
 #include <strings.h>
+
+#include <charconv>
 
 namespace {
 

@@ -140,7 +140,7 @@ TEST_F(ListPrint, BadListsAreReportedWithTheirLineAndNothingIsPrinted) {
        "Z\xFCrich\n",
        {},
        65,
-       ":1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)\n"},
+       ":1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding given)\n"},
       {"non-ASCII",
        "Z\xC3\xBCrich\n",
        {},

@@ -126,7 +126,8 @@ TEST(TextListTest, EachBadRecordIsReportedAtItsLineAndReadingGoesOn) {
            {"1: character U+20AC (\xE2\x82\xAC) is not printable ASCII"}},
           {"Latin-1, not UTF-8",
            "Z\xFCrich\n",
-           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
+            "given)"}},
           {"byte-order mark after the start",
            "A\n\n\xEF\xBB\xBF"
            "B\n",
@@ -198,13 +199,16 @@ TEST(TextListTest, Cp437PrintsWhatTheCodePageHasAndRefusesTheRest) {
            {"1: character U+2302 (\xE2\x8C\x82) is a control code in code page 437"}},
           {"overlong slash",
            "\xC0\xAF\n",
-           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
+            "given)"}},
           {"surrogate",
            "\xED\xA0\x80\n",
-           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
+            "given)"}},
           {"cut sequence",
            "\xC3\n",
-           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
+            "given)"}},
           {"control codes stay refused", "A\tB\n", {"1: control character 09h"}},
       },
       Options(ListFormat::Text, ListCharset::Cp437));
