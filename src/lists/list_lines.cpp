@@ -49,8 +49,9 @@ const char* FindLineEnd(const char* bytes, size_t count) {
 // What reading more into the block gave.
 enum class MoreRead { Bytes, End, Failed };
 
-// Reads more bytes after End into the block; Failed leaves the reason in error.
-MoreRead ReadMore(LineReader& reader, std::string& error) {
+// Reads more bytes after End into the block; Failed leaves the reason in error. Kept out of
+// ReadLine, as the other rare paths below, so that the usual line costs no more than its search.
+[[gnu::noinline]] MoreRead ReadMore(LineReader& reader, std::string& error) {
   if (reader.Ended) return MoreRead::End;
   if (reader.Decoder != nullptr) {
     const long made =
@@ -86,7 +87,7 @@ void MoveRestToStart(LineReader& reader) {
 
 // Reads past the rest of a line longer than MaxLineBytes, up to and with its LF; false on a
 // failure (error set).
-bool SkipLongLine(LineReader& reader, std::string& error) {
+[[gnu::noinline]] bool SkipLongLine(LineReader& reader, std::string& error) {
   reader.Next = reader.End = 0;
   for (;;) {
     const MoreRead more = ReadMore(reader, error);
@@ -102,7 +103,7 @@ bool SkipLongLine(LineReader& reader, std::string& error) {
 }
 
 // The fault of line number, left by the decoder: the first byte of it that its encoding lacks.
-void TakeDecoderFault(LineReader& reader, std::string& fault) {
+[[gnu::noinline]] void TakeDecoderFault(LineReader& reader, std::string& fault) {
   std::deque<BadByte>& bad = reader.Decoder->Bad;
   while (!bad.empty() && bad.front().Line < reader.Number) bad.pop_front();
   if (bad.empty() || bad.front().Line != reader.Number) return;

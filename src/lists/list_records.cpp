@@ -52,10 +52,7 @@ size_t CountFieldLines(const ListRecord& record, size_t& lastFilledField) {
 
 // The error for a record whose fields give more than five label lines without a template.
 std::string TooManyLinesText(const RecordReader& reader, size_t lines, size_t fields) {
-  if (reader.Format == ListFormat::Text) {
-    return "record of " + std::to_string(lines) +
-           " lines; a label holds 5 (a template picks lines: a form line such as '{1} {2}')";
-  }
+  if (reader.Format == ListFormat::Text) return TooManyTextLines(lines);
   if (fields > MessageLineCount) {
     return "row of " + std::to_string(fields) +
            " fields; a label holds 5 lines (a template picks fields: a form line such as "
@@ -176,6 +173,11 @@ bool TakeHeader(RecordReader& reader, const ListRecord& record, RecordError& err
 
 }  // namespace
 
+std::string TooManyTextLines(size_t lines) {
+  return "record of " + std::to_string(lines) +
+         " lines; a label holds 5 (a template picks lines: a form line such as '{1} {2}')";
+}
+
 std::string_view RecordField(const ListRecord& record, size_t i) {
   if (i >= record.Ends.size()) return {};
   const size_t start = i == 0 ? 0 : record.Ends[i - 1];
@@ -230,6 +232,8 @@ RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error
   for (MessageText& line : label.Line) ClearString(line);
   error.Line = 0;
   error.Text.clear();
+  if (reader.Format == ListFormat::Text && !reader.Template.Active)
+    return ReadTextLabel(reader, label, error);
   for (;;) {
     const RecordRead read = reader.Format == ListFormat::Csv
                                 ? ReadCsvFields(reader, reader.Record, error)

@@ -77,6 +77,12 @@ bool AddRecordField(ListRecord& record, std::string_view field);
 // record's fields (for CSV the header row too, while HeaderLeft is set).
 RecordRead ReadTextFields(RecordReader& reader, ListRecord& record, RecordError& error);
 RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& error);
+
+// A text record straight into label, line by line, for a list without a template.
+RecordRead ReadTextLabel(RecordReader& reader, LabelText& label, RecordError& error);
+
+// The error for a text record of lines lines without a template.
+std::string TooManyTextLines(size_t lines);
 void StartCsv(RecordReader& reader);
 
 // Turns the fields of record into label, through the template when it is active; false with
