@@ -91,7 +91,8 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
                        "a quoted field not closed before the end of the list");
     }
     const long number = reader.Lines.Number;
-    if (reader.Delimiter == 0) {
+    // Without a delimiter given, the first line that is not empty chooses it.
+    if (reader.Delimiter == 0 && !reader.Line.empty()) {
       reader.Delimiter = ChooseDelimiter(0, reader.Path, reader.Line);
       RestartCsv(reader);
     }

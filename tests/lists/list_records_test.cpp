@@ -265,6 +265,37 @@ TEST(CsvListTest, EachBadRowIsReportedAtItsLine) {
       Options(ListFormat::Csv));
 }
 
+TEST(CsvListTest, TheDelimiterIsGivenOrChosenByTheFirstLine) {
+  CheckTable(
+      {
+          {"more semicolons than commas", "\n\na;b,c;d\n\"x;y\";z\n", {"a|b,c|d", "x;y|z"}},
+          {"semicolons in quotes do not count", "\"a;b;c\",d\ne;f\n", {"a;b;c|d", "e;f"}},
+          {"as many of each", "a;b,c\n", {"a;b|c"}},
+          {"a tab is data with commas", "a,b\tc\n", {"1: field 2: control character 09h"}},
+      },
+      Options(ListFormat::Csv));
+  ListOptions tabs = Options(ListFormat::Csv);
+  tabs.Delimiter = '\t';
+  CheckTable({{"tabs given", "a;b\tc,d\t\"e\tf\"\n", {"1: field 3: control character 09h"}},
+              {"tabs given, quoted", "a;b\tc,d\t\"e,f\"\n", {"a;b|c,d|e,f"}}},
+             tabs);
+}
+
+TEST(CsvListTest, QuotedFieldsRunOverLineBreaks) {
+  CheckTable(
+      {
+          {"a field of two lines", "A,\"Unit 9\r\nPark Rd\",C\nD\n", {"A|Unit 9|Park Rd|C", "D"}},
+          {"an error in the second line of a row is told at the row's line",
+           "X\n\"A\nB\",\tC\n",
+           {"X", "3: field 2: control character 09h"}},
+          {"a row that never ends is cut at 65536 bytes",
+           "\"A\n" + std::string(30000, 'x') + "\n" + std::string(30000, 'x') + "\n" +
+               std::string(30000, 'x') + "\nB\n",
+           {"1: row longer than 65536 bytes (a quoted field not closed?)", "B"}},
+      },
+      Options(ListFormat::Csv));
+}
+
 TEST(CsvListTest, HeaderSkipsTheFirstRowUnchecked) {
   CheckTable(
       {
