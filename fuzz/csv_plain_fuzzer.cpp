@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Calls library;
     const bool parsed = ParseWithLibrary(parser, delimiter, line, library);
     const bool wasOpen = open;
-    open = parsed && !line.empty() && (library.empty() || library.back()[0] != 'R');
+    // Still in a quoted field when the line ended no row: it opened one, or one ran through it.
+    const bool rowEnded = !library.empty() && library.back()[0] == 'R';
+    open = parsed && !rowEnded && (wasOpen || !line.empty());
     if (wasOpen || !IsPlainCsvLine(line)) continue;
     Calls split;
     SplitPlainCsvLine(line, delimiter, NoteField, NoteRowEnd, &split);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -14,8 +15,8 @@ namespace {
 // Bytes read from the list at a time.
 constexpr size_t RawBytes = size_t{64} * 1024;
 
-// iconv's failure value.
-const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
+// True when iconv_open returned its failure value, (iconv_t) -1.
+bool IsNoConverter(iconv_t converter) { return reinterpret_cast<intptr_t>(converter) == -1; }
 
 // Moves the line and column on over the UTF-8 bytes[0, count) just made.
 void CountMade(ListDecoder& decoder, const char* bytes, size_t count) {
@@ -71,14 +72,15 @@ bool IsUtf8Name(const std::string& name) {
 bool IsKnownEncoding(const std::string& name) {
   if (IsUtf8Name(name)) return true;
   iconv_t converter = iconv_open("UTF-8", name.c_str());
-  if (converter == NoConverter) return false;
+  if (IsNoConverter(converter)) return false;
   iconv_close(converter);
   return true;
 }
 
 bool StartDecoder(ListDecoder& decoder, const std::string& name) {
-  decoder.Converter = iconv_open("UTF-8", name.c_str());
-  if (decoder.Converter == NoConverter) return false;
+  iconv_t converter = iconv_open("UTF-8", name.c_str());
+  if (IsNoConverter(converter)) return false;
+  decoder.Converter = converter;
   decoder.Name = name;
   decoder.Raw.resize(RawBytes);
   return true;
@@ -114,6 +116,6 @@ long DecodeMore(ListDecoder& decoder, int descriptor, char* bytes, size_t room,
 }
 
 void StopDecoder(ListDecoder& decoder) {
-  if (decoder.Converter != NoConverter) iconv_close(decoder.Converter);
-  decoder.Converter = NoConverter;
+  if (decoder.Converter != nullptr) iconv_close(decoder.Converter);
+  decoder.Converter = nullptr;
 }

@@ -20,15 +20,15 @@ struct BadByte {
 
 // The conversion of one list into UTF-8.
 struct ListDecoder {
-  iconv_t Converter = reinterpret_cast<iconv_t>(-1);  // from the list's encoding to UTF-8
-  std::string Name;                                   // the encoding as the user named it
-  std::vector<char> Raw;                              // bytes read and not yet converted
-  size_t RawNext = 0;                                 // first byte of Raw not converted
-  size_t RawEnd = 0;                                  // end of the bytes in Raw
-  bool RawEnded = false;                              // the descriptor has no more bytes
-  long Line = 1;                                      // line of the next character made
-  long Column = 1;                                    // column of the next character made
-  std::deque<BadByte> Bad;                            // the first bad byte of each line
+  iconv_t Converter = nullptr;  // from the list's encoding to UTF-8, once started
+  std::string Name;             // the encoding as the user named it
+  std::vector<char> Raw;        // bytes read and not yet converted
+  size_t RawNext = 0;           // first byte of Raw not converted
+  size_t RawEnd = 0;            // end of the bytes in Raw
+  bool RawEnded = false;        // the descriptor has no more bytes
+  long Line = 1;                // line of the next character made
+  long Column = 1;              // column of the next character made
+  std::deque<BadByte> Bad;      // the first bad byte of each line
 };
 
 // True when name means UTF-8, which the lists read without conversion.

@@ -2,6 +2,7 @@
 // The form's message lines as a template: {Name} is the field under that header, {N} field or
 // line N of the record, {{ and }} are braces. Each record is merged into the five lines.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,7 @@ struct TemplatePart {
 
 // The five lines, active when at least one of them holds a reference.
 struct ListTemplate {
-  std::vector<TemplatePart> Lines[5];
+  std::array<std::vector<TemplatePart>, 5> Lines;
   bool Active = false;
   bool Named = false;  // some reference is by header name
 };
