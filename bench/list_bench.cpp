@@ -108,15 +108,16 @@ void WriteLists(const std::string& dir, const std::string& size, int count) {
     textFile << "Customer " << i << "\n" << i << " High Street\nCambridge CB2 1TN\n\n";
     csvFile << "\"Customer " << i << "\"," << i << " High Street,\"Cambridge, CB2 1TN\"\n";
     plainFile << "Customer " << i << "," << i << " High Street,Cambridge CB2 1TN\n";
-    sheetFile << "Customer," << i << "," << i << " High Street,,Cambridge CB2 1TN,01223 "
-              << i << ",c" << i << "@example.com\n";
+    sheetFile << "Customer," << i << "," << i << " High Street,,Cambridge CB2 1TN,01223 " << i
+              << ",c" << i << "@example.com\n";
   }
 }
 
 // The options of the template run: the export's fields picked and joined by the form's lines.
 const std::vector<std::string> TemplateOptions = {
-    "--header", "--line1", "{First Name} {last name}", "--line2", "{Street}", "--line3",
-    "{Street 2}", "--line4", "{Town}"};
+    "--header",   "--line1",  "{First Name} {last name}",
+    "--line2",    "{Street}", "--line3",
+    "{Street 2}", "--line4",  "{Town}"};
 
 // Runs the list once; every run must succeed.
 double TimeList(const std::vector<std::string>& args, const std::string& printer,
@@ -137,10 +138,9 @@ double TimeForm(const std::string& printer) {
   double total = 0;
   for (int left = SheetRows; left > 0; left -= FormMaxRows) {
     const int rows = left < FormMaxRows ? left : FormMaxRows;
-    Measure run =
-        RunProgram({"--print", "-c3", "--line1", "Customer 1", "--line2", "1 High Street",
-                    "--line3", "Cambridge CB2 1TN", "-n", std::to_string(rows)},
-                   printer);
+    Measure run = RunProgram({"--print", "-c3", "--line1", "Customer 1", "--line2", "1 High Street",
+                              "--line3", "Cambridge CB2 1TN", "-n", std::to_string(rows)},
+                             printer);
     if (run.Status != 0) {
       std::fprintf(stderr, "form run failed: %d\n", run.Status);
       std::exit(1);

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "form/label_geometry.h"
+#include "outcome/outcome.h"
+#include "printing/printer_checks.h"
 
 // How the records of a list are written.
 enum class ListFormat { Text, Csv };
@@ -32,20 +35,20 @@ struct ListOptions {
   char Delimiter = 0;                        // CSV: the field delimiter; 0 chooses it
   std::string Encoding;                      // the list's encoding; empty for UTF-8
   RecordRange Records;                       // the records to print
-  bool Cut = false;                          // label lines over 34 characters are cut
-  std::string Template[5];                   // the form's message lines, a template when they
+  bool Cut = false;                          // label lines too long are cut, not refused
+  std::string Template[MessageLineCount];    // the form's message lines, a template when they
                                              // hold a field reference
   bool LinesGiven = false;                   // --line1..--line5 set some of those lines
 };
 
-// How a list run ended: Status 0 when the list was good and went to the printer check (whose
-// outcome is the printer's), 64 when the template or the range does not fit the list, 65 when it
-// holds something invalid, 66 when it cannot be read;
-// Messages are "FILE:LINE: TEXT" or "FILE: TEXT", without the program's name.
-struct ListOutcome {
-  int Status = 0;
-  std::vector<std::string> Messages;
-  std::string Notice;  // said on a good run: how many label lines were cut
+// How a list run ended: the list's outcome (ExitUsage when the template or the range does not
+// fit the list, ExitDataError when it holds something invalid, ExitNoInput when it cannot be
+// read, its reasons "FILE:LINE: TEXT" or "FILE: TEXT"), and, for a good list, what the printer
+// check found and what is to be said of it anyway: how many label lines were cut.
+struct ListRun {
+  Outcome List;
+  PrinterCheck Check = {PrinterCheckResult::Passed, nullptr};
+  std::string Notice;
 };
 
 // The format a list file's name implies: CSV when it ends in ".csv" or ".tsv" in any case, else
@@ -61,8 +64,8 @@ bool HasSuffix(const std::string& path, const char* suffix);
 // The range "N", "N-" or "N-M" (records N, N to the last, N to M); false for anything else.
 bool ParseRecordRange(const std::string& text, RecordRange& range);
 
-// Reads and checks the whole list once, keeping its labels in a spool, then prints one label per
-// record in the range, Copies times each, with the form's columns, start and port through
-// PrintLabelSheet. Nothing is printed, and the printer is not checked, unless every record is
-// good.
-ListOutcome PrintLabelList(const ListOptions& options);
+// Reads and checks the whole list once, keeping its labels in a spool, then checks the printer
+// and prints one label per record in the range, Copies times each, with the form's columns,
+// start and port through PrintLabelSheet. Nothing is printed, and the printer is not checked,
+// unless every record is good.
+ListRun PrintLabelList(const ListOptions& options);

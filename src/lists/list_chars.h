@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "form/label_form.h"
 #include "lists/label_list.h"
-#include "platform/counted_string.h"
 
 // How a text fitted on a label line.
 enum class LineFit {
   Fits,     // as it is
-  Cut,      // its first 34 characters (cut was asked for)
-  TooLong,  // more than 34 characters, not cut
+  Cut,      // its first LabelLineWidth characters (cut was asked for)
+  TooLong,  // more than LabelLineWidth characters, not cut
   Bad,      // a character that cannot be printed; error says which
 };
 

@@ -9,22 +9,18 @@
 
 #include <cstring>
 
-bool OpenListFile(const std::string& path, ListFile& file, std::string& error) {
+Outcome OpenListFile(const std::string& path, ListFile& file) {
   const bool standardInput = path == "-";
   int descriptor = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    error = strerror(errno);
-    return false;
-  }
+  if (descriptor < 0) return Failure(ExitNoInput, strerror(errno));
   struct stat status = {};
   const int fault = fstat(descriptor, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
   if (fault != 0) {
-    error = strerror(fault);
     if (!standardInput) close(descriptor);
-    return false;
+    return Failure(ExitNoInput, strerror(fault));
   }
   file = {descriptor, standardInput};
-  return true;
+  return {};
 }
 
 void CloseListFile(ListFile& file) {

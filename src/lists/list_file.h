@@ -4,14 +4,16 @@
 
 #include <string>
 
+#include "outcome/outcome.h"
+
 // An open list.
 struct ListFile {
   int Descriptor = -1;    // read from its current offset on
   bool Borrowed = false;  // standard input, which stays open
 };
 
-// Opens path ("-" is standard input); false with the reason in error when it cannot be read.
-bool OpenListFile(const std::string& path, ListFile& file, std::string& error);
+// Opens path ("-" is standard input); fails (ExitNoInput) when it cannot be read.
+Outcome OpenListFile(const std::string& path, ListFile& file);
 
 // Closes the list (standard input stays open).
 void CloseListFile(ListFile& file);

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 
+#include "form/label_geometry.h"
 #include "lists/list_chars.h"
 
 namespace {
+
+// The lines of a label, as messages say it.
+std::string LabelLines() { return std::to_string(MessageLineCount); }
 
 // The lines of field, split at its line breaks, handed to take(piece, linesBefore) one by one.
 template <typename Take>
@@ -55,11 +59,11 @@ size_t CountFieldLines(const ListRecord& record, size_t& lastFilledField) {
 std::string TooManyLinesText(const RecordReader& reader, size_t lines, size_t fields) {
   if (reader.Format == ListFormat::Text) return TooManyTextLines(lines);
   if (fields > MessageLineCount) {
-    return "row of " + std::to_string(fields) +
-           " fields; a label holds 5 lines (a template picks fields: a form line such as "
-           "'{1} {2}' or '{Name}')";
+    return "row of " + std::to_string(fields) + " fields; a label holds " + LabelLines() +
+           " lines (a template picks fields: a form line such as '{1} {2}' or '{Name}')";
   }
-  return "row of " + std::to_string(lines) + " lines (fields with line breaks); a label holds 5";
+  return "row of " + std::to_string(lines) + " lines (fields with line breaks); a label holds " +
+         LabelLines();
 }
 
 // Converts piece, line n (0-based) of the label; false with the error named as field i's, at the
@@ -138,8 +142,8 @@ bool MakeTemplateLabel(RecordReader& reader, const ListRecord& record, LabelText
       const std::string which = "label line " + std::to_string(made + 1) + ": ";
       if (fit == LineFit::Cut) ++reader.CutLines;
       if (fit == LineFit::TooLong) {
-        error.Text = which + std::to_string(characters) +
-                     " characters; a label line holds 34 (--cut cuts it)";
+        error.Text = which + std::to_string(characters) + " characters; a label line holds " +
+                     std::to_string(LabelLineWidth) + " (--cut cuts it)";
       } else if (fit == LineFit::Bad) {
         error.Text = which + error.Text;
       }
@@ -154,7 +158,7 @@ bool MakeTemplateLabel(RecordReader& reader, const ListRecord& record, LabelText
   }
   if (extra > 0) {
     error = {record.Line, "the template makes " + std::to_string(made + extra) +
-                              " label lines of this record; a label holds 5"};
+                              " label lines of this record; a label holds " + LabelLines()};
     return false;
   }
   return true;
@@ -175,8 +179,8 @@ bool TakeHeader(RecordReader& reader, const ListRecord& record, RecordError& err
 }  // namespace
 
 std::string TooManyTextLines(size_t lines) {
-  return "record of " + std::to_string(lines) +
-         " lines; a label holds 5 (a template picks lines: a form line such as '{1} {2}')";
+  return "record of " + std::to_string(lines) + " lines; a label holds " + LabelLines() +
+         " (a template picks lines: a form line such as '{1} {2}')";
 }
 
 std::string_view RecordField(const ListRecord& record, size_t i) {

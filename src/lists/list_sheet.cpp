@@ -5,12 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
+#include "form/label_geometry.h"
 #include "lists/label_list.h"
 #include "lists/list_file.h"
 #include "lists/list_records.h"
 #include "lists/list_spool.h"
 #include "printing/label_printing.h"
+#include "printing/printer_checks.h"
 
 namespace {
 
@@ -70,18 +72,18 @@ bool IsInRange(const RecordRange& range, long long number) {
 }
 
 // Notes a bad record in outcome; false once MaxListMessages are noted and reading stops.
-bool NoteBadRecord(ListOutcome& outcome, const std::string& name, const RecordError& error) {
-  outcome.Status = 65;
-  outcome.Messages.push_back(LineMessage(name, error.Line, error.Text));
-  if (static_cast<int>(outcome.Messages.size()) < MaxListMessages) return true;
-  outcome.Messages.push_back(FileMessage(name, "too many errors; the rest is not checked"));
+bool NoteBadRecord(Outcome& outcome, const std::string& name, const RecordError& error) {
+  outcome.Status = ExitDataError;
+  outcome.Reasons.push_back(LineMessage(name, error.Line, error.Text));
+  if (static_cast<int>(outcome.Reasons.size()) < MaxListMessages) return true;
+  outcome.Reasons.push_back(FileMessage(name, "too many errors; the rest is not checked"));
   return false;
 }
 
 // Reads the whole list once, noting every bad record (up to MaxListMessages) in outcome,
 // keeping the labels of the good ones in the range in spool; returns the good records counted.
 long long CheckRecords(RecordReader& reader, const ListOptions& options, const std::string& name,
-                       LabelSpool& spool, ListOutcome& outcome) {
+                       LabelSpool& spool, Outcome& outcome) {
   long long records = 0;
   LabelText label;
   RecordError error;
@@ -90,9 +92,9 @@ long long CheckRecords(RecordReader& reader, const ListOptions& options, const s
     switch (ReadRecord(reader, label, error)) {
       case RecordRead::Record:
         ++records;
-        if (outcome.Status == 0 && IsInRange(options.Records, records) &&
+        if (!outcome.Failed() && IsInRange(options.Records, records) &&
             !SpoolLabel(spool, label, spoolError)) {
-          outcome = {66, {FileMessage(name, spoolError)}, {}};
+          outcome = Failure(ExitNoInput, FileMessage(name, spoolError));
           return records;
         }
         break;
@@ -100,10 +102,10 @@ long long CheckRecords(RecordReader& reader, const ListOptions& options, const s
         if (!NoteBadRecord(outcome, name, error)) return records;
         break;
       case RecordRead::Refused:
-        outcome = {64, {LineMessage(name, error.Line, error.Text)}, {}};
+        outcome = Failure(ExitUsage, LineMessage(name, error.Line, error.Text));
         return records;
       case RecordRead::Failed:
-        outcome = {66, {FileMessage(name, error.Text)}, {}};
+        outcome = Failure(ExitNoInput, FileMessage(name, error.Text));
         return records;
       case RecordRead::End:
         return records;
@@ -120,24 +122,25 @@ std::string ShowRange(const RecordRange& range) {
 }
 
 // Reads and checks the list into spool; the outcome of the check.
-ListOutcome CheckList(const ListOptions& options, const std::string& name, LabelSpool& spool,
-                      long long& cutLines) {
+Outcome CheckList(const ListOptions& options, const std::string& name, LabelSpool& spool,
+                  long long& cutLines) {
   ListFile file;
-  std::string error;
-  if (!OpenListFile(options.Path, file, error)) return {66, {FileMessage(name, error)}, {}};
+  Outcome opened = OpenListFile(options.Path, file);
+  if (opened.Failed()) return Failure(opened.Status, FileMessage(name, opened.Reasons.front()));
   RecordReader reader;
-  ListOutcome outcome;
+  Outcome outcome;
+  std::string error;
   if (!StartRecords(reader, file.Descriptor, options, error)) {
-    outcome = {64, {error}, {}};
+    outcome = Failure(ExitUsage, error);
   } else {
     const long long records = CheckRecords(reader, options, name, spool, outcome);
-    if (outcome.Status == 0 && records == 0) outcome = {65, {FileMessage(name, "no records")}, {}};
-    if (outcome.Status == 0 && options.Records.From > records) {
-      outcome = {64,
-                 {FileMessage(name, "--records " + ShowRange(options.Records) + ": the list has " +
-                                        std::to_string(records) +
-                                        (records == 1 ? " record" : " records"))},
-                 {}};
+    if (!outcome.Failed() && records == 0)
+      outcome = Failure(ExitDataError, FileMessage(name, "no records"));
+    if (!outcome.Failed() && options.Records.From > records) {
+      outcome =
+          Failure(ExitUsage, FileMessage(name, "--records " + ShowRange(options.Records) +
+                                                   ": the list has " + std::to_string(records) +
+                                                   (records == 1 ? " record" : " records")));
     }
   }
   cutLines = reader.CutLines;
@@ -164,27 +167,30 @@ ListFormat FormatForPath(const std::string& path) {
 
 std::string ListName(const std::string& path) { return path == "-" ? "(standard input)" : path; }
 
-ListOutcome PrintLabelList(const ListOptions& options) {
+ListRun PrintLabelList(const ListOptions& options) {
   const std::string name = ListName(options.Path);
   LabelSpool spool;
   long long cutLines = 0;
-  ListOutcome outcome = CheckList(options, name, spool, cutLines);
+  ListRun run;
+  run.List = CheckList(options, name, spool, cutLines);
   std::string error;
-  if (outcome.Status == 0 && !RewindSpool(spool, error))
-    outcome = {66, {FileMessage(name, error)}, {}};
-  if (outcome.Status != 0) {
+  if (!run.List.Failed() && !RewindSpool(spool, error))
+    run.List = Failure(ExitNoInput, FileMessage(name, error));
+  if (!run.List.Failed()) run.Check = CheckPrinter(LabelsOutOfPaper);
+  if (run.List.Failed() || run.Check.Result != PrinterCheckResult::Passed) {
     CloseSpool(spool);
-    return outcome;
+    return run;
   }
   if (cutLines > 0) {
-    outcome.Notice = FileMessage(name, std::to_string(cutLines) + " label line" +
-                                           (cutLines == 1 ? "" : "s") + " cut to 34 characters");
+    run.Notice =
+        FileMessage(name, std::to_string(cutLines) + " label line" + (cutLines == 1 ? "" : "s") +
+                              " cut to " + std::to_string(LabelLineWidth) + " characters");
   }
   ListRows rows;
   rows.Spool = &spool;
   rows.Copies = options.Copies;
   PrintLabelSheet(NextListRow, &rows);
   CloseSpool(spool);
-  if (!rows.Error.empty()) outcome = {66, {FileMessage(name, rows.Error)}, {}};
-  return outcome;
+  if (!rows.Error.empty()) run.List = Failure(ExitNoInput, FileMessage(name, rows.Error));
+  return run;
 }

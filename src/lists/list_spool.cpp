@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "base/files.h"
+
 namespace {
 
 // Most bytes one label takes in the spool: its line count, and each line's length and bytes.
@@ -36,18 +38,6 @@ int OpenUnnamedFile() {
   descriptor = mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor >= 0) unlink(pattern.c_str());
   return descriptor;
-}
-
-// Writes all count bytes; false with errno set.
-bool WriteAll(int descriptor, const unsigned char* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t written = write(descriptor, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    count -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 // Moves the block into the temporary file, made on first use; false with the reason in error.

@@ -114,10 +114,11 @@ std::string ShowName(std::string_view name) {
 
 }  // namespace
 
-bool ParseTemplate(const std::string (&lines)[5], ListTemplate& result, std::string& error) {
+bool ParseTemplate(const std::string (&lines)[MessageLineCount], ListTemplate& result,
+                   std::string& error) {
   result = {};
   bool parsed = true;
-  for (int n = 0; n < 5; ++n) {
+  for (int n = 0; n < MessageLineCount; ++n) {
     std::string fault;
     if (!ParseLine(lines[n], result.Lines[n], result.Named, fault) && parsed) {
       error = "template line " + std::to_string(n + 1) + " '" + lines[n] + "': " + fault;

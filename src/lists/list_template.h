@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "form/label_geometry.h"
+
 // One piece of a template line: text as it stands, or a field reference.
 struct TemplatePart {
   std::string Text;  // the text, or the header name of a named reference
@@ -16,7 +18,7 @@ struct TemplatePart {
 
 // The five lines, active when at least one of them holds a reference.
 struct ListTemplate {
-  std::array<std::vector<TemplatePart>, 5> Lines;
+  std::array<std::vector<TemplatePart>, MessageLineCount> Lines;
   bool Active = false;
   bool Named = false;  // some reference is by header name
 };
@@ -24,7 +26,8 @@ struct ListTemplate {
 // Reads the five lines into the template; false with the first thing wrong in error (a brace
 // that is neither a reference nor doubled, an empty or zero reference). Active tells whether
 // some line holds a reference even then.
-bool ParseTemplate(const std::string (&lines)[5], ListTemplate& result, std::string& error);
+bool ParseTemplate(const std::string (&lines)[MessageLineCount], ListTemplate& result,
+                   std::string& error);
 
 // Gives each named reference the number of its field in header: the name matched exactly, else
 // ignoring case, blanks around header names not counted; false with the first name that is not

@@ -1,12 +1,8 @@
 #pragma once
-// Menu keys T and P: the test label and the label sheet; and the sheet of labels that differ,
-// printed by the same code.
+// The test label and the label sheet: the text written to the printer. Each print assumes that
+// the printer check passed; a failed printer operation ends the program with its report.
 
-#include "app/label_form.h"
-#include "platform/counted_string.h"
-
-// Most labels across one row.
-inline constexpr int MaxLabelColumns = 9;
+#include "form/label_form.h"
 
 // The five lines of one label, line 1 first; a short line is printed padded with blanks.
 struct LabelText {
@@ -24,6 +20,6 @@ void PrintTestLabel();
 // Prints RowCount rows of ColumnCount labels, starting at StartColumn.
 void PrintLabels();
 
-// Checks the printer as PrintLabels does, then prints the rows that source hands out until it has
-// no more, with the layout, line ends and failure report of PrintLabels.
+// Prints the rows that source hands out until it has no more, with the layout, line ends and
+// failure report of PrintLabels.
 void PrintLabelSheet(LabelRowSource source, void* context);

@@ -3,26 +3,16 @@
 
 #include <cstring>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "platform/counted_string.h"
 #include "platform/printer_device.h"
+#include "platform/program_exit.h"
 #include "printing/label_printing.h"
-#include "printing/printer_checks.h"
 
 namespace {
 
-// A label line is 34 characters; a label position adds two gap blanks.
-constexpr int LabelWidth = 34;
-constexpr int LabelGap = 2;
-constexpr int PositionWidth = LabelWidth + LabelGap;
-
 // One label position of a print line: the label's characters and the gap blanks after them.
-using PositionText = CountedString<PositionWidth>;
-
-// Line ends: CR LF after lines 1 to 4 of a label row; LF CR LF after line 5, which adds the
-// empty line between label rows.
-constexpr unsigned char LineEnd[] = {'\r', '\n'};
-constexpr unsigned char RowEnd[] = {'\n', '\r', '\n'};
+using PositionText = CountedString<PositionPitch>;
 
 // A text of count copies of character.
 template <int N>
@@ -33,26 +23,30 @@ constexpr CountedString<N> RepeatedChar(unsigned char character, int count) {
   return text;
 }
 
-// What is printed in each position left of StartColumn, gap included: 36 blanks.
-constexpr PositionText BlankPosition = RepeatedChar<PositionWidth>(' ', PositionWidth);
+// What is printed in each position left of StartColumn, gap included: a whole pitch of blanks.
+constexpr PositionText BlankPosition = RepeatedChar<PositionPitch>(' ', PositionPitch);
 
-// The line of the test label: 34 X characters.
-constexpr MessageText TestLine = RepeatedChar<LabelWidth>('X', LabelWidth);
+// The line of the test label: a whole line of X characters.
+constexpr MessageText TestLine = RepeatedChar<LabelLineWidth>('X', LabelLineWidth);
 
-// Puts line n (1..5) of label into position, then blanks up to the position's width. All 34
-// characters are copied, a copy of fixed size, and blanks then put over those not in use.
+// Puts line n (1..5) of label into position, then blanks up to the position's width. The whole
+// line is copied, a copy of fixed size, and blanks then put over the characters not in use.
 void MakeLinePosition(const LabelText& label, int n, PositionText& position) {
   const MessageText& line = label.Line[n - 1];
-  static_assert(sizeof line.Chars == LabelWidth);
-  std::memcpy(position.Chars, line.Chars, LabelWidth);
-  std::memset(position.Chars + line.Length, ' ', PositionWidth - line.Length);
-  position.Length = PositionWidth;
+  static_assert(sizeof line.Chars == LabelLineWidth);
+  std::memcpy(position.Chars, line.Chars, LabelLineWidth);
+  std::memset(position.Chars + line.Length, ' ', PositionPitch - line.Length);
+  position.Length = PositionPitch;
+}
+
+// Ends the program with the report of a failed printer operation at place, if it failed.
+void CheckPrinterResult(const PrinterResult& result, const char* place) {
+  if (result.Number != 0) ReportRuntimeError(result.Number, place, result.Reason);
 }
 
 // Hands one piece to the printer; a failure ends the program with its report.
 void SendPiece(const unsigned char* bytes, int count, const char* place) {
-  int error = WritePrinterDevice(bytes, count);
-  if (error != 0) ReportRuntimeError(error, place);
+  CheckPrinterResult(WritePrinterDevice(bytes, count), place);
 }
 
 template <int N>
@@ -71,15 +65,11 @@ void SendLineEnd(int n, const char* place) {
 
 // Opens the selected printer; a failure ends the program with its report.
 void OpenPrinter(const char* place) {
-  int error = OpenPrinterDevice(LabelForm.PrinterName);
-  if (error != 0) ReportRuntimeError(error, place);
+  CheckPrinterResult(OpenPrinterDevice(LabelForm.PrinterName), place);
 }
 
 // Closes the printer; a failure ends the program with its report.
-void ClosePrinter(const char* place) {
-  int error = ClosePrinterDevice();
-  if (error != 0) ReportRuntimeError(error, place);
-}
+void ClosePrinter(const char* place) { CheckPrinterResult(ClosePrinterDevice(), place); }
 
 // Prints one row of labels: five print lines, each shifted right by StartColumn - 1 blank
 // positions and holding line n of the label of each of the ColumnCount positions. The line's
@@ -120,7 +110,6 @@ bool NextFormRow(void* context, const LabelText* labels[]) {
 }  // namespace
 
 void PrintTestLabel() {
-  if (!CheckPrinter("Printer is out of labels.")) return;
   NamePrinterJob("Stikwell test label");
   OpenPrinter("PrintTestLabel");
   for (int n = 1; n <= MessageLineCount; ++n) {
@@ -137,7 +126,6 @@ void PrintLabels() {
 }
 
 void PrintLabelSheet(LabelRowSource source, void* context) {
-  if (!CheckPrinter("Printer is out of labels or papers.")) return;
   OpenPrinter("PrintLabels");
   const LabelText* labels[MaxLabelColumns] = {};
   while (source(context, labels)) PrintLabelRow(labels);

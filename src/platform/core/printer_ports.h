@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-// Number of printer ports the BIOS knows.
-inline constexpr int PrinterPortCount = 3;
+#include "platform/printer_device.h"
 
 // What a port's target is, which decides how it is opened and how its errors are numbered.
 enum class PrinterTargetKind {

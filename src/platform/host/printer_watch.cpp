@@ -62,7 +62,7 @@ void HostCheckBreak() {
   WatchTicked = 0;
   if (!PollTerminalInput()) return;
   HostEndPrinting();
-  HostEndProgram(BreakExitCode, nullptr);
+  HostEndProgram(BreakExitCode, nullptr, nullptr);
 }
 
 void HostEndPrinting() {
