@@ -121,37 +121,54 @@ bool MakePlainLabel(RecordReader& reader, const ListRecord& record, LabelText& l
   return true;
 }
 
+// The error of label line n (1-based) that did not fit: too long, or holding a character that
+// cannot be printed (what error says).
+std::string LabelLineError(int n, LineFit fit, int characters, const std::string& error) {
+  const std::string which = "label line " + std::to_string(n) + ": ";
+  if (fit != LineFit::TooLong) return which + error;
+  return which + std::to_string(characters) + " characters; a label line holds " +
+         std::to_string(LabelLineWidth) + " (--cut cuts it)";
+}
+
+// Template line n merged with record: the field itself when the line is one reference alone,
+// else the line merged into merged.
+std::string_view MergeLine(const ListTemplate& lines, int n, const ListRecord& record,
+                           std::string& merged) {
+  const std::vector<TemplatePart>& parts = lines.Lines[n];
+  if (parts.size() == 1 && parts[0].Field >= 0)
+    return RecordField(record, static_cast<size_t>(parts[0].Field));
+  MergeTemplateLine(
+      lines, n, [&](size_t i) { return RecordField(record, i); }, merged);
+  return merged;
+}
+
 // The label of record merged into the template: blank lines dropped, the rest moved up.
 bool MakeTemplateLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
                        RecordError& error) {
+  const bool breaks = record.Bytes.find('\n') != std::string::npos;
   int made = 0;
   int extra = 0;
+  auto take = [&](std::string_view piece, int) {
+    if (IsBlankText(piece)) return true;
+    if (made == MessageLineCount) {
+      ++extra;
+      return true;
+    }
+    int characters = 0;
+    const LineFit fit = ConvertLabelLine(piece, reader.Charset, reader.Cut, label.Line[made],
+                                         characters, error.Text);
+    if (fit == LineFit::TooLong || fit == LineFit::Bad) {
+      error.Text = LabelLineError(made + 1, fit, characters, error.Text);
+      return false;
+    }
+    if (fit == LineFit::Cut) ++reader.CutLines;
+    ++made;
+    return true;
+  };
   for (int n = 0; n < MessageLineCount; ++n) {
     if (reader.Template.Lines[n].empty()) continue;
-    MergeTemplateLine(
-        reader.Template, n, [&](size_t i) { return RecordField(record, i); }, reader.Merged);
-    const bool fits = ForEachPiece(reader.Merged, [&](std::string_view piece, int) {
-      if (IsBlankText(piece)) return true;
-      if (made == MessageLineCount) {
-        ++extra;
-        return true;
-      }
-      int characters = 0;
-      const LineFit fit = ConvertLabelLine(piece, reader.Charset, reader.Cut, label.Line[made],
-                                           characters, error.Text);
-      const std::string which = "label line " + std::to_string(made + 1) + ": ";
-      if (fit == LineFit::Cut) ++reader.CutLines;
-      if (fit == LineFit::TooLong) {
-        error.Text = which + std::to_string(characters) + " characters; a label line holds " +
-                     std::to_string(LabelLineWidth) + " (--cut cuts it)";
-      } else if (fit == LineFit::Bad) {
-        error.Text = which + error.Text;
-      }
-      if (fit == LineFit::TooLong || fit == LineFit::Bad) return false;
-      ++made;
-      return true;
-    });
-    if (!fits) {
+    const std::string_view merged = MergeLine(reader.Template, n, record, reader.Merged);
+    if (!(breaks ? ForEachPiece(merged, take) : take(merged, 0))) {
       error.Line = record.Line;
       return false;
     }
@@ -181,19 +198,6 @@ bool TakeHeader(RecordReader& reader, const ListRecord& record, RecordError& err
 std::string TooManyTextLines(size_t lines) {
   return "record of " + std::to_string(lines) + " lines; a label holds " + LabelLines() +
          " (a template picks lines: a form line such as '{1} {2}')";
-}
-
-std::string_view RecordField(const ListRecord& record, size_t i) {
-  if (i >= record.Ends.size()) return {};
-  const size_t start = i == 0 ? 0 : record.Ends[i - 1];
-  return std::string_view(record.Bytes).substr(start, record.Ends[i] - start);
-}
-
-bool AddRecordField(ListRecord& record, std::string_view field) {
-  if (record.Bytes.size() + field.size() > MaxRecordBytes) return false;
-  record.Bytes.append(field);
-  record.Ends.push_back(static_cast<uint32_t>(record.Bytes.size()));
-  return true;
 }
 
 bool StartRecords(RecordReader& reader, int descriptor, const ListOptions& options,

@@ -67,11 +67,20 @@ RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error
 // Frees what the reader holds.
 void StopRecords(RecordReader& reader);
 
-// The fields of record number i (0-based); empty past the last.
-std::string_view RecordField(const ListRecord& record, size_t i);
+// Field number i (0-based) of record; empty past the last.
+inline std::string_view RecordField(const ListRecord& record, size_t i) {
+  if (i >= record.Ends.size()) return {};
+  const size_t start = i == 0 ? 0 : record.Ends[i - 1];
+  return std::string_view(record.Bytes).substr(start, record.Ends[i] - start);
+}
 
 // Adds a field to the record; false when the record grows past MaxRecordBytes.
-bool AddRecordField(ListRecord& record, std::string_view field);
+inline bool AddRecordField(ListRecord& record, std::string_view field) {
+  if (record.Bytes.size() + field.size() > MaxRecordBytes) return false;
+  record.Bytes.append(field);
+  record.Ends.push_back(static_cast<uint32_t>(record.Bytes.size()));
+  return true;
+}
 
 // The two formats' field readers, called by ReadRecord: Record when record holds the next
 // record's fields (for CSV the header row too, while HeaderLeft is set).
