@@ -79,11 +79,8 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
   size_t rowBytes = 0;
   std::string fault;
   for (;;) {
-    LineRead read = ReadLine(reader.Lines, reader.Line, fault, error.Text);
-    if (read == LineRead::Failed) {
-      error.Line = 0;
-      return RecordRead::Failed;
-    }
+    const LineRead read = ReadListLine(reader, fault, error);
+    if (read == LineRead::Failed) return RecordRead::Failed;
     const bool open = record.Line != 0;  // a quoted field runs on from the line before
     if (read == LineRead::End) {
       if (!open) return RecordRead::End;

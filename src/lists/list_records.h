@@ -82,6 +82,14 @@ inline bool AddRecordField(ListRecord& record, std::string_view field) {
   return true;
 }
 
+// Reads the next line of the list into reader.Line, with its fault (see ReadLine); Failed with
+// the reason in error, which names no line.
+inline LineRead ReadListLine(RecordReader& reader, std::string& fault, RecordError& error) {
+  const LineRead read = ReadLine(reader.Lines, reader.Line, fault, error.Text);
+  if (read == LineRead::Failed) error.Line = 0;
+  return read;
+}
+
 // The two formats' field readers, called by ReadRecord: Record when record holds the next
 // record's fields (for CSV the header row too, while HeaderLeft is set).
 RecordRead ReadTextFields(RecordReader& reader, ListRecord& record, RecordError& error);

@@ -12,11 +12,8 @@ RecordRead ReadTextFields(RecordReader& reader, ListRecord& record, RecordError&
   bool bad = false;
   std::string fault;
   for (;;) {
-    LineRead read = ReadLine(reader.Lines, reader.Line, fault, error.Text);
-    if (read == LineRead::Failed) {
-      error.Line = 0;
-      return RecordRead::Failed;
-    }
+    const LineRead read = ReadListLine(reader, fault, error);
+    if (read == LineRead::Failed) return RecordRead::Failed;
     if (read == LineRead::End || (fault.empty() && IsBlankText(reader.Line))) {
       if (bad) return RecordRead::Bad;
       if (!record.Ends.empty()) return RecordRead::Record;
@@ -42,11 +39,8 @@ RecordRead ReadTextLabel(RecordReader& reader, LabelText& label, RecordError& er
   long first = 0;
   std::string fault;
   for (;;) {
-    LineRead read = ReadLine(reader.Lines, reader.Line, fault, error.Text);
-    if (read == LineRead::Failed) {
-      error.Line = 0;
-      return RecordRead::Failed;
-    }
+    const LineRead read = ReadListLine(reader, fault, error);
+    if (read == LineRead::Failed) return RecordRead::Failed;
     if (read == LineRead::End || (fault.empty() && IsBlankText(reader.Line))) {
       if (lines > MessageLineCount && !bad) {
         error = {first + MessageLineCount, TooManyTextLines(lines)};

@@ -201,6 +201,15 @@ TEST_F(ListExport, CutLinesAreCountedOnce) {
             ModelSheet({{name.substr(0, 34), "Town"},
                         {"Short", "Bristol", ("BS1 " + std::string(40, 'x')).substr(0, 34)}},
                        1, 3, 1));
+  // Without a template too, and a line of blanks after the cut is left out like any trailing
+  // blanks.
+  const std::string text = Folder + "/long.txt";
+  WriteTextFile(text, std::string(33, 'A') + "  tail\n");
+  unlink(Printer.c_str());
+  result = PrintList(text, {"--cut"});
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  EXPECT_EQ(result.Stderr, "stikwell: " + text + ": 1 label line cut to 34 characters\n");
+  EXPECT_EQ(ReadFile(Printer), ModelSheet({{std::string(33, 'A')}}, 1, 3, 1));
 }
 
 TEST_F(ListExport, ErrorsNameTheFileAndLineAndNothingIsPrinted) {
