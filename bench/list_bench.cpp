@@ -34,6 +34,7 @@ constexpr int SheetRows = (Records + Columns - 1) / Columns;
 // What one run of the program took.
 struct Measure {
   double Seconds = 0;
+  double CpuSeconds = 0;  // user and system time: steadier than the wall time on a busy machine
   long PeakKiB = 0;
   int Status = -1;
 };
@@ -88,6 +89,8 @@ Measure RunProgram(const std::vector<std::string>& args, const std::string& prin
     measure.Seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     measure.PeakKiB = usage.ru_maxrss;
+    measure.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     measure.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -119,23 +122,34 @@ const std::vector<std::string> TemplateOptions = {
     "--line2",    "{Street}", "--line3",
     "{Street 2}", "--line4",  "{Town}"};
 
+// Wall and processor time of a run, or of several added up.
+struct Times {
+  double Wall = 1e9;
+  double Cpu = 1e9;
+};
+
+// The faster of two, each time on its own.
+Times Fastest(const Times& a, const Times& b) {
+  return {std::min(a.Wall, b.Wall), std::min(a.Cpu, b.Cpu)};
+}
+
 // Runs the list once; every run must succeed.
-double TimeList(const std::vector<std::string>& args, const std::string& printer,
-                const std::string& input = "") {
+Times TimeList(const std::vector<std::string>& args, const std::string& printer,
+               const std::string& input = "") {
   if (printer != "/dev/null") std::filesystem::remove(printer);
   Measure run = RunProgram(args, printer, input);
   if (run.Status != 0) {
     std::fprintf(stderr, "list run failed: %d\n", run.Status);
     std::exit(1);
   }
-  return run.Seconds;
+  return {run.Seconds, run.CpuSeconds};
 }
 
 // Runs the form as often as it takes to print SheetRows rows three across, in runs of at most
 // FormMaxRows rows; the time of all of them.
-double TimeForm(const std::string& printer) {
+Times TimeForm(const std::string& printer) {
   if (printer != "/dev/null") std::filesystem::remove(printer);
-  double total = 0;
+  Times total = {0, 0};
   for (int left = SheetRows; left > 0; left -= FormMaxRows) {
     const int rows = left < FormMaxRows ? left : FormMaxRows;
     Measure run = RunProgram({"--print", "-c3", "--line1", "Customer 1", "--line2", "1 High Street",
@@ -145,7 +159,8 @@ double TimeForm(const std::string& printer) {
       std::fprintf(stderr, "form run failed: %d\n", run.Status);
       std::exit(1);
     }
-    total += run.Seconds;
+    total.Wall += run.Seconds;
+    total.Cpu += run.CpuSeconds;
   }
   return total;
 }
@@ -192,11 +207,10 @@ int main(int argc, char** argv) {
       "%d; fastest of %d interleaved rounds\n",
       Records, Columns, SheetRows, FormMaxRows, rounds);
   for (const std::string& target : {std::string("/dev/null"), shm}) {
-    double form = 1e9;
-    double best[RunCount];
-    for (double& b : best) b = 1e9;
+    Times form;
+    Times best[RunCount];
     for (int round = 0; round < rounds; ++round) {
-      form = std::min(form, TimeForm(target));
+      form = Fastest(form, TimeForm(target));
       const long long formBytes = target == shm ? FileSize(shm) : 0;
       for (int i = 0; i < RunCount; ++i) {
         std::vector<std::string> args = {"--print", "-c3"};
@@ -205,17 +219,19 @@ int main(int argc, char** argv) {
           args.insert(args.end(), TemplateOptions.begin(), TemplateOptions.end());
         const std::string input = runs[i].Pipe ? runs[i].Args[1] : "";
         if (runs[i].Pipe) args[3] = "-";
-        best[i] = std::min(best[i], TimeList(args, target, input));
+        best[i] = Fastest(best[i], TimeList(args, target, input));
         if (round == 0 && target == shm && FileSize(shm) != formBytes)
           std::printf("  %s: sheet of %lld bytes, the form's %lld\n", runs[i].Name, FileSize(shm),
                       formBytes);
       }
     }
-    std::printf("%s: form %.0f ms\n", target == shm ? "tmpfs file" : "/dev/null", form * 1e3);
+    std::printf("%s: form %.0f ms (processor %.0f ms)\n",
+                target == shm ? "tmpfs file" : "/dev/null", form.Wall * 1e3, form.Cpu * 1e3);
     for (int i = 0; i < RunCount; ++i) {
-      const double base = runs[i].Against < 0 ? form : best[runs[i].Against];
-      std::printf("  %-20s %7.0f ms  %.2fx %-14s (goal <= %.1fx)\n", runs[i].Name, best[i] * 1e3,
-                  best[i] / base, runs[i].Against < 0 ? "of the form" : "of the file",
+      const Times& base = runs[i].Against < 0 ? form : best[runs[i].Against];
+      std::printf("  %-20s %5.0f ms %.2fx, processor %5.0f ms %.2fx %-12s (goal <= %.1fx)\n",
+                  runs[i].Name, best[i].Wall * 1e3, best[i].Wall / base.Wall, best[i].Cpu * 1e3,
+                  best[i].Cpu / base.Cpu, runs[i].Against < 0 ? "of the form" : "of the file",
                   runs[i].Goal);
     }
   }

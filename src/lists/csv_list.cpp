@@ -75,6 +75,7 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
   record.Bytes.clear();
   record.Ends.clear();
   record.Line = 0;
+  record.Breaks = false;
   CsvRow row = {&record};
   size_t rowBytes = 0;
   std::string fault;
@@ -98,6 +99,7 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
       if (reader.Line.empty()) continue;
       record.Line = number;
     }
+    record.Breaks |= open;
     rowBytes += reader.Line.size() + 1;
     if (rowBytes > MaxRecordBytes) {
       return RefuseRow(reader, true, error, record.Line,
@@ -119,6 +121,7 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
       record.Bytes.clear();
       record.Ends.clear();
       record.Line = 0;
+      record.Breaks = false;
       rowBytes = 0;
       continue;
     }

@@ -9,6 +9,13 @@
 
 #include <cstring>
 
+namespace {
+
+// The size asked of a pipe the list comes through: the most an unprivileged process may set.
+constexpr int PipeBytes = 1024 * 1024;
+
+}  // namespace
+
 Outcome OpenListFile(const std::string& path, ListFile& file) {
   const bool standardInput = path == "-";
   int descriptor = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -19,6 +26,9 @@ Outcome OpenListFile(const std::string& path, ListFile& file) {
     if (!standardInput) close(descriptor);
     return Failure(ExitNoInput, strerror(fault));
   }
+  // A pipe's writer and this reader take turns less often through a larger pipe; a pipe that
+  // cannot grow is read as it is.
+  if (S_ISFIFO(status.st_mode)) fcntl(descriptor, F_SETPIPE_SZ, PipeBytes);
   file = {descriptor, standardInput};
   return {};
 }

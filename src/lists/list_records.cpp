@@ -145,7 +145,7 @@ std::string_view MergeLine(const ListTemplate& lines, int n, const ListRecord& r
 // The label of record merged into the template: blank lines dropped, the rest moved up.
 bool MakeTemplateLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
                        RecordError& error) {
-  const bool breaks = record.Bytes.find('\n') != std::string::npos;
+  const bool breaks = record.Breaks;
   int made = 0;
   int extra = 0;
   auto take = [&](std::string_view piece, int) {

@@ -25,6 +25,7 @@ struct ListRecord {
   std::string Bytes;           // every field's bytes
   std::vector<uint32_t> Ends;  // where each field ends in Bytes
   long Line = 0;               // the line the record starts on
+  bool Breaks = false;         // a field may hold line breaks: the record ran over lines
 };
 
 // A record reader over an open list.
