@@ -14,9 +14,10 @@
 #include <optional>
 #include <vector>
 
-#include "base/utf8.h"
 #include "cli/form_values.h"
+#include "cli/limit_texts.h"
 #include "entry/field_rules.h"
+#include "platform/printer_device.h"
 
 namespace {
 
@@ -34,42 +35,6 @@ int LineOf(const toml::source_region& source) {
   return source.begin.line > 0 ? static_cast<int>(source.begin.line) : 1;
 }
 
-// Reads the whole content of the regular file at path into text; a failure says why it cannot be
-// read (ExitNoInput), and missing tells a file that does not exist.
-Outcome ReadWholeFile(const std::string& path, std::string& text, bool& missing) {
-  missing = false;
-  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (descriptor < 0) {
-    missing = errno == ENOENT;
-    return Failure(ExitNoInput, std::strerror(errno));
-  }
-  struct stat info {};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(descriptor);
-    return Failure(ExitNoInput,
-                   S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
-  }
-  char chunk[4096];
-  for (;;) {
-    ssize_t count = read(descriptor, chunk, sizeof chunk);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      Outcome failed = Failure(ExitNoInput, std::strerror(errno));
-      close(descriptor);
-      return failed;
-    }
-    if (count == 0) break;
-    text.append(chunk, static_cast<size_t>(count));
-    if (static_cast<off_t>(text.size()) > LargestFormFile) {
-      close(descriptor);
-      return Failure(ExitNoInput, "too large for a form file");
-    }
-  }
-  // A file only read holds nothing a failed close could lose.
-  close(descriptor);
-  return {};
-}
-
 // Reads the lines array into form.
 void ReadLines(const toml::node& node, int keyLine, LabelFormRecord& form,
                std::vector<FormFault>& faults) {
@@ -83,7 +48,7 @@ void ReadLines(const toml::node& node, int keyLine, LabelFormRecord& form,
     int line = LineOf(element.source());
     std::string label = "lines: line " + std::to_string(i + 1) + " ";
     if (i >= static_cast<size_t>(MessageLineCount)) {
-      faults.push_back({line, "lines: at most 5 lines"});
+      faults.push_back({line, FilledText<"lines: at most % lines", MessageLineCount>.Chars});
       return;
     }
     const toml::value<std::string>* text = element.as_string();
@@ -132,12 +97,12 @@ std::vector<FormFault> ReadFormTable(const toml::table& table, LabelFormRecord& 
     } else if (name == "columns" || name == "start") {
       bool columns = name == "columns";
       auto value = ReadNumber(node, keyLine, columns ? "columns" : "start", ColumnValueFits,
-                              "1 to 9", faults);
+                              ColumnRangeText, faults);
       if (!value) continue;
       (columns ? form.ColumnCount : form.StartColumn) = static_cast<int16_t>(*value);
       (columns ? columnsLine : startLine) = keyLine;
     } else if (name == "amount") {
-      auto value = ReadNumber(node, keyLine, "amount", RowCountFits, "1 to 99999", faults);
+      auto value = ReadNumber(node, keyLine, "amount", RowCountFits, AmountRangeText, faults);
       if (value) form.RowCount = *value;
     } else if (name == "port") {
       const toml::value<std::string>* port = node.as_string();
@@ -151,15 +116,8 @@ std::vector<FormFault> ReadFormTable(const toml::table& table, LabelFormRecord& 
     }
   }
   if ((columnsLine != 0 || startLine != 0) && !ColumnsFit(form.ColumnCount, form.StartColumn))
-    faults.push_back({std::max(columnsLine, startLine), "columns + start must be at most 10"});
+    faults.push_back({std::max(columnsLine, startLine), ColumnsFitFault});
   return faults;
-}
-
-// The text with every byte outside printable ASCII shown as '?': a fault may quote a key of the
-// file, and no control character of it reaches the terminal that shows the message.
-std::string PrintableText(std::string text) {
-  MaskControls(text.data(), false);
-  return text;
 }
 
 // TOML's basic string for a message line: quotes and backslashes escaped, nothing else needs it.
@@ -174,33 +132,62 @@ std::string QuoteLine(std::string_view text) {
 
 }  // namespace
 
-FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
-  FormFileRead outcome;
-  std::string text;
-  bool missing = false;
-  Outcome read = ReadWholeFile(path, text, missing);
-  if (read.Failed()) {
-    outcome.State = missing ? FormFileState::Missing : FormFileState::Read;
-    outcome.Error = Failure(read.Status, path + ": " + read.Reasons.front());
-    return outcome;
+void KeepFormFileFromPrinting(int descriptor) {
+  static constexpr char Reason[] = "the printer is the form file";
+  struct stat info {};
+  if (fstat(descriptor, &info) == 0) KeepFileFromPrinting(info.st_dev, info.st_ino, Reason);
+}
+
+std::string ReadFormDescriptor(int descriptor, std::string& text) {
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0) return std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  text.clear();
+  char chunk[4096];
+  for (;;) {
+    ssize_t count = read(descriptor, chunk, sizeof chunk);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::strerror(errno);
+    if (count == 0) return {};
+    text.append(chunk, static_cast<size_t>(count));
+    if (static_cast<off_t>(text.size()) > LargestFormFile) return "too large for a form file";
   }
-  LabelFormRecord values = form;
+}
+
+Outcome ParseFormText(const std::string& path, const std::string& text, LabelFormRecord& form) {
+  LabelFormRecord read = form;
   std::vector<FormFault> faults;
   try {
     toml::table table = toml::parse(text, path);
-    faults = ReadFormTable(table, values);
+    faults = ReadFormTable(table, read);
   } catch (const toml::parse_error& error) {
     faults.push_back({LineOf(error.source()), std::string(error.description())});
   }
   if (faults.empty()) {
-    form = values;
-    return outcome;
+    form = read;
+    return {};
   }
   auto first =
       std::min_element(faults.begin(), faults.end(),
                        [](const FormFault& a, const FormFault& b) { return a.Line < b.Line; });
-  outcome.Error = Failure(
-      ExitDataError, path + ":" + std::to_string(first->Line) + ": " + PrintableText(first->Text));
+  return Failure(ExitDataError, path + ":" + std::to_string(first->Line) + ": " + first->Text);
+}
+
+FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
+  FormFileRead outcome;
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) {
+    outcome.State = errno == ENOENT ? FormFileState::Missing : FormFileState::Read;
+    outcome.Error = Failure(ExitNoInput, path + ": " + std::strerror(errno));
+    return outcome;
+  }
+  std::string text;
+  std::string reason = ReadFormDescriptor(descriptor, text);
+  KeepFormFileFromPrinting(descriptor);
+  close(descriptor);
+  outcome.Error =
+      reason.empty() ? ParseFormText(path, text, form) : Failure(ExitNoInput, path + ": " + reason);
   return outcome;
 }
 

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "platform/printer_device.h"
+
 namespace {
 
 // The size asked of a pipe the list comes through: the most an unprivileged process may set.
@@ -26,6 +28,8 @@ Outcome OpenListFile(const std::string& path, ListFile& file) {
     if (!standardInput) close(descriptor);
     return Failure(ExitNoInput, strerror(fault));
   }
+  // What the list is read from is never the printer that prints it.
+  KeepFileFromPrinting(status.st_dev, status.st_ino, "the printer is the list");
   // A pipe's writer and this reader take turns less often through a larger pipe; a pipe that
   // cannot grow is read as it is.
   if (S_ISFIFO(status.st_mode)) fcntl(descriptor, F_SETPIPE_SZ, PipeBytes);

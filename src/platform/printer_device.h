@@ -19,9 +19,21 @@ struct PrinterResult {
 // The port (1..3) of a device name "LPT1".."LPT3", or 0 for any other name.
 int FindPrinterPort(const PortText& name);
 
+// Keeps a file the run reads (the form file, the list) from ever being its printer: a target
+// that turns out to be that file (the same device and inode) is refused at the open with DOS error
+// 5, access denied, and "TARGET: " followed by reason, before a byte is written. A later call
+// with the same reason (the same text) names the file that stands for it now, as after a save.
+void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* reason);
+
 // Names the job that the next open starts, for a spooler that lists its jobs by name; without
 // it the job is called "Stikwell labels".
 void NamePrinterJob(const char* name);
+
+// Makes a failed write to a printer a failure that the write returns, never the end of the
+// program: a reader that went away gives EPIPE, a file size limit reached EFBIG (SIGPIPE and
+// SIGXFSZ ignored for the whole process). Each host calls it as it starts, before any printer is
+// opened.
+void IgnoreWriteSignals();
 
 // Opens the device named name ("LPT1".."LPT3") for writing.
 PrinterResult OpenPrinterDevice(const PortText& name);

@@ -27,7 +27,8 @@ while IFS='|' read -r line expected; do
 done <<'ROWS'
 # command line                        | offered
 stikwell --po                         |--port
-stikwell --pr                         |--print
+stikwell --pri                        |--print
+stikwell --pre                        |--preview
 stikwell --line                       |--line1 --line2 --line3 --line4 --line5
 stikwell --ver                        |--version
 stikwell --port _                     |LPT1 LPT2 LPT3
@@ -43,6 +44,7 @@ stikwell --amount _                   |
 stikwell --line3 A                    |
 stikwell --print @SCRATCH@/ship       |@SCRATCH@/shipping.toml
 stikwell --list @SCRATCH@/sh          |@SCRATCH@/shipping.toml
+stikwell --preview @SCRATCH@/sh       |@SCRATCH@/shipping.toml
 stikwell --delimiter _                |, ; | tab
 stikwell --encoding CP12              |cp1252
 stikwell --records _                  |

@@ -13,6 +13,7 @@ struct PrinterDeviceState {
   pid_t Command = -1;                              // the command's process, or -1
   DosErrorColumn Column = DosErrorColumn::Device;  // how this target's errors are numbered
   bool Cups = false;                               // the job goes to a CUPS queue, not a descriptor
+  const char* Reason = nullptr;                    // why the open refused the target, or null
 };
 
 // The one printer device.

@@ -25,6 +25,7 @@
 #include "platform/console_host.h"
 #include "platform/key_queue.h"
 #include "platform/key_words.h"
+#include "platform/printer_device.h"
 #include "platform/text_console.h"
 
 namespace {
@@ -289,8 +290,7 @@ void CatchSignals() {
   for (int signal : StopSignals) CatchSignal(signal, OnStopSignal, SA_RESTART);
   CatchSignal(SIGCONT, OnContinue, SA_RESTART);
   CatchSignal(SIGWINCH, OnResize, SA_RESTART);
-  signal(SIGXFSZ, SIG_IGN);
-  signal(SIGPIPE, SIG_IGN);
+  IgnoreWriteSignals();
   sigset_t none = {};
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
