@@ -97,21 +97,6 @@ int FindHeaderField(const std::vector<std::string>& header, const std::string& n
   return -1;
 }
 
-// A header name as a message shows it: control characters (C0, DEL and C1) as '?', so that a
-// list cannot send escape sequences to the terminal.
-std::string ShowName(std::string_view name) {
-  std::string shown;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    const bool c1 = c == 0xC2 && i + 1 < name.size() &&
-                    static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(name[i + 1]) <= 0x9F;
-    if (c1) ++i;
-    shown += c < 0x20 || c == 0x7F || c1 ? '?' : name[i];
-  }
-  return shown;
-}
-
 }  // namespace
 
 bool ParseTemplate(const std::string (&lines)[MessageLineCount], ListTemplate& result,
@@ -139,7 +124,7 @@ bool ResolveTemplateNames(ListTemplate& result, const std::vector<std::string>& 
       std::string names;
       for (const std::string& name : header) {
         if (!names.empty()) names += ", ";
-        names += ShowName(TrimBlanks(name));
+        names += TrimBlanks(name);
       }
       error = "no field named '" + part.Text + "' in the header (" + names + ")";
       return false;
