@@ -113,8 +113,9 @@ SpoolRead ReadSpooledLabel(LabelSpool& spool, LabelText& label, std::string& err
       line.Length = 0;
       continue;
     }
+    const unsigned char length = *at;  // from the spool, not from the copy just written
     std::memcpy(&line, at, sizeof(MessageText));
-    at += 1 + line.Length;
+    at += 1 + length;
   }
   spool.Next = static_cast<size_t>(at - spool.Block.data());
   return SpoolRead::Label;

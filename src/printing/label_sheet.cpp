@@ -29,6 +29,10 @@ constexpr PositionText BlankPosition = RepeatedChar<PositionPitch>(' ', Position
 // The line of the test label: a whole line of X characters.
 constexpr MessageText TestLine = RepeatedChar<LabelLineWidth>('X', LabelLineWidth);
 
+// The positions of the print line being made; kept here rather than on the stack, where they
+// would be cleared again for every row.
+PositionText LinePositions[MaxLabelColumns];
+
 // Puts line n (1..5) of label into position, then blanks up to the position's width. The whole
 // line is copied, a copy of fixed size, and blanks then put over the characters not in use.
 void MakeLinePosition(const LabelText& label, int n, PositionText& position) {
@@ -76,7 +80,7 @@ void ClosePrinter(const char* place) { CheckPrinterResult(ClosePrinterDevice(), 
 // positions are all made before the first is handed over, so that a position is no longer being
 // written when the printer's buffer copies it.
 void PrintLabelRow(const LabelText* const labels[]) {
-  PositionText positions[MaxLabelColumns];
+  PositionText* const positions = LinePositions;
   for (int n = 1; n <= MessageLineCount; ++n) {
     for (int column = 0; column < LabelForm.ColumnCount; ++column) {
       if (column == 0 || labels[column] != labels[column - 1])
