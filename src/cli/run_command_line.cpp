@@ -52,7 +52,7 @@ int RunCommandLine(int argc, char** argv) {
   Outcome error = MakeStartForm(line, form, file);
   if (error.Failed()) return ReportOutcome(error);
   if (line.PreviewPath) return PreviewWithoutPrinting(*line.PreviewPath, form);
-  if (line.List.Path) return PrintListWithoutScreen(MakeListOptions(line.List), form);
+  if (line.List.Path) return PrintListWithoutScreen(MakeListOptions(line), form);
   if (line.Mode != RunMode::Form) return PrintWithoutScreen(line.Mode, form);
   if (line.FormPath) RunFormSavedTo(*line.FormPath, file, form);
   RunProgramFrom(form);

@@ -20,7 +20,8 @@ std::string UsageText() {
       "With no option, show the form on the terminal. FORM is a form file: the form\n"
       "starts from its values and saves every change to it; --print and --test only\n"
       "read it. With --list, each record of FILE is one label: text records\n"
-      "separated by blank lines, or CSV rows, of one to five lines.\n"
+      "separated by blank lines, or CSV rows, of one to five lines; a form line\n"
+      "with a field reference ({1}, {Name}) makes the lines a template instead.\n"
       "The field options set their value for this run, over FORM's.\n"
       "\n";
   for (int i = 0; i < OptionRowCount; ++i) {

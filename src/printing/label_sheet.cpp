@@ -29,16 +29,18 @@ constexpr PositionText BlankPosition = RepeatedChar<PositionPitch>(' ', Position
 // The line of the test label: a whole line of X characters.
 constexpr MessageText TestLine = RepeatedChar<LabelLineWidth>('X', LabelLineWidth);
 
-// A label position holding line n (1..5) of label, then blanks up to the position's width. The
-// whole line is copied, a copy of fixed size, and blanks then put over the characters not in use.
-PositionText MakeLinePosition(const LabelText& label, int n) {
+// The positions of the print line being made; kept here rather than on the stack, where they
+// would be cleared again for every row.
+PositionText LinePositions[MaxLabelColumns];
+
+// Puts line n (1..5) of label into position, then blanks up to the position's width. The whole
+// line is copied, a copy of fixed size, and blanks then put over the characters not in use.
+void MakeLinePosition(const LabelText& label, int n, PositionText& position) {
   const MessageText& line = label.Line[n - 1];
   static_assert(sizeof line.Chars == LabelLineWidth);
-  PositionText position;
   std::memcpy(position.Chars, line.Chars, LabelLineWidth);
   std::memset(position.Chars + line.Length, ' ', PositionPitch - line.Length);
   position.Length = PositionPitch;
-  return position;
 }
 
 // Ends the program with the report of a failed printer operation at place, if it failed.
@@ -74,17 +76,22 @@ void OpenPrinter(const char* place) {
 void ClosePrinter(const char* place) { CheckPrinterResult(ClosePrinterDevice(), place); }
 
 // Prints one row of labels: five print lines, each shifted right by StartColumn - 1 blank
-// positions and holding line n of the label of each of the ColumnCount positions.
+// positions and holding line n of the label of each of the ColumnCount positions. The line's
+// positions are all made before the first is handed over, so that a position is no longer being
+// written when the printer's buffer copies it.
 void PrintLabelRow(const LabelText* const labels[]) {
+  PositionText* const positions = LinePositions;
   for (int n = 1; n <= MessageLineCount; ++n) {
-    for (int column = 1; column < LabelForm.StartColumn; ++column)
-      SendText(BlankPosition, "PrintLabels");
-    PositionText position;
     for (int column = 0; column < LabelForm.ColumnCount; ++column) {
       if (column == 0 || labels[column] != labels[column - 1])
-        position = MakeLinePosition(*labels[column], n);
-      SendText(position, "PrintLabels");
+        MakeLinePosition(*labels[column], n, positions[column]);
+      else
+        positions[column] = positions[column - 1];
     }
+    for (int column = 1; column < LabelForm.StartColumn; ++column)
+      SendText(BlankPosition, "PrintLabels");
+    for (int column = 0; column < LabelForm.ColumnCount; ++column)
+      SendText(positions[column], "PrintLabels");
     SendLineEnd(n, "PrintLabels");
   }
 }
