@@ -10,6 +10,14 @@
 // it the job is called "Stikwell labels".
 void NamePrinterJob(const char* name);
 
+// Names what the next job's printer is sent when a Ctrl-C or a signal ends the program while the
+// job runs on a socket or a device (the bytes held back are dropped first); null sends nothing.
+void SetPrinterCancelText(const char* text);
+
+// Sends the open job's cancel text, once, without waiting; for the ending of the program by a
+// break or a signal. Async-signal-safe.
+void SendPrinterCancel();
+
 // Opens the device named name ("LPT1".."LPT3") for writing.
 int OpenPrinterDevice(const PortText& name);
 

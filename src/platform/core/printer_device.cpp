@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +24,9 @@
 #include "platform/core/dos_errors.h"
 #include "platform/core/printer_buffer.h"
 #include "platform/core/printer_ports.h"
+#include "platform/core/printer_reason.h"
 #include "platform/core/printer_test_seam.h"
+#include "platform/core/socket_target.h"
 
 extern char** environ;
 
@@ -37,6 +40,10 @@ struct PrinterDeviceState {
   DosErrorColumn Column = DosErrorColumn::Device;  // how this target's errors are numbered
   bool Reporting = false;                          // the fatal report has begun
   bool Cups = false;                               // the job goes to a CUPS queue, not a descriptor
+  bool Socket = false;                             // the descriptor is a network printer's socket
+  bool Cancellable = false;                        // a socket or device: a break sends CancelText
+  const char* Name = nullptr;                      // the target's value, for a kept reason
+  const char* CancelText = nullptr;                // what tells the printer to drop the job, or null
 };
 
 PrinterDeviceState Device;
@@ -99,6 +106,7 @@ bool IsOwnTerminal(int descriptor) {
 // errors instead of endless retries in the driver. The program's own terminal is refused.
 int OpenDeviceTarget(const PrinterTarget& target) {
   Device.Column = DosErrorColumn::Device;
+  Device.Cancellable = true;
   int descriptor = -1;
   // A driver may wait in open; the printer watch's timer interrupts it to look for a break.
   while ((descriptor = open(target.Text, O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
@@ -181,6 +189,19 @@ int OpenCupsTarget(const PrinterTarget& target) {
   return OpenCupsJob(target.Text, NextJobName);
 }
 
+// Connects to a network printer.
+int OpenSocketTarget(const PrinterTarget& target) {
+  Device.Column = DosErrorColumn::Device;
+  int descriptor = -1;
+  int error = ConnectSocketTarget(target.Text, descriptor);
+  if (error != 0) return error;
+  Device.Descriptor = descriptor;
+  Device.Socket = true;
+  Device.Cancellable = true;
+  Device.Name = target.Text;
+  return 0;
+}
+
 // How each kind of target is opened.
 struct TargetOpener {
   PrinterTargetKind Kind;
@@ -195,6 +216,7 @@ constexpr TargetOpener TargetOpeners[] = {
   { PrinterTargetKind::Fifo,      [](const PrinterTarget& t) { return OpenFifoTarget(t.Text); } },
   { PrinterTargetKind::Command,   [](const PrinterTarget& t) { return StartCommandTarget(t.Text); } },
   { PrinterTargetKind::Cups,      OpenCupsTarget },
+  { PrinterTargetKind::Socket,    OpenSocketTarget },
 };
 // clang-format on
 
@@ -234,7 +256,10 @@ int WriteToTarget(const unsigned char* bytes, int count) {
       HostCheckBreak();
       continue;
     }
-    if (written < 0) return DosErrorNumber(errno, Device.Column);
+    if (written < 0) {
+      if (Device.Socket) KeepPrinterReason(Device.Name, std::strerror(errno));
+      return DosErrorNumber(errno, Device.Column);
+    }
     if (written == 0) return DosErrorNumber(EIO, Device.Column);
     bytes += written;
     count -= static_cast<int>(written);
@@ -250,7 +275,13 @@ void ForgetDevice() {
   Device.Descriptor = -1;
   Device.Command = -1;
   Device.Cups = false;
+  Device.Socket = false;
+  Device.Cancellable = false;
+  Device.Name = nullptr;
 }
+
+// The text that cancels the job on a break, for the next open; null for none.
+const char* NextCancelText = nullptr;
 
 }  // namespace
 
@@ -263,8 +294,10 @@ int OpenPrinterDevice(const PortText& name) {
   HostBeginPrinting();
   ResetPrinterBuffer();
   Device.Open = true;
+  Device.CancelText = NextCancelText;
   int error = OpenTarget(port);
   NextJobName = LabelsJobName;
+  NextCancelText = nullptr;
   if (error != 0) Device.Descriptor = -1;
   return error;
 }
@@ -310,6 +343,24 @@ void ReportRuntimeError(int number, const char* place) {
 }
 
 void NamePrinterJob(const char* name) { NextJobName = name; }
+
+void SetPrinterCancelText(const char* text) { NextCancelText = text; }
+
+void SendPrinterCancel() {
+  if (!Device.Open || !Device.Cancellable || Device.Descriptor < 0 || Device.CancelText == nullptr)
+    return;
+  const size_t length = std::strlen(Device.CancelText);
+  ssize_t sent = 0;
+  if (Device.Socket) {
+    sent = send(Device.Descriptor, Device.CancelText, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+  } else {
+    int flags = fcntl(Device.Descriptor, F_GETFL);
+    if (flags >= 0) fcntl(Device.Descriptor, F_SETFL, flags | O_NONBLOCK);
+    sent = write(Device.Descriptor, Device.CancelText, length);
+  }
+  (void)sent;
+  Device.CancelText = nullptr;
+}
 
 void DiscardPrinterDevice() {
   if (Device.Cups) DiscardCupsJob();

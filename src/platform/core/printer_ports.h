@@ -15,7 +15,17 @@ enum class PrinterTargetKind {
   Fifo,     // a named pipe
   Command,  // a shell command that reads the printer stream on its standard input
   Cups,     // a CUPS queue or an IPP printer: "cups:QUEUE", "cups:", "ipp://...", "ipps://..."
+  Socket,   // a network printer taking raw TCP: "socket://HOST[:PORT]"
 };
+
+// How a port's printer is asked for its status beyond what its target kind tells.
+enum class PortStatusQuery {
+  Target,  // by the target alone
+  Zpl,     // a ZPL printer: ~HS on a socket or a device that can be read
+};
+
+// Longest target a printers file gives a port.
+inline constexpr int ConfiguredTargetSize = 4096;
 
 // Which kernel driver owns a character device; only the printer drivers answer LPGETSTATUS.
 enum class PrinterDriver {
@@ -32,8 +42,16 @@ struct PrinterTarget {
   const char* Text;      // the path, the command without its leading '|', the CUPS name; or null
 };
 
-// The target of port (1..3): STIKWELL_LPTn when set and not empty, else /dev/lp(n-1) when that
-// device node exists, else none. A path that held a device node or a FIFO when last looked at and
+// Gives port (1..3) the target that a printers file names for it (an empty target takes it away)
+// and how its printer is asked for its status. False when the target is too long.
+bool ConfigurePrinterPort(int port, const char* target, PortStatusQuery query);
+
+// True when port (1..3) takes its target from STIKWELL_LPTn: a plain-text printer whatever a
+// printers file says.
+bool PortSetByEnvironment(int port);
+
+// The target of port (1..3): STIKWELL_LPTn when set and not empty, else the printers file's
+// target, else /dev/lp(n-1) when that device node exists, else none. A path that held a device node or a FIFO when last looked at and
 // is gone now, or a missing path under /dev/, is a device that is not there, not a file to create.
 PrinterTarget FindPrinterTarget(int port);
 

@@ -23,6 +23,7 @@
 #include "platform/console_host.h"
 #include "platform/key_queue.h"
 #include "platform/key_words.h"
+#include "platform/printer_device.h"
 #include "platform/text_console.h"
 
 namespace {
@@ -461,6 +462,7 @@ bool PollTerminalInput() {
 }
 
 void EndOnSignal(int signal) {
+  SendPrinterCancel();
   GiveTerminalBack();
   _exit(128 + signal);
 }
