@@ -40,45 +40,6 @@ int LineOf(const toml::source_region& source) {
   return source.begin.line > 0 ? static_cast<int>(source.begin.line) : 1;
 }
 
-// The whole content of the regular file at path, or why it cannot be read (errno text). A missing
-// file sets missing.
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& reason,
-                                         bool& missing) {
-  missing = false;
-  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (descriptor < 0) {
-    missing = errno == ENOENT;
-    reason = std::strerror(errno);
-    return std::nullopt;
-  }
-  struct stat info {};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    close(descriptor);
-    return std::nullopt;
-  }
-  std::string text;
-  char chunk[4096];
-  for (;;) {
-    ssize_t count = read(descriptor, chunk, sizeof chunk);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      reason = std::strerror(errno);
-      close(descriptor);
-      return std::nullopt;
-    }
-    if (count == 0) break;
-    text.append(chunk, static_cast<size_t>(count));
-    if (static_cast<off_t>(text.size()) > LargestFormFile) {
-      reason = "too large for a form file";
-      close(descriptor);
-      return std::nullopt;
-    }
-  }
-  close(descriptor);
-  return text;
-}
-
 // Reads the lines array into form.
 void ReadLines(const toml::node& node, int keyLine, LabelFormRecord& form,
                std::vector<FormFault>& faults) {
@@ -248,6 +209,43 @@ bool WriteAllText(int descriptor, const std::string& text) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& reason,
+                                         bool& missing) {
+  missing = false;
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) {
+    missing = errno == ENOENT;
+    reason = std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    close(descriptor);
+    return std::nullopt;
+  }
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    ssize_t count = read(descriptor, chunk, sizeof chunk);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      reason = std::strerror(errno);
+      close(descriptor);
+      return std::nullopt;
+    }
+    if (count == 0) break;
+    text.append(chunk, static_cast<size_t>(count));
+    if (static_cast<off_t>(text.size()) > LargestFormFile) {
+      reason = "too large for a settings file";
+      close(descriptor);
+      return std::nullopt;
+    }
+  }
+  close(descriptor);
+  return text;
+}
 
 FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
   FormFileRead outcome;

@@ -2,6 +2,7 @@
 // Form files: a form kept as a small TOML document, read with toml++ and written back by this
 // program in one fixed layout, atomically.
 
+#include <optional>
 #include <string>
 
 #include "app/label_form.h"
@@ -15,6 +16,11 @@ struct FormFileRead {
   FormFileState State = FormFileState::Read;
   CliError Error;
 };
+
+// The whole content of the regular file at path (at most 64 KiB), or why it cannot be read (the
+// errno text). A missing file sets missing.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& reason,
+                                         bool& missing);
 
 // Reads the form file at path over form, whose other fields keep their values; a file that does
 // not exist is Missing and leaves form alone. Errors name path, the line and the key.

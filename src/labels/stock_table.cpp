@@ -56,8 +56,8 @@ constexpr int MadeRollAcross = 9;
 // Reads a positive decimal number that fills text whole.
 bool ReadSide(std::string_view text, double& value) {
   if (text.empty() || text.front() == '+' || text.front() == '-') return false;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::fixed);
+  auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   return error == std::errc() && end == text.data() + text.size() && value > 0;
 }
 

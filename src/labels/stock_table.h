@@ -16,11 +16,11 @@ enum class StockKind {
 struct SheetGrid {
   double PageWidthMm = 0;
   double PageHeightMm = 0;
-  double TopMm = 0;           // page top edge to the first row's top edge
-  double LeftMm = 0;          // page left edge to the first column's left edge
-  double PitchAcrossMm = 0;   // left edge to left edge of labels side by side
-  double PitchDownMm = 0;     // top edge to top edge of labels one above the other
-  int Rows = 0;               // label rows on a page
+  double TopMm = 0;          // page top edge to the first row's top edge
+  double LeftMm = 0;         // page left edge to the first column's left edge
+  double PitchAcrossMm = 0;  // left edge to left edge of labels side by side
+  double PitchDownMm = 0;    // top edge to top edge of labels one above the other
+  int Rows = 0;              // label rows on a page
 };
 
 // Longest stock name, "WxHmm" sizes included, with its terminating NUL.
@@ -32,8 +32,8 @@ struct Stock {
   StockKind Kind = StockKind::Roll;
   double LabelWidthMm = 0;
   double LabelHeightMm = 0;
-  int Across = 1;            // most labels side by side
-  SheetGrid Sheet;           // for Sheet only
+  int Across = 1;   // most labels side by side
+  SheetGrid Sheet;  // for Sheet only
 };
 
 // The position and size of one label on a page, in millimetres from the page's top-left corner.

@@ -43,7 +43,7 @@ struct PrinterDeviceState {
   bool Socket = false;                             // the descriptor is a network printer's socket
   bool Cancellable = false;                        // a socket or device: a break sends CancelText
   const char* Name = nullptr;                      // the target's value, for a kept reason
-  const char* CancelText = nullptr;                // what tells the printer to drop the job, or null
+  const char* CancelText = nullptr;  // what tells the printer to drop the job, or null
 };
 
 PrinterDeviceState Device;

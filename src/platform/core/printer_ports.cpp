@@ -211,15 +211,16 @@ uint8_t ReadPortStatus(int port) {
   PrinterTarget target = FindPrinterTarget(port);
   if (target.Kind == PrinterTargetKind::None) return 0;
   if (target.Kind == PrinterTargetKind::Cups) return ReadCupsStatus(target.Text);
-  const bool zpl = !PortSetByEnvironment(port) &&
-                   ConfiguredPorts[port - 1].Query == PortStatusQuery::Zpl;
+  const bool zpl =
+      !PortSetByEnvironment(port) && ConfiguredPorts[port - 1].Query == PortStatusQuery::Zpl;
   if (target.Kind == PrinterTargetKind::Socket) return ReadSocketStatus(target.Text, zpl);
   if (target.Kind != PrinterTargetKind::Device) return ReadyStatus;
   uint8_t status = ReadyStatus;
   int raw = 0;
   if (target.Driver != PrinterDriver::Other) {
     if (!QueryPrinterStatus(target.Text, raw)) return PrinterIoError;
-    status = target.Driver == PrinterDriver::Parallel ? ParallelStatusByte(raw) : UsbStatusByte(raw);
+    status =
+        target.Driver == PrinterDriver::Parallel ? ParallelStatusByte(raw) : UsbStatusByte(raw);
   }
   if (zpl && status == ReadyStatus) status = AskDeviceZplStatus(target.Text);
   return status;

@@ -51,8 +51,9 @@ bool ConfigurePrinterPort(int port, const char* target, PortStatusQuery query);
 bool PortSetByEnvironment(int port);
 
 // The target of port (1..3): STIKWELL_LPTn when set and not empty, else the printers file's
-// target, else /dev/lp(n-1) when that device node exists, else none. A path that held a device node or a FIFO when last looked at and
-// is gone now, or a missing path under /dev/, is a device that is not there, not a file to create.
+// target, else /dev/lp(n-1) when that device node exists, else none. A path that held a device node
+// or a FIFO when last looked at and is gone now, or a missing path under /dev/, is a device that is
+// not there, not a file to create.
 PrinterTarget FindPrinterTarget(int port);
 
 // The BIOS status byte of port (1..3): 00h without a target, from LPGETSTATUS on a printer device

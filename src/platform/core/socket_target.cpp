@@ -103,8 +103,7 @@ int AwaitConnect(int descriptor, long long deadline) {
 
 // Connects to one address until deadline; the blocking socket, or -1 with error set.
 int ConnectAddress(const addrinfo& address, long long deadline, int& error) {
-  int descriptor =
-      socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int descriptor = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (descriptor < 0) {
     error = errno;
     return -1;

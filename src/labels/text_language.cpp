@@ -1,0 +1,90 @@
+// The text language: the label rows as plain text for continuous stock, positions 36 characters
+// apart, each line padded to 34 and ended by CR LF, the fifth by LF CR LF, which adds the empty
+// line between label rows. Nothing else is sent.
+
+#include <cstring>
+
+#include "labels/label_language.h"
+
+namespace {
+
+// A label line is 34 characters; a label position adds two gap blanks.
+constexpr int LabelWidth = 34;
+constexpr int LabelGap = 2;
+constexpr int PositionWidth = LabelWidth + LabelGap;
+
+// One label position of a print line: the label's characters and the gap blanks after them.
+using PositionText = CountedString<PositionWidth>;
+
+// Line ends: CR LF after lines 1 to 4 of a label row; LF CR LF after line 5.
+constexpr unsigned char LineEnd[] = {'\r', '\n'};
+constexpr unsigned char RowEnd[] = {'\n', '\r', '\n'};
+
+// A text of count copies of character.
+template <int N>
+constexpr CountedString<N> RepeatedChar(unsigned char character, int count) {
+  CountedString<N> text;
+  for (int i = 0; i < count; ++i) text.Chars[i] = character;
+  text.Length = static_cast<uint8_t>(count);
+  return text;
+}
+
+// What is printed in each blank position, gap included: 36 blanks.
+constexpr PositionText BlankPosition = RepeatedChar<PositionWidth>(' ', PositionWidth);
+
+// A label position holding line n (1..5) of label, then blanks up to the position's width (the
+// test label's position stops at the label's width). All 34 characters are copied, a copy of
+// fixed size, and blanks then put over those not in use.
+PositionText MakeLinePosition(const LabelText& label, int n, int width) {
+  const MessageText& line = label.Line[n - 1];
+  static_assert(sizeof line.Chars == LabelWidth);
+  PositionText position;
+  std::memcpy(position.Chars, line.Chars, LabelWidth);
+  std::memset(position.Chars + line.Length, ' ', PositionWidth - line.Length);
+  position.Length = static_cast<uint8_t>(width);
+  return position;
+}
+
+template <int N>
+void SendText(const LabelJob& job, const CountedString<N>& text) {
+  job.Sink.Send(job.Sink.Context, text.Chars, text.Length);
+}
+
+// Ends print line n (1..5) of a label row.
+void SendLineEnd(const LabelJob& job, int n) {
+  if (n < MessageLineCount) {
+    job.Sink.Send(job.Sink.Context, LineEnd, sizeof LineEnd);
+  } else {
+    job.Sink.Send(job.Sink.Context, RowEnd, sizeof RowEnd);
+  }
+}
+
+void BeginTextJob(const LabelJob&) {}
+
+// Five print lines, each holding line n of the label of every position.
+void PutTextRow(const LabelJob& job, const LabelRow& row) {
+  const int width = row.Test ? LabelWidth : PositionWidth;
+  for (int n = 1; n <= MessageLineCount; ++n) {
+    PositionText position;
+    for (int column = 0; column < row.Positions; ++column) {
+      const LabelText* label = row.Labels[column];
+      if (label == nullptr) {
+        SendText(job, BlankPosition);
+        continue;
+      }
+      if (column == 0 || label != row.Labels[column - 1])
+        position = MakeLinePosition(*label, n, width);
+      SendText(job, position);
+    }
+    SendLineEnd(job, n);
+  }
+}
+
+void EndTextJob(const LabelJob&) {}
+
+bool TextTakesStock(StockKind kind) { return kind == StockKind::Continuous; }
+
+}  // namespace
+
+extern const LabelLanguage TextLanguageRow = {"text",     BeginTextJob, PutTextRow,
+                                              EndTextJob, nullptr,      TextTakesStock};
