@@ -38,8 +38,9 @@ constexpr ZplFont ZplFonts[] = {
   { 'D',   18,     10,    2 },
   { 'F',   26,     13,    3 },
   { 'G',   60,     40,    8 },
+  { 'A',   9,      5,     1 },
 };
-constexpr ZplFont SmallFont = { 'A', 9, 5, 1 };
+constexpr ZplFont SmallFont = ZplFonts[3];
 // clang-format on
 
 // Largest magnification a font is printed at.
@@ -92,13 +93,17 @@ void ChooseFont(ZplLayout& layout) {
   ZplFont font = SmallFont;
   int magnification = 1;
   int best = 0;
-  for (const ZplFont& candidate : ZplFonts) {
-    for (int times = 1; times <= MostMagnification; ++times) {
-      const int width = (candidate.Width + candidate.Gap) * times;
-      if (width > widest || candidate.Height * times > tallest || width <= best) continue;
-      best = width;
-      font = candidate;
-      magnification = times;
+  // The small font only when none of the others fits.
+  for (int pass = 0; pass < 2 && best == 0; ++pass) {
+    for (const ZplFont& candidate : ZplFonts) {
+      if ((pass == 0) != (candidate.Name != SmallFont.Name)) continue;
+      for (int times = 1; times <= MostMagnification; ++times) {
+        const int width = (candidate.Width + candidate.Gap) * times;
+        if (width > widest || candidate.Height * times > tallest || width <= best) continue;
+        best = width;
+        font = candidate;
+        magnification = times;
+      }
     }
   }
   layout.Font = font.Name;
