@@ -28,6 +28,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/completion/stikwell
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${STIKWELL_PACKAGING_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/stikwell)
+# The example printers file.
+install(FILES ${CMAKE_SOURCE_DIR}/doc/examples/printers.toml
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # Debian package: `cpack -G DEB` in the build folder.
 set(CPACK_PACKAGE_NAME stikwell)

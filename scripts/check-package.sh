@@ -34,7 +34,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 dpkg -x "$package" "$scratch"
 for file in usr/bin/stikwell usr/share/man/man1/stikwell.1.gz usr/share/doc/stikwell/copyright \
-  usr/share/doc/stikwell/changelog.gz usr/share/bash-completion/completions/stikwell; do
+  usr/share/doc/stikwell/changelog.gz usr/share/doc/stikwell/examples/printers.toml \
+  usr/share/bash-completion/completions/stikwell; do
   if [ ! -f "$scratch/$file" ]; then
     echo "the package lacks $file"
     exit 1
