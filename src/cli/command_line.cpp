@@ -129,6 +129,8 @@ const OptionRow OptionRows[] = {
     StoreCopies },
   { "charset",  0,   "NAME",  "with --list: ascii (default) or cp437 for non-ASCII",
     StoreCharset },
+  { "printers", 0,   "FILE",  "the printers file (see Printers below)",
+    [](CommandLine& l, const char* v) { l.PrintersPath = v; return std::string(); } },
   { "help",     'h', nullptr, "show this help and exit",
     [](CommandLine& l, const char*) { l.Help = true; return std::string(); } },
   { "version",  'V', nullptr, "show the version and exit",
@@ -324,13 +326,15 @@ std::string UsageText() {
   text +=
       "\n"
       "Exit status: 0 done; 1 no terminal or it is too small; 2..162 a failed printer\n"
-      "operation (its DOS error number); 64 usage error; 65 invalid form file or list;\n"
-      "66 form file or list cannot be read; 69 no printer installed; 75 printer not\n"
-      "ready or out of paper; 128+n ended by signal n; 255 Ctrl-C while printing in\n"
-      "the form.\n"
+      "operation (its DOS error number); 64 usage error; 65 invalid form file,\n"
+      "printers file or list; 66 one of them cannot be read; 69 no printer installed;\n"
+      "75 printer not ready or out of paper; 128+n ended by signal n; 255 Ctrl-C while\n"
+      "printing in the form.\n"
       "\n"
-      "Printers: LPTn prints to $STIKWELL_LPTn (a file, a device, or '|command'), else\n"
-      "to /dev/lp(n-1). Full documentation: man stikwell\n";
+      "Printers: LPTn prints plain text to $STIKWELL_LPTn (a file, a device,\n"
+      "'|command', socket://HOST[:PORT] or a CUPS queue), else as the printers file\n"
+      "(--printers, ~/.config/stikwell/printers.toml, /etc/stikwell/printers.toml)\n"
+      "says, else to /dev/lp(n-1). Full documentation: man stikwell\n";
   return text;
 }
 

@@ -10,6 +10,7 @@
 #include "cli/form_file.h"
 #include "cli/form_session.h"
 #include "cli/print_run.h"
+#include "cli/printers_file.h"
 
 namespace {
 
@@ -35,12 +36,18 @@ CliError MakeStartForm(const CommandLine& line, LabelFormRecord& form) {
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
-  if (argc <= 1) RunProgram();
+  if (argc <= 1) {
+    CliError printers = LoadPrinters(std::nullopt);
+    if (printers.Status != 0) return ReportError(printers);
+    RunProgram();
+  }
   ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   if (parsed.Error.Status != 0) return ReportError(parsed.Error);
   const CommandLine& line = parsed.Line;
   if (line.Help) return WriteOutput(UsageText());
   if (line.Version) return WriteOutput(VersionText());
+  CliError printers = LoadPrinters(line.PrintersPath);
+  if (printers.Status != 0) return ReportError(printers);
   LabelFormRecord form = {};
   CliError error = MakeStartForm(line, form);
   if (error.Status != 0) return ReportError(error);

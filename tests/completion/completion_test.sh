@@ -26,7 +26,8 @@ while IFS='|' read -r line expected; do
 done <<'ROWS'
 # command line                        | offered
 stikwell --po                         |--port
-stikwell --pr                         |--print
+stikwell --pr                         |--print --printers
+stikwell --printers @SCRATCH@/sh      |@SCRATCH@/shipping.toml
 stikwell --line                       |--line1 --line2 --line3 --line4 --line5
 stikwell --ver                        |--version
 stikwell --port _                     |LPT1 LPT2 LPT3
