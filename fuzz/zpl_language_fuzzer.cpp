@@ -29,6 +29,7 @@ bool ExpectedText(const MessageText& line, std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;  // a row has at least one position
   PortLanguageSettings settings;
   ChooseStock("50x25mm", settings.Paper);
   std::string stream;
