@@ -370,3 +370,8 @@ CliError LoadPrinters(const std::optional<std::string>& given) {
   }
   return {};
 }
+
+ListCharset PortListCharset(int port) {
+  if (&PortLanguage(port) != &TextLanguage()) return ListCharset::Cp437;
+  return PortSettings(port).Cp437 ? ListCharset::Cp437 : ListCharset::Ascii;
+}

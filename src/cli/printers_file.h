@@ -9,6 +9,7 @@
 
 #include "cli/cli_errors.h"
 #include "labels/label_language.h"
+#include "lists/label_list.h"
 
 // One port's table of the printers file.
 struct PrinterPortEntry {
@@ -35,3 +36,8 @@ std::optional<std::string> FindPrintersFile(const std::optional<std::string>& gi
 // Reads the printers file that FindPrintersFile picks and configures the ports it names, except
 // those that STIKWELL_LPTn sets; the error when it cannot be read or holds something invalid.
 CliError LoadPrinters(const std::optional<std::string>& given);
+
+// What a list's characters outside ASCII become on port (1..3) when --charset does not say: as
+// the text port's charset says, and on a zpl or pdf port, which print accents themselves, their
+// code page 437 bytes (which the language writes out as the characters).
+ListCharset PortListCharset(int port);

@@ -51,7 +51,11 @@ int RunCommandLine(int argc, char** argv) {
   LabelFormRecord form = {};
   CliError error = MakeStartForm(line, form);
   if (error.Status != 0) return ReportError(error);
-  if (line.List.Path) return PrintListWithoutScreen(MakeListOptions(line.List), form);
+  if (line.List.Path) {
+    ListOptions list = MakeListOptions(line.List);
+    if (!line.List.Charset) list.Charset = PortListCharset(form.PrinterIndex + 1);
+    return PrintListWithoutScreen(list, form);
+  }
   if (line.Mode != RunMode::Form) return PrintWithoutScreen(line.Mode, form);
   if (line.FormPath) RunFormSavedTo(*line.FormPath, form);
   RunProgramFrom(form);

@@ -131,6 +131,21 @@ TEST_F(PrintersRunTest, AListPrintsItsAccentsOnAZplPortAsUtf8) {
   EXPECT_EQ(reading.Formats[1].Fields[0].Text, "Jo ^ Bloggs");
 }
 
+TEST_F(PrintersRunTest, ATextPortsCharsetIsTheDefaultOfItsLists) {
+  const std::string list = Folder + "/list.txt";
+  WriteTextFile(list, "Caf\xC3\xA9\n");
+  const std::string port = "[LPT1]\ntarget = \"" + Output + "\"\n";
+  RunResult result = RunWithPrinters(port, {"--print", "--list", list});
+  EXPECT_EQ(result.ExitCode, 65);
+  result = RunWithPrinters(port + "charset = \"cp437\"\n", {"--print", "--list", list});
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  EXPECT_EQ(ReadFile(Output).substr(0, 5), "Caf\x82 ");
+  unlink(Output.c_str());
+  result = RunWithPrinters(port + "charset = \"cp437\"\n",
+                           {"--print", "--list", list, "--charset", "ascii"});
+  EXPECT_EQ(result.ExitCode, 65);
+}
+
 TEST_F(PrintersRunTest, AZplPrintersStateAnswersThePrinterCheck) {
   struct Case {
     std::string Answer;
