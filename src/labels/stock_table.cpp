@@ -29,16 +29,16 @@ constexpr double In(double inches) { return inches * MmPerInch; }
 // across (36 characters at 10 cpi).
 // clang-format off
 constexpr Stock StockTable[] = {
-  // name              kind                   width       height       across  sheet: page width, height, top, left, pitch across, pitch down, rows
-  { "continuous",      StockKind::Continuous, In(3.5),    In(15.0/16), 9,      { 0, 0, 0, 0, In(3.6), In(1.0), 0 } },
-  { "dymo-30252",      StockKind::Roll,       89.0,       28.0,        1,      {} },
-  { "dymo-99010",      StockKind::Roll,       89.0,       28.0,        1,      {} },
-  { "brother-dk11201", StockKind::Roll,       90.0,       29.0,        1,      {} },
-  { "brother-dk11209", StockKind::Roll,       62.0,       29.0,        1,      {} },
-  { "zebra-4x1",       StockKind::Roll,       In(4.0),    In(1.0),     1,      {} },
-  { "avery-5160",      StockKind::Sheet,      In(2.625),  In(1.0),     3,      { LetterWidthMm, LetterHeightMm, In(0.5), In(0.1875), In(2.75), In(1.0), 10 } },
-  { "avery-l7160",     StockKind::Sheet,      63.5,       38.1,        3,      { A4WidthMm, A4HeightMm, 15.15, 7.21, 66.04, 38.1, 7 } },
-  { "avery-l7163",     StockKind::Sheet,      99.1,       38.1,        2,      { A4WidthMm, A4HeightMm, 15.15, 4.65, 101.6, 38.1, 7 } },
+  // name              kind                   across  width       height       sheet: page width, height, top, left, pitch across, pitch down, rows
+  { "continuous",      StockKind::Continuous, 9,      In(3.5),    In(15.0/16), { 0, 0, 0, 0, In(3.6), In(1.0), 0 } },
+  { "dymo-30252",      StockKind::Roll,       1,      89.0,       28.0,        {} },
+  { "dymo-99010",      StockKind::Roll,       1,      89.0,       28.0,        {} },
+  { "brother-dk11201", StockKind::Roll,       1,      90.0,       29.0,        {} },
+  { "brother-dk11209", StockKind::Roll,       1,      62.0,       29.0,        {} },
+  { "zebra-4x1",       StockKind::Roll,       1,      In(4.0),    In(1.0),     {} },
+  { "avery-5160",      StockKind::Sheet,      3,      In(2.625),  In(1.0),     { LetterWidthMm, LetterHeightMm, In(0.5), In(0.1875), In(2.75), In(1.0), 10 } },
+  { "avery-l7160",     StockKind::Sheet,      3,      63.5,       38.1,        { A4WidthMm, A4HeightMm, 15.15, 7.21, 66.04, 38.1, 7 } },
+  { "avery-l7163",     StockKind::Sheet,      2,      99.1,       38.1,        { A4WidthMm, A4HeightMm, 15.15, 4.65, 101.6, 38.1, 7 } },
 };
 // clang-format on
 
@@ -91,7 +91,7 @@ bool ChooseStock(std::string_view name, Stock& stock) {
     width *= unit.MmPerUnit;
     height *= unit.MmPerUnit;
     if (width > LargestSideMm || height > LargestSideMm) return false;
-    stock = {{}, StockKind::Roll, width, height, MadeRollAcross, {}};
+    stock = {{}, StockKind::Roll, MadeRollAcross, width, height, {}};
     std::memcpy(stock.Name, name.data(), name.size());
     return true;
   }

@@ -26,13 +26,13 @@ struct SheetGrid {
 // Longest stock name, "WxHmm" sizes included, with its terminating NUL.
 inline constexpr int StockNameSize = 32;
 
-// One stock: its name, its kind, one label's size and how many labels lie across.
+// One stock: its name, its kind, how many labels lie across and one label's size.
 struct Stock {
   char Name[StockNameSize] = {};
   StockKind Kind = StockKind::Roll;
+  int Across = 1;  // most labels side by side
   double LabelWidthMm = 0;
   double LabelHeightMm = 0;
-  int Across = 1;   // most labels side by side
   SheetGrid Sheet;  // for Sheet only
 };
 
