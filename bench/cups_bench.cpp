@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "platform/bios.h"
 #include "printing/label_printing.h"
 #include "support/cups_server.h"

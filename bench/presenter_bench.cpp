@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/label_form.h"
 #include "app/program.h"
+#include "form/label_form.h"
 #include "platform/codec/glyphs.h"
 #include "platform/codec/presenter.h"
 #include "platform/codec/terminfo.h"

@@ -66,14 +66,15 @@ int main() {
   const int amounts[2] = {1, 99999};
   for (int i = 0; i < 2; ++i) {
     std::filesystem::remove(sheet);
-    TimeRun(printers, {"--print", "-P", "LPT3", "-c9", "--line1", "Customer 1", "--line2",
-                       "1 High Street", "--line3", "Cambridge CB2 1TN", "-n",
-                       std::to_string(amounts[i])});
+    TimeRun(printers,
+            {"--print", "-P", "LPT3", "-c9", "--line1", "Customer 1", "--line2", "1 High Street",
+             "--line3", "Cambridge CB2 1TN", "-n", std::to_string(amounts[i])});
     bytes[i] = FileSize(sheet);
   }
-  std::printf("Form's sheet of 9 across in ZPL: 1 row %lld bytes, 99999 rows %lld bytes "
-              "(%.2fx; goal 1.00x: one format whatever the amount)\n",
-              bytes[0], bytes[1], static_cast<double>(bytes[1]) / static_cast<double>(bytes[0]));
+  std::printf(
+      "Form's sheet of 9 across in ZPL: 1 row %lld bytes, 99999 rows %lld bytes "
+      "(%.2fx; goal 1.00x: one format whatever the amount)\n",
+      bytes[0], bytes[1], static_cast<double>(bytes[1]) / static_cast<double>(bytes[0]));
 
   double text = 1e9;
   double zpl = 1e9;
@@ -81,9 +82,10 @@ int main() {
     text = std::min(text, TimeRun(printers, {"--print", "-P", "LPT1", "-c3", "--list", list}));
     zpl = std::min(zpl, TimeRun(printers, {"--print", "-P", "LPT2", "-c3", "--list", list}));
   }
-  std::printf("List of %d records, 3 across, to /dev/null: text %.0f ms, ZPL %.0f ms "
-              "(%.2fx; goal <= 1.5x)\n",
-              Records, text * 1e3, zpl * 1e3, zpl / text);
+  std::printf(
+      "List of %d records, 3 across, to /dev/null: text %.0f ms, ZPL %.0f ms "
+      "(%.2fx; goal <= 1.5x)\n",
+      Records, text * 1e3, zpl * 1e3, zpl / text);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "platform/codec/terminfo.h"
 #include "platform/key_queue.h"
 #include "platform/key_words.h"
+#include "support/scripted_host.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   LoadTerminal(data[0] & 3);
   StartKeyDecoder((data[0] & 4) == 0);
-  ClearKeyQueue();
+  EmptyKeyQueue();
   size_t at = 1;
   FedBytes fed;
   long silences = 0;

@@ -1,5 +1,5 @@
-# Sourced by ./run and ./test: installs the Debian packages given as arguments that are missing,
-# with apt-get, through sudo when not root.
+# Sourced by ./run, ./test and scripts/install.sh: installs the Debian packages given as arguments
+# that are missing, with apt-get, through sudo when not root.
 install_missing_packages() {
   missing=""
   for package in "$@"; do
@@ -23,10 +23,11 @@ install_missing_packages() {
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev ncurses-base libtomlplusplus-dev \
 libcsv-dev libcups2-dev"
 
-# What building the Debian package and installing it need on top of the build.
-PACKAGE_PACKAGES="dpkg-dev file"
+# What building the Debian package (dpkg-buildpackage, without its tests) needs on top of the
+# build.
+PACKAGE_PACKAGES="dpkg-dev debhelper build-essential"
 
-# What the tests, benchmarks, fuzzers, manual page and package need on top.
+# What the tests, benchmarks, fuzzers, manual page and the package check need on top of both.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev \
-ncurses-term groff-base dpkg-dev file clang-tidy clang-format lintian bash \
+ncurses-term groff-base file clang-tidy clang-format lintian bash git \
 cups-daemon cups-client"

@@ -2,13 +2,13 @@
 
 #include "app/program.h"
 
-#include "app/label_form.h"
+#include "app/print_actions.h"
 #include "entry/message_entry.h"
 #include "entry/number_entry.h"
 #include "entry/printer_entry.h"
+#include "form/label_form.h"
 #include "platform/program_exit.h"
 #include "platform/text_console.h"
-#include "printing/label_printing.h"
 #include "screen/form_screen.h"
 #include "version.h"
 
@@ -27,29 +27,32 @@ struct MenuKey {
 // clang-format off
 constexpr MenuKey MenuKeys[] = {
   // key   action
-  { '1', [] { EditMessageLine(1); } },
-  { '2', [] { EditMessageLine(2); } },
-  { '3', [] { EditMessageLine(3); } },
-  { '4', [] { EditMessageLine(4); } },
-  { '5', [] { EditMessageLine(5); } },
+  { '1', [] { EditMessageLine(1, NoteFormChange); } },
+  { '2', [] { EditMessageLine(2, NoteFormChange); } },
+  { '3', [] { EditMessageLine(3, NoteFormChange); } },
+  { '4', [] { EditMessageLine(4, NoteFormChange); } },
+  { '5', [] { EditMessageLine(5, NoteFormChange); } },
   { '6', [] { EnterNumberField(NumberField::ColumnCount); } },
   { '7', [] { EnterNumberField(NumberField::StartColumn); } },
   { '8', [] { EnterNumberField(NumberField::RowCount); } },
   { '9', EnterPrinterName },
-  { 'T', PrintTestLabel },
-  { 't', PrintTestLabel },
-  { 'P', PrintLabels },
-  { 'p', PrintLabels },
+  { 'T', RunTestLabelAction },
+  { 't', RunTestLabelAction },
+  { 'P', RunLabelsAction },
+  { 'p', RunLabelsAction },
   { 'Q', SayGoodbye },
   { 'q', SayGoodbye },
 };
 // clang-format on
 
-// Called after an action that changed the form's values; null when nothing is to be told.
-void (*FormChangeHook)() = nullptr;
+// The menu loop's own state.
+struct MenuLoopState {
+  bool QuitRequested = false;          // set by the farewell; ends the menu loop
+  void (*FormChangeHook)() = nullptr;  // told after an action that changed the form's values
+  LabelFormRecord NotedValues = {};    // the form's values when the hook was last told of them
+};
 
-// The form's values when the hook was last told of them, or at the start.
-LabelFormRecord NotedValues = {};
+MenuLoopState MenuLoop;
 
 // Runs the start-up up to the menu loop with the form's values from start, or the defaults.
 [[noreturn]] void RunProgramWith(const LabelFormRecord* start) {
@@ -57,10 +60,7 @@ LabelFormRecord NotedValues = {};
   CheckScreenSize();
   DrawScreen();
   SetFormDefaults();
-  if (start != nullptr) {
-    LabelForm = *start;
-    LabelForm.QuitRequested = false;
-  }
+  if (start != nullptr) LabelForm = *start;
   ShowForm();
   RunMenuLoop();
   EndProgram(0);
@@ -84,29 +84,29 @@ void CheckScreenSize() {
   }
 }
 
-void RunMenuAction(unsigned char key) {
+bool RunMenuAction(unsigned char key) {
+  MenuLoop.QuitRequested = false;
   for (const MenuKey& entry : MenuKeys) {
     if (entry.Key == key) {
       entry.Action();
-      return;
+      break;
     }
   }
+  return !MenuLoop.QuitRequested;
 }
 
 void RunMenuLoop() {
-  NotedValues = LabelForm;
-  while (!LabelForm.QuitRequested) {
-    RunMenuAction(ReadMenuKey());
-    NoteFormChange();
-  }
+  MenuLoop.NotedValues = LabelForm;
+  while (RunMenuAction(ReadMenuKey())) NoteFormChange();
 }
 
 void NoteFormChange() {
-  if (FormChangeHook != nullptr && !SameFormValues(NotedValues, LabelForm)) FormChangeHook();
-  NotedValues = LabelForm;
+  if (MenuLoop.FormChangeHook != nullptr && !SameFormValues(MenuLoop.NotedValues, LabelForm))
+    MenuLoop.FormChangeHook();
+  MenuLoop.NotedValues = LabelForm;
 }
 
-void SetFormChangeHook(void (*hook)()) { FormChangeHook = hook; }
+void SetFormChangeHook(void (*hook)()) { MenuLoop.FormChangeHook = hook; }
 
 void SayGoodbye() {
   SetWindow(1, 1, ScreenColumns, ScreenRows);
@@ -115,7 +115,7 @@ void SayGoodbye() {
   NewLine();
   NewLine();
   SetCursorVisible(true);
-  LabelForm.QuitRequested = true;
+  MenuLoop.QuitRequested = true;
 }
 
 void RunProgram() { RunProgramWith(nullptr); }

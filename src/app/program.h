@@ -1,7 +1,7 @@
 #pragma once
 // Program control: start-up with the screen-size check, the menu loop and the farewell.
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 
 // Switches off the break abort, measures the screen and ends the program with exit code 1 when
 // it is smaller than 80 by 25.
@@ -11,7 +11,8 @@ void CheckScreenSize();
 void RunMenuLoop();
 
 // Runs the menu action for one character read; any character outside the key table does nothing.
-void RunMenuAction(unsigned char key);
+// Returns false once the action was the farewell, which ends the menu loop.
+bool RunMenuAction(unsigned char key);
 
 // The action of the Q key: the farewell screen.
 void SayGoodbye();

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "app/label_form.h"
-#include "cli/cli_errors.h"
+#include "form/label_form.h"
 #include "lists/label_list.h"
+#include "outcome/outcome.h"
 
 // What a run does.
 enum class RunMode {
@@ -50,7 +50,7 @@ struct CommandLine {
 // The command line read, or the usage error that stopped the reading.
 struct ParsedCommandLine {
   CommandLine Line;
-  CliError Error;
+  Outcome Error;
 };
 
 // Reads argv the GNU way (--opt=value, --, bundled short options, options after FORM); the first
@@ -62,7 +62,7 @@ ListOptions MakeListOptions(const ListRequest& list);
 
 // Puts the field options over form's values; a usage error when columns and start together do not
 // fit, naming the option that was given.
-CliError ApplyFieldOptions(const FieldOptions& fields, LabelFormRecord& form);
+Outcome ApplyFieldOptions(const FieldOptions& fields, LabelFormRecord& form);
 
 // The text of --help.
 std::string UsageText();

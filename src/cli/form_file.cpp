@@ -1,5 +1,4 @@
-// Form files: reading and checking with toml++, the fixed layout they are written in, and the
-// atomic save.
+// Form files: reading and checking with toml++, and the fixed layout they are written in.
 
 #include "cli/form_file.h"
 
@@ -15,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/utf8.h"
 #include "cli/form_values.h"
 #include "entry/field_rules.h"
 
@@ -22,12 +22,6 @@ namespace {
 
 // Largest form file read; a form is a few hundred bytes.
 constexpr off_t LargestFormFile = off_t{64} * 1024;
-
-// Symbolic links followed to find the file a save replaces, as the kernel follows them.
-constexpr int MostLinksFollowed = 40;
-
-// Mode of a form file made by the first save; the umask takes its share.
-constexpr mode_t NewFileMode = 0666;
 
 // One fault found in a form file: the line it is on and what is wrong.
 struct FormFault {
@@ -128,10 +122,7 @@ std::vector<FormFault> ReadFormTable(const toml::table& table, LabelFormRecord& 
 // The text with every byte outside printable ASCII shown as '?': a fault may quote a key of the
 // file, and no control character of it reaches the terminal that shows the message.
 std::string PrintableText(std::string text) {
-  for (char& character : text) {
-    auto byte = static_cast<unsigned char>(character);
-    if (byte < 0x20 || byte > 0x7E) character = '?';
-  }
+  MaskControls(text.data(), false);
   return text;
 }
 
@@ -145,134 +136,68 @@ std::string QuoteLine(std::string_view text) {
   return quoted + "\"";
 }
 
-// The file a save replaces: path, or the file its chain of symbolic links ends at (which may not
-// exist yet). Relative link texts count from the link's own folder.
-std::string FindSaveTarget(const std::string& path) {
-  std::string target = path;
-  for (int links = 0; links < MostLinksFollowed; ++links) {
-    struct stat info {};
-    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
-    char text[PATH_MAX];
-    ssize_t length = readlink(target.c_str(), text, sizeof text - 1);
-    if (length < 0) return target;
-    std::string next(text, static_cast<size_t>(length));
-    size_t slash = target.rfind('/');
-    if (!next.empty() && next.front() != '/' && slash != std::string::npos)
-      next.insert(0, target, 0, slash + 1);
-    target = next;
-  }
-  return target;
-}
-
-// The folder of path, for the new file and the fsync of the rename.
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Gives the new file the old file's owner and group, or its group alone, as far as this user may:
-// a save by root (sudo) leaves another user's form that user's. Otherwise it is the saver's.
-void KeepOwner(int descriptor, const struct stat& old) {
-  if (fchown(descriptor, old.st_uid, old.st_gid) == 0) return;
-  int ignored = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
-  (void)ignored;
-}
-
-// Gives the new file at descriptor the old file's owner and mode, or for a first save the mode of
-// a new file under the umask; false with errno set when the mode cannot be set. The owner goes
-// first, since a change of owner clears the set-id bits that the mode then puts back.
-bool MatchOldFile(int descriptor, const std::string& target) {
-  struct stat old {};
-  if (stat(target.c_str(), &old) != 0) {
-    mode_t mask = umask(0);
-    umask(mask);
-    return fchmod(descriptor, NewFileMode & ~mask) == 0;
-  }
-  KeepOwner(descriptor, old);
-  return fchmod(descriptor, old.st_mode & 07777) == 0;
-}
-
-// Writes all of text to descriptor; false with errno set when it cannot.
-bool WriteAllText(int descriptor, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t written = write(descriptor, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(written);
-  }
-  return true;
-}
-
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& reason,
-                                         bool& missing) {
+Outcome ReadWholeFile(const std::string& path, const char* kind, std::string& text, bool& missing) {
   missing = false;
   int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) {
     missing = errno == ENOENT;
-    reason = std::strerror(errno);
-    return std::nullopt;
+    return Failure(ExitNoInput, std::strerror(errno));
   }
   struct stat info {};
   if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     close(descriptor);
-    return std::nullopt;
+    return Failure(ExitNoInput,
+                   S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
   }
-  std::string text;
   char chunk[4096];
   for (;;) {
     ssize_t count = read(descriptor, chunk, sizeof chunk);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
-      reason = std::strerror(errno);
+      Outcome failed = Failure(ExitNoInput, std::strerror(errno));
       close(descriptor);
-      return std::nullopt;
+      return failed;
     }
     if (count == 0) break;
     text.append(chunk, static_cast<size_t>(count));
     if (static_cast<off_t>(text.size()) > LargestFormFile) {
-      reason = "too large for a settings file";
       close(descriptor);
-      return std::nullopt;
+      return Failure(ExitNoInput, std::string("too large for a ") + kind);
     }
   }
+  // A file only read holds nothing a failed close could lose.
   close(descriptor);
-  return text;
+  return {};
 }
 
 FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
   FormFileRead outcome;
-  std::string reason;
+  std::string text;
   bool missing = false;
-  std::optional<std::string> text = ReadWholeFile(path, reason, missing);
-  if (!text) {
+  Outcome read = ReadWholeFile(path, "form file", text, missing);
+  if (read.Failed()) {
     outcome.State = missing ? FormFileState::Missing : FormFileState::Read;
-    outcome.Error = MakeError(ExitNoInput, path + ": " + reason);
+    outcome.Error = Failure(read.Status, path + ": " + read.Reasons.front());
     return outcome;
   }
-  LabelFormRecord read = form;
+  LabelFormRecord values = form;
   std::vector<FormFault> faults;
   try {
-    toml::table table = toml::parse(*text, path);
-    faults = ReadFormTable(table, read);
+    toml::table table = toml::parse(text, path);
+    faults = ReadFormTable(table, values);
   } catch (const toml::parse_error& error) {
     faults.push_back({LineOf(error.source()), std::string(error.description())});
   }
   if (faults.empty()) {
-    form = read;
+    form = values;
     return outcome;
   }
   auto first =
       std::min_element(faults.begin(), faults.end(),
                        [](const FormFault& a, const FormFault& b) { return a.Line < b.Line; });
-  outcome.Error = MakeError(
+  outcome.Error = Failure(
       ExitDataError, path + ":" + std::to_string(first->Line) + ": " + PrintableText(first->Text));
   return outcome;
 }
@@ -289,30 +214,4 @@ std::string FormatFormFile(const LabelFormRecord& form) {
   text += "amount = " + std::to_string(form.RowCount) + "\n";
   text += "port = \"" + std::string(PortName(form)) + "\"\n";
   return text;
-}
-
-std::string SaveFormFile(const std::string& path, const LabelFormRecord& form) {
-  const std::string target = FindSaveTarget(path);
-  const std::string folder = FolderOf(target);
-  std::string temporary = folder + "/.stikwell-form-XXXXXX";
-  int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0) return std::strerror(errno);
-  bool written = MatchOldFile(descriptor, target) &&
-                 WriteAllText(descriptor, FormatFormFile(form)) && fsync(descriptor) == 0;
-  int error = errno;
-  if (close(descriptor) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && rename(temporary.c_str(), target.c_str()) == 0) {
-    int folderDescriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderDescriptor >= 0) {
-      fsync(folderDescriptor);
-      close(folderDescriptor);
-    }
-    return {};
-  }
-  if (written) error = errno;
-  unlink(temporary.c_str());
-  return std::strerror(error);
 }

@@ -3,7 +3,8 @@
 #include "cli/form_session.h"
 
 #include "app/program.h"
-#include "cli/form_file.h"
+#include "base/utf8.h"
+#include "cli/form_save.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 
@@ -23,9 +24,9 @@ constexpr int StatusWidth = FormWindowRight - FormWindowLeft + 1 - StatusColumn;
 
 // Saves the form; tells a failure on the status line, and wipes it once a save works again.
 void SaveChangedForm() {
-  std::string reason = SaveFormFile(Session.Path, LabelForm);
-  if (!reason.empty()) {
-    ShowStatus(SaveFailureText(Session.Path, reason, StatusWidth).c_str());
+  Outcome saved = SaveFormFile(Session.Path, LabelForm);
+  if (saved.Failed()) {
+    ShowStatus(SaveFailureText(Session.Path, saved.Reasons.front(), StatusWidth).c_str());
     Session.LastSaveFailed = true;
   } else if (Session.LastSaveFailed) {
     ClearStatus();
@@ -37,10 +38,7 @@ void SaveChangedForm() {
 
 std::string SaveFailureText(const std::string& path, const std::string& reason, int width) {
   std::string text = "Cannot save " + path + ": " + reason;
-  for (char& character : text) {
-    auto byte = static_cast<unsigned char>(character);
-    if (byte < 0x20 || byte > 0x7E) character = '?';
-  }
+  MaskControls(text.data(), false);
   if (static_cast<int>(text.size()) > width) text.resize(static_cast<size_t>(width));
   return text;
 }

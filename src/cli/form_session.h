@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 
 // Runs the form from start's values and saves the form to path after every accepted change; a
 // failed save is told on the status line and the form goes on.

@@ -6,7 +6,7 @@
 #include "entry/printer_entry.h"
 
 const char* MessageLineFault(std::string_view text) {
-  if (text.size() > static_cast<size_t>(MessageLineLimit)) return "is longer than 34 characters";
+  if (text.size() > static_cast<size_t>(LabelLineWidth)) return "is longer than 34 characters";
   for (char character : text) {
     if (!MessageCharAllowed(static_cast<unsigned char>(character)))
       return "holds a character that is not printable ASCII";

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 
 // Why text cannot be a message line, or null when it can.
 const char* MessageLineFault(std::string_view text);

@@ -1,9 +1,9 @@
-// Printing without a screen: the console stays in memory, the form's print actions run as the
-// menu keys run them, and what their printer check found becomes a message and an exit status.
+// Printing without a screen: the console stays in memory, the form's printer check and printing
+// run as the menu keys run them, and what the check found becomes a message and an exit status.
 
 #include "cli/print_run.h"
 
-#include "cli/cli_errors.h"
+#include "outcome/outcome.h"
 #include "platform/headless_host.h"
 #include "printing/label_printing.h"
 #include "printing/printer_checks.h"
@@ -38,33 +38,32 @@ int StatusOfCheck(PrinterCheckResult result) {
 void StartPrintRun(const LabelFormRecord& form) {
   StartWithoutScreen();
   LabelForm = form;
-  LabelForm.QuitRequested = false;
 }
 
-// The exit status of the run after its printer check: 0, or the check's message reported.
-int ReportPrinterCheck() {
-  PrinterCheckOutcome check = LastPrinterCheck();
-  if (check.Result == PrinterCheckResult::Passed) return 0;
-  return ReportError(MakeError(StatusOfCheck(check.Result), check.Message));
+// The outcome of the printer check: done, or its message with the check's status.
+Outcome CheckOutcome(const PrinterCheck& check) {
+  if (check.Result == PrinterCheckResult::Passed) return {};
+  return Failure(StatusOfCheck(check.Result), check.Message);
 }
 
 }  // namespace
 
 int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form) {
   StartPrintRun(form);
-  if (mode == RunMode::Test) {
+  const bool test = mode == RunMode::Test;
+  Outcome checked = CheckOutcome(CheckPrinter(test ? TestLabelOutOfPaper : LabelsOutOfPaper));
+  if (checked.Failed()) return ReportOutcome(checked);
+  if (test) {
     PrintTestLabel();
   } else {
     PrintLabels();
   }
-  return ReportPrinterCheck();
+  return 0;
 }
 
 int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form) {
   StartPrintRun(form);
-  ListOutcome outcome = PrintLabelList(list);
-  if (outcome.Status == 0) return ReportPrinterCheck();
-  for (const std::string& message : outcome.Messages)
-    ReportError(MakeError(outcome.Status, message));
-  return outcome.Status;
+  ListRun run = PrintLabelList(list);
+  if (run.List.Failed()) return ReportOutcome(run.List);
+  return ReportOutcome(CheckOutcome(run.Check));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // --print and --test: the form's own printer checks and printing, without a screen.
 
-#include "app/label_form.h"
 #include "cli/command_line.h"
+#include "form/label_form.h"
 #include "lists/label_list.h"
 
 // Checks the printer and prints the labels (RunMode::Print) or the test label (RunMode::Test)

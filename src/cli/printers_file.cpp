@@ -17,7 +17,7 @@
 
 #include "cli/form_file.h"
 #include "labels/port_languages.h"
-#include "platform/core/printer_ports.h"
+#include "platform/printer_port_setup.h"
 
 namespace {
 
@@ -317,16 +317,16 @@ bool Exists(const std::string& path) {
 
 PrintersFileRead ReadPrintersFile(const std::string& path) {
   PrintersFileRead read;
-  std::string reason;
+  std::string text;
   bool missing = false;
-  std::optional<std::string> text = ReadWholeFile(path, reason, missing);
-  if (!text) {
-    read.Error = MakeError(ExitNoInput, path + ": " + reason);
+  Outcome file = ReadWholeFile(path, "printers file", text, missing);
+  if (file.Failed()) {
+    read.Error = Failure(file.Status, path + ": " + file.Reasons.front());
     return read;
   }
   std::vector<PrintersFault> faults;
   try {
-    toml::table document = toml::parse(*text, path);
+    toml::table document = toml::parse(text, path);
     faults = ReadPrintersTable(document, read.Ports);
   } catch (const toml::parse_error& error) {
     faults.push_back({LineOf(error.source()), std::string(error.description())});
@@ -336,8 +336,8 @@ PrintersFileRead ReadPrintersFile(const std::string& path) {
       faults.begin(), faults.end(),
       [](const PrintersFault& a, const PrintersFault& b) { return a.Line < b.Line; });
   read.Ports.clear();
-  read.Error = MakeError(ExitDataError,
-                         path + ":" + std::to_string(first->Line) + ": " + Shown(first->Text));
+  read.Error =
+      Failure(ExitDataError, path + ":" + std::to_string(first->Line) + ": " + Shown(first->Text));
   return read;
 }
 
@@ -356,11 +356,11 @@ std::optional<std::string> FindPrintersFile(const std::optional<std::string>& gi
   return std::nullopt;
 }
 
-CliError LoadPrinters(const std::optional<std::string>& given) {
+Outcome LoadPrinters(const std::optional<std::string>& given) {
   std::optional<std::string> path = FindPrintersFile(given);
   if (!path) return {};
   PrintersFileRead read = ReadPrintersFile(*path);
-  if (read.Error.Status != 0) return read.Error;
+  if (read.Error.Failed()) return read.Error;
   for (const PrinterPortEntry& entry : read.Ports) {
     if (PortSetByEnvironment(entry.Port)) continue;
     const bool zpl = std::strcmp(entry.Language->Name, "zpl") == 0;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_errors.h"
 #include "labels/label_language.h"
 #include "lists/label_list.h"
+#include "outcome/outcome.h"
 
 // One port's table of the printers file.
 struct PrinterPortEntry {
@@ -22,7 +22,7 @@ struct PrinterPortEntry {
 // The ports a printers file configures, or the error (65, 66) that stopped its reading.
 struct PrintersFileRead {
   std::vector<PrinterPortEntry> Ports;
-  CliError Error;
+  Outcome Error;  // the failure, or none
 };
 
 // Reads and checks the printers file at path; errors name path, the line and the key.
@@ -35,7 +35,7 @@ std::optional<std::string> FindPrintersFile(const std::optional<std::string>& gi
 
 // Reads the printers file that FindPrintersFile picks and configures the ports it names, except
 // those that STIKWELL_LPTn sets; the error when it cannot be read or holds something invalid.
-CliError LoadPrinters(const std::optional<std::string>& given);
+Outcome LoadPrinters(const std::optional<std::string>& given);
 
 // What a list's characters outside ASCII become on port (1..3) when --charset does not say: as
 // the text port's charset says, and on a zpl or pdf port, which print accents themselves, their

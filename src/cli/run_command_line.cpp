@@ -22,13 +22,13 @@ int WriteOutput(const std::string& text) {
 
 // The form's start values: the defaults, FORM's values and the field options, or the error that
 // stops the run before the terminal or the printer is touched.
-CliError MakeStartForm(const CommandLine& line, LabelFormRecord& form) {
+Outcome MakeStartForm(const CommandLine& line, LabelFormRecord& form) {
   SetFormDefaults();
   form = LabelForm;
   if (line.FormPath) {
     FormFileRead read = ReadFormFile(*line.FormPath, form);
     bool missingIsNew = read.State == FormFileState::Missing && line.Mode == RunMode::Form;
-    if (read.Error.Status != 0 && !missingIsNew) return read.Error;
+    if (read.Error.Failed() && !missingIsNew) return read.Error;
   }
   return ApplyFieldOptions(line.Fields, form);
 }
@@ -37,20 +37,20 @@ CliError MakeStartForm(const CommandLine& line, LabelFormRecord& form) {
 
 int RunCommandLine(int argc, char** argv) {
   if (argc <= 1) {
-    CliError printers = LoadPrinters(std::nullopt);
-    if (printers.Status != 0) return ReportError(printers);
+    Outcome printers = LoadPrinters(std::nullopt);
+    if (printers.Failed()) return ReportOutcome(printers);
     RunProgram();
   }
   ParsedCommandLine parsed = ParseCommandLine(argc, argv);
-  if (parsed.Error.Status != 0) return ReportError(parsed.Error);
+  if (parsed.Error.Failed()) return ReportOutcome(parsed.Error);
   const CommandLine& line = parsed.Line;
   if (line.Help) return WriteOutput(UsageText());
   if (line.Version) return WriteOutput(VersionText());
-  CliError printers = LoadPrinters(line.PrintersPath);
-  if (printers.Status != 0) return ReportError(printers);
+  Outcome printers = LoadPrinters(line.PrintersPath);
+  if (printers.Failed()) return ReportOutcome(printers);
   LabelFormRecord form = {};
-  CliError error = MakeStartForm(line, form);
-  if (error.Status != 0) return ReportError(error);
+  Outcome error = MakeStartForm(line, form);
+  if (error.Failed()) return ReportOutcome(error);
   if (line.List.Path) {
     ListOptions list = MakeListOptions(line.List);
     if (!line.List.Charset) list.Charset = PortListCharset(form.PrinterIndex + 1);

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-// Longest message line a label holds.
-inline constexpr int16_t MessageLineLimit = 34;
+#include "form/label_geometry.h"
 
-// Largest column count or starting column, and the most that the two may add up to.
-inline constexpr int LargestColumn = 9;
-inline constexpr int LargestColumnSum = 10;
+// Largest column count or starting column: the positions across the stock; and the most that the
+// two may add up to, so that the last label printed stands in the last position.
+inline constexpr int LargestColumn = MaxLabelColumns;
+inline constexpr int LargestColumnSum = MaxLabelColumns + 1;
 
 // Limits of the amount to print.
 inline constexpr int32_t FewestRows = 1;

@@ -6,28 +6,29 @@
 #include <cstdint>
 
 #include "platform/counted_string.h"
+#include "platform/key_words.h"
 
 // A key as the editor sees it: the character code (1..255) of a key that has one, otherwise the
 // key's scan code times 256.
 using KeyCode = uint16_t;
 
-// The key codes the editor acts on (IBM PC keyboard scan codes for the keys without a character).
-inline constexpr KeyCode KeyCodeFirstPrintable = 0x0020;  // space
-inline constexpr KeyCode KeyCodeLastPrintable = 0x007E;   // tilde
-inline constexpr KeyCode KeyCodeCtrlE = 0x0005;
-inline constexpr KeyCode KeyCodeBackspace = 0x0008;
-inline constexpr KeyCode KeyCodePastedLineBreak = 0x000A;  // a line break inside pasted text
-inline constexpr KeyCode KeyCodeEnter = 0x000D;
-inline constexpr KeyCode KeyCodeCtrlW = 0x0017;
-inline constexpr KeyCode KeyCodeEsc = 0x001B;
-inline constexpr KeyCode KeyCodeHome = 0x4700;
-inline constexpr KeyCode KeyCodeLeft = 0x4B00;
-inline constexpr KeyCode KeyCodeRight = 0x4D00;
-inline constexpr KeyCode KeyCodeEnd = 0x4F00;
-inline constexpr KeyCode KeyCodeInsert = 0x5200;
-inline constexpr KeyCode KeyCodeDelete = 0x5300;
-inline constexpr KeyCode KeyCodeCtrlLeft = 0x7300;
-inline constexpr KeyCode KeyCodeCtrlRight = 0x7400;
+// The key codes the editor acts on: the character of a key that has one, else its key word.
+inline constexpr KeyCode KeyCodeFirstPrintable = ' ';
+inline constexpr KeyCode KeyCodeLastPrintable = '~';
+inline constexpr KeyCode KeyCodeCtrlE = KeyCharacter(KeyCtrlE);
+inline constexpr KeyCode KeyCodeBackspace = KeyCharacter(KeyBackspace);
+inline constexpr KeyCode KeyCodePastedLineBreak = KeyCharacter(KeyPastedLineBreak);
+inline constexpr KeyCode KeyCodeEnter = KeyCharacter(KeyEnter);
+inline constexpr KeyCode KeyCodeCtrlW = KeyCharacter(KeyCtrlW);
+inline constexpr KeyCode KeyCodeEsc = KeyCharacter(KeyEsc);
+inline constexpr KeyCode KeyCodeHome = KeyHome;
+inline constexpr KeyCode KeyCodeLeft = KeyLeft;
+inline constexpr KeyCode KeyCodeRight = KeyRight;
+inline constexpr KeyCode KeyCodeEnd = KeyEnd;
+inline constexpr KeyCode KeyCodeInsert = KeyInsert;
+inline constexpr KeyCode KeyCodeDelete = KeyDelete;
+inline constexpr KeyCode KeyCodeCtrlLeft = KeyCtrlLeft;
+inline constexpr KeyCode KeyCodeCtrlRight = KeyCtrlRight;
 
 // Waits for a key with the BIOS keyboard service and returns its key code; Ctrl-Break gives 0.
 KeyCode ReadKeyCode();

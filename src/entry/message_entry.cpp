@@ -2,10 +2,9 @@
 
 #include "entry/message_entry.h"
 
-#include "app/label_form.h"
-#include "app/program.h"
 #include "entry/field_rules.h"
 #include "entry/line_editor.h"
+#include "form/label_form.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 
@@ -26,7 +25,7 @@ void EditBufferedLine(int16_t n) {
   SetBackground(Blue);
   SetCursorVisible(true);
   MessageEditPos = 1;
-  EditLine(MessageEditBuffer, MessageLineLimit, MessageEditPos);
+  EditLine(MessageEditBuffer, LabelLineWidth, MessageEditPos);
   SetCursorVisible(false);
   SetBackground(Black);
   if (LastEditEnding() != EditEnding::Esc) AssignString(line, MessageEditBuffer);
@@ -36,12 +35,12 @@ void EditBufferedLine(int16_t n) {
 
 // Edits the line from its stored text. A paste that runs past a line break goes on in the lines
 // below, each begun empty, up to the last line; what is pasted beyond it is dropped.
-void EditMessageLine(int16_t n) {
+void EditMessageLine(int16_t n, void (*lineKept)()) {
   if (n < 1 || n > MessageLineCount) return;
   AssignString(MessageEditBuffer, LabelForm.MessageLine[n - 1]);
   EditBufferedLine(n);
   while (LastEditEnding() == EditEnding::PastedLineBreak && n < MessageLineCount) {
-    NoteFormChange();  // a line the paste ended is kept before the next one is begun
+    lineKept();  // a line the paste ended is kept before the next one is begun
     ++n;
     CutString(MessageEditBuffer, 0);
     EditBufferedLine(n);

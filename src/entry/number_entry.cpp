@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "app/label_form.h"
 #include "entry/field_rules.h"
+#include "form/label_form.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 

@@ -3,7 +3,8 @@
 
 #include "entry/printer_entry.h"
 
-#include "app/label_form.h"
+#include "form/label_form.h"
+#include "platform/printer_device.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 
@@ -15,21 +16,6 @@ constexpr int PrinterBracketColumn = 25;
 
 // Characters of a printer name that are kept from the typed line.
 constexpr int PrinterNameLength = 4;
-
-// One accepted printer name and the BIOS printer number that belongs to it.
-struct PrinterPort {
-  const char* Name;
-  int16_t Index;
-};
-
-// clang-format off
-constexpr PrinterPort PrinterPorts[] = {
-  // name    BIOS printer number
-  { "LPT1",  0 },
-  { "LPT2",  1 },
-  { "LPT3",  2 },
-};
-// clang-format on
 
 // Empties the name's line from its value on, redraws its "]" and shows the cursor at the value.
 void PreparePrinterLine() {
@@ -80,10 +66,7 @@ void UpperCaseText(ScratchText& text) {
 }
 
 int16_t FindPrinterIndex(const PortText& name) {
-  for (const PrinterPort& port : PrinterPorts) {
-    if (StringEquals(name, port.Name)) return port.Index;
-  }
-  return -1;
+  return static_cast<int16_t>(FindPrinterPort(name) - 1);
 }
 
 void EnterPrinterName() {

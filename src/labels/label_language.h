@@ -3,17 +3,8 @@
 // table row of procedures chosen by the language's name. The label sheet and the test label hand
 // every language the same rows.
 
+#include "labels/label_row.h"
 #include "labels/stock_table.h"
-#include "printing/label_printing.h"
-
-// One row of label positions from the left edge: Labels[0] to Labels[Positions - 1], a null
-// label standing for a blank position (left of the starting column). Labels equal as pointers
-// are the same label.
-struct LabelRow {
-  int Positions = 0;
-  const LabelText* Labels[MaxLabelColumns] = {};
-  bool Test = false;  // the test label: one label at the left edge, nothing after it
-};
 
 // Where a language's bytes go: send hands them to the printer and ends the program on a failure.
 struct LabelSink {

@@ -1,6 +1,6 @@
-// The text language: the label rows as plain text for continuous stock, positions 36 characters
-// apart, each line padded to 34 and ended by CR LF, the fifth by LF CR LF, which adds the empty
-// line between label rows. Nothing else is sent.
+// The text language: the label rows as plain text for continuous stock, positions a pitch apart,
+// each line padded to the label's width and ended by the geometry's line end, the fifth by its row
+// end, which adds the empty line between label rows. Nothing else is sent.
 
 #include <cstring>
 
@@ -8,17 +8,8 @@
 
 namespace {
 
-// A label line is 34 characters; a label position adds two gap blanks.
-constexpr int LabelWidth = 34;
-constexpr int LabelGap = 2;
-constexpr int PositionWidth = LabelWidth + LabelGap;
-
 // One label position of a print line: the label's characters and the gap blanks after them.
-using PositionText = CountedString<PositionWidth>;
-
-// Line ends: CR LF after lines 1 to 4 of a label row; LF CR LF after line 5.
-constexpr unsigned char LineEnd[] = {'\r', '\n'};
-constexpr unsigned char RowEnd[] = {'\n', '\r', '\n'};
+using PositionText = CountedString<PositionPitch>;
 
 // A text of count copies of character.
 template <int N>
@@ -29,18 +20,18 @@ constexpr CountedString<N> RepeatedChar(unsigned char character, int count) {
   return text;
 }
 
-// What is printed in each blank position, gap included: 36 blanks.
-constexpr PositionText BlankPosition = RepeatedChar<PositionWidth>(' ', PositionWidth);
+// What is printed in each blank position, gap included: a whole pitch of blanks.
+constexpr PositionText BlankPosition = RepeatedChar<PositionPitch>(' ', PositionPitch);
 
 // A label position holding line n (1..5) of label, then blanks up to the position's width (the
-// test label's position stops at the label's width). All 34 characters are copied, a copy of
-// fixed size, and blanks then put over those not in use.
+// test label's position stops at the label's width). The whole line is copied, a copy of fixed
+// size, and blanks then put over the characters not in use.
 PositionText MakeLinePosition(const LabelText& label, int n, int width) {
   const MessageText& line = label.Line[n - 1];
-  static_assert(sizeof line.Chars == LabelWidth);
+  static_assert(sizeof line.Chars == LabelLineWidth);
   PositionText position;
-  std::memcpy(position.Chars, line.Chars, LabelWidth);
-  std::memset(position.Chars + line.Length, ' ', PositionWidth - line.Length);
+  std::memcpy(position.Chars, line.Chars, LabelLineWidth);
+  std::memset(position.Chars + line.Length, ' ', PositionPitch - line.Length);
   position.Length = static_cast<uint8_t>(width);
   return position;
 }
@@ -63,7 +54,7 @@ void BeginTextJob(const LabelJob&) {}
 
 // Five print lines, each holding line n of the label of every position.
 void PutTextRow(const LabelJob& job, const LabelRow& row) {
-  const int width = row.Test ? LabelWidth : PositionWidth;
+  const int width = row.Test ? LabelLineWidth : PositionPitch;
   for (int n = 1; n <= MessageLineCount; ++n) {
     PositionText position;
     for (int column = 0; column < row.Positions; ++column) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int LabelWidth = 34;
 constexpr double MmPerInch = 25.4;
 
 // Largest format: nine labels of five fields, each character at most three bytes.
@@ -88,7 +87,7 @@ int DotsOf(double mm, int dpi) { return static_cast<int>(std::lround(mm * dpi / 
 // Chooses the largest fixed-pitch font that puts 34 characters across labelDots and five lines
 // down lengthDots, at the same magnification both ways.
 void ChooseFont(ZplLayout& layout) {
-  const int widest = layout.LabelDots / LabelWidth;
+  const int widest = layout.LabelDots / LabelLineWidth;
   const int tallest = layout.LengthDots / MessageLineCount;
   ZplFont font = SmallFont;
   int magnification = 1;
@@ -112,7 +111,7 @@ void ChooseFont(ZplLayout& layout) {
   const int cell = (font.Width + font.Gap) * magnification;
   layout.LinePitch = tallest > layout.FontHeight ? tallest : layout.FontHeight;
   layout.FieldX =
-      layout.LabelDots > cell * LabelWidth ? (layout.LabelDots - cell * LabelWidth) / 2 : 0;
+      layout.LabelDots > cell * LabelLineWidth ? (layout.LabelDots - cell * LabelLineWidth) / 2 : 0;
   const int block = layout.LinePitch * (MessageLineCount - 1) + layout.FontHeight;
   layout.FieldY = layout.LengthDots > block ? (layout.LengthDots - block) / 2 : 0;
 }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "outcome/outcome.h"
+#include "printing/printer_checks.h"
 
 // How the records of a list are written.
 enum class ListFormat { Text, Csv };
@@ -24,12 +26,12 @@ struct ListOptions {
   int32_t Copies = 1;                        // labels in a row for each record, 1..99999
 };
 
-// How a list run ended: Status 0 when the list was good and went to the printer check (whose
-// outcome is the printer's), 65 when it holds something invalid, 66 when it cannot be read;
-// Messages are "FILE:LINE: TEXT" or "FILE: TEXT", without the program's name.
-struct ListOutcome {
-  int Status = 0;
-  std::vector<std::string> Messages;
+// How a list run ended: the list's outcome (ExitDataError when it holds something invalid,
+// ExitNoInput when it cannot be read, its reasons "FILE:LINE: TEXT" or "FILE: TEXT"), and, for a
+// good list, what the printer check found.
+struct ListRun {
+  Outcome List;
+  PrinterCheck Check = {PrinterCheckResult::Passed, nullptr};
 };
 
 // The format a list file's name implies: CSV when it ends in ".csv" in any case, else text.
@@ -38,7 +40,7 @@ ListFormat FormatForPath(const std::string& path);
 // The name messages give the list: its path, or "(standard input)" for "-".
 std::string ListName(const std::string& path);
 
-// Reads and checks the whole list, then prints one label per record, Copies times each, with the
-// form's columns, start and port through PrintLabelSheet. Nothing is printed, and the printer is
-// not checked, unless every record is good.
-ListOutcome PrintLabelList(const ListOptions& options);
+// Reads and checks the whole list, then checks the printer and prints one label per record,
+// Copies times each, with the form's columns, start and port through PrintLabelSheet. Nothing is
+// printed, and the printer is not checked, unless every record is good.
+ListRun PrintLabelList(const ListOptions& options);

@@ -7,59 +7,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/utf8.h"
+#include "form/label_geometry.h"
 #include "platform/codec/glyphs.h"
 
 namespace {
 
-// Characters of one label line.
-constexpr int LabelWidth = 34;
-
 // Stands for a byte sequence that is not UTF-8.
 constexpr uint32_t NotUtf8 = 0xFFFFFFFF;
-
-// One row of the UTF-8 lead byte table: the lead bytes it covers, the continuation bytes that
-// follow, the bits the lead byte gives and the smallest character such a sequence may encode.
-struct Utf8Lead {
-  unsigned char First;
-  unsigned char Last;
-  int Following;
-  unsigned char Bits;
-  uint32_t Least;
-};
-
-// clang-format off
-constexpr Utf8Lead Utf8Leads[] = {
-  // first  last  following  bits  least
-  { 0x00,   0x7F, 0,         0x7F, 0x00000 },
-  { 0xC2,   0xDF, 1,         0x1F, 0x00080 },
-  { 0xE0,   0xEF, 2,         0x0F, 0x00800 },
-  { 0xF0,   0xF4, 3,         0x07, 0x10000 },
-};
-// clang-format on
 
 // Decodes the character at text[at] and moves at past it; NotUtf8 (at moved past the bad byte)
 // for an invalid, overlong or surrogate sequence or one beyond U+10FFFF.
 uint32_t DecodeCharacter(std::string_view text, size_t& at) {
-  auto lead = static_cast<unsigned char>(text[at++]);
-  for (const Utf8Lead& row : Utf8Leads) {
-    if (lead < row.First || lead > row.Last) continue;
-    uint32_t point = lead & row.Bits;
-    for (int i = 0; i < row.Following; ++i) {
-      if (at >= text.size()) return NotUtf8;
-      auto next = static_cast<unsigned char>(text[at]);
-      if ((next & 0xC0) != 0x80) return NotUtf8;
-      point = (point << 6) | (next & 0x3F);
-      ++at;
-    }
-    if (point < row.Least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+  auto first = static_cast<unsigned char>(text[at++]);
+  const Utf8Lead* lead = FindUtf8Lead(first);
+  if (lead == nullptr) return NotUtf8;
+  uint32_t point = first & lead->Bits;
+  for (int i = 0; i < lead->Following; ++i) {
+    if (at >= text.size() || !IsUtf8Continuation(static_cast<unsigned char>(text[at])))
       return NotUtf8;
-    return point;
+    point = (point << 6) | (static_cast<unsigned char>(text[at]) & 0x3F);
+    ++at;
   }
-  return NotUtf8;
+  return IsUtf8Scalar(point, lead->Least) ? point : NotUtf8;
 }
-
-// True for a control character: C0, DEL or C1.
-bool IsControl(uint32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
 
 // True when code page 437 has point only as the glyph of a control code (01h-1Fh, 7Fh).
 bool IsControlGlyph(uint32_t point) {
@@ -82,7 +53,7 @@ std::string NameCharacter(uint32_t point, std::string_view text, size_t from, si
 std::string CheckCharacter(uint32_t point, std::string_view text, size_t from, size_t to,
                            ListCharset charset, unsigned char& code) {
   if (point == NotUtf8) return "bytes that are not UTF-8 (the list must be UTF-8 or ASCII)";
-  if (IsControl(point)) {
+  if (IsControlPoint(point)) {
     char message[48];
     snprintf(message, sizeof message, "control character %02Xh", static_cast<unsigned>(point));
     return message;
@@ -151,9 +122,9 @@ bool IsPrintableAscii(std::string_view text) {
     ++characters;
     AppendChar(line, code);
   }
-  if (characters > LabelWidth) {
+  if (characters > LabelLineWidth) {
     error = "line of " + std::to_string(characters) + " characters; a label line holds " +
-            std::to_string(LabelWidth);
+            std::to_string(LabelLineWidth);
     return false;
   }
   return true;
@@ -173,7 +144,7 @@ bool ConvertLabelLine(std::string_view text, ListCharset charset, MessageText& l
   size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;
   text = text.substr(0, end);
-  if (text.size() <= LabelWidth && IsPrintableAscii(text)) {  // the usual line, copied whole
+  if (text.size() <= LabelLineWidth && IsPrintableAscii(text)) {  // the usual line, copied whole
     std::memcpy(line.Chars, text.data(), text.size());
     line.Length = static_cast<uint8_t>(text.size());
     return true;

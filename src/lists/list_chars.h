@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "form/label_form.h"
 #include "lists/label_list.h"
-#include "platform/counted_string.h"
 
 // Turns the UTF-8 (or ASCII) text of one label line into its printer bytes: printable ASCII as
 // it is, and with Cp437 each other character that code page 437 has as its byte. Trailing blanks

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/files.h"
+
 namespace {
 
 // Bytes copied at a time when spooling.
@@ -35,84 +37,57 @@ int OpenUnnamedFile() {
   return descriptor;
 }
 
-// Writes all count bytes; false with errno set.
-bool WriteAll(int descriptor, const char* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t written = write(descriptor, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    count -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// Copies everything from source into the new file target; false with the reason in error.
-bool SpoolInto(int source, int target, std::string& error) {
+// Copies everything from source into the new file target.
+Outcome SpoolInto(int source, int target) {
   std::vector<char> block(SpoolBlock);
   for (;;) {
     ssize_t got = read(source, block.data(), block.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = strerror(errno);
-      return false;
-    }
-    if (got == 0) return true;
-    if (!WriteAll(target, block.data(), static_cast<size_t>(got))) {
-      error = std::string("cannot keep a copy: ") + strerror(errno);
-      return false;
-    }
+    if (got < 0) return Failure(ExitNoInput, strerror(errno));
+    if (got == 0) return {};
+    if (!WriteAll(target, block.data(), static_cast<size_t>(got)))
+      return Failure(ExitNoInput, std::string("cannot keep a copy: ") + strerror(errno));
   }
 }
 
 }  // namespace
 
-bool OpenListFile(const std::string& path, ListFile& file, std::string& error) {
+Outcome OpenListFile(const std::string& path, ListFile& file) {
   const bool standardInput = path == "-";
   int descriptor = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    error = strerror(errno);
-    return false;
-  }
+  if (descriptor < 0) return Failure(ExitNoInput, strerror(errno));
   struct stat status = {};
-  if (fstat(descriptor, &status) != 0) {
-    error = strerror(errno);
+  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    Outcome failed = Failure(ExitNoInput, strerror(S_ISDIR(status.st_mode) ? EISDIR : errno));
     if (!standardInput) close(descriptor);
-    return false;
-  }
-  if (S_ISDIR(status.st_mode)) {
-    error = strerror(EISDIR);
-    if (!standardInput) close(descriptor);
-    return false;
+    return failed;
   }
   if (S_ISREG(status.st_mode)) {
     off_t start = standardInput ? lseek(descriptor, 0, SEEK_CUR) : 0;
     if (start >= 0) {
       file = {standardInput ? dup(descriptor) : descriptor, start};
-      if (file.Descriptor >= 0) return true;
+      if (file.Descriptor >= 0) return {};
     }
   }
+  Outcome copied;
   int copy = OpenUnnamedFile();
   if (copy < 0) {
-    error = std::string("cannot make a temporary copy: ") + strerror(errno);
-  } else if (!SpoolInto(descriptor, copy, error)) {
-    close(copy);
-    copy = -1;
-  } else if (lseek(copy, 0, SEEK_SET) != 0) {
-    error = strerror(errno);
-    close(copy);
-    copy = -1;
+    copied = Failure(ExitNoInput, std::string("cannot make a temporary copy: ") + strerror(errno));
+  } else {
+    copied = SpoolInto(descriptor, copy);
+    if (!copied.Failed() && lseek(copy, 0, SEEK_SET) != 0)
+      copied = Failure(ExitNoInput, strerror(errno));
+    if (copied.Failed()) close(copy);
   }
   if (!standardInput) close(descriptor);
-  if (copy < 0) return false;
+  if (copied.Failed()) return copied;
   file = {copy, 0};
-  return true;
+  return {};
 }
 
-bool RewindListFile(const ListFile& file, std::string& error) {
-  if (lseek(file.Descriptor, file.Start, SEEK_SET) >= 0) return true;
-  error = strerror(errno);
-  return false;
+Outcome RewindListFile(const ListFile& file) {
+  if (lseek(file.Descriptor, file.Start, SEEK_SET) >= 0) return {};
+  return Failure(ExitNoInput, strerror(errno));
 }
 
 void CloseListFile(ListFile& file) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "outcome/outcome.h"
+
 // An open list, readable from Start to its end as often as needed.
 struct ListFile {
   int Descriptor = -1;  // the list itself, or the unnamed copy of one that can be read only once
@@ -12,12 +14,12 @@ struct ListFile {
 };
 
 // Opens path ("-" is standard input). A list that is not a regular file (a pipe, a terminal, a
-// device) is first copied into an unnamed temporary file. False with the reason in error when
-// the list cannot be read or copied.
-bool OpenListFile(const std::string& path, ListFile& file, std::string& error);
+// device) is first copied into an unnamed temporary file. Fails (ExitNoInput) when the list
+// cannot be read or copied.
+Outcome OpenListFile(const std::string& path, ListFile& file);
 
-// Puts the next read back at the list's first byte; false with the reason in error.
-bool RewindListFile(const ListFile& file, std::string& error);
+// Puts the next read back at the list's first byte; fails (ExitNoInput) when it cannot.
+Outcome RewindListFile(const ListFile& file);
 
 // Closes the list (standard input stays open).
 void CloseListFile(ListFile& file);

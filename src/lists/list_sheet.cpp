@@ -4,11 +4,13 @@
 #include <cctype>
 #include <string>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
+#include "form/label_geometry.h"
 #include "lists/label_list.h"
 #include "lists/list_file.h"
 #include "lists/list_records.h"
 #include "printing/label_printing.h"
+#include "printing/printer_checks.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ struct ListRows {
   LabelText Carried;                 // the last record of the row before, when it goes on
   const LabelText* Last = nullptr;   // the label of the last position handed out
   LabelText Blank;                   // the label of the positions after the last record
-  bool Started = false;              // the printer check passed and the sheet began
+  bool Started = false;              // the sheet began
   bool Changed = false;              // the second reading did not find what the check did
 };
 
@@ -76,7 +78,7 @@ bool NextListRow(void* context, const LabelText* labels[]) {
 // Reads the whole list once, noting every bad record (up to MaxListMessages) in outcome and
 // counting the good ones.
 long long CheckRecords(const ListFile& file, const ListOptions& options, const std::string& name,
-                       ListOutcome& outcome) {
+                       Outcome& outcome) {
   RecordReader reader;
   StartRecords(reader, file.Descriptor, options);
   long long records = 0;
@@ -88,15 +90,15 @@ long long CheckRecords(const ListFile& file, const ListOptions& options, const s
         ++records;
         break;
       case RecordRead::Bad:
-        outcome.Status = 65;
-        outcome.Messages.push_back(LineMessage(name, error.Line, error.Text));
-        if (static_cast<int>(outcome.Messages.size()) == MaxListMessages) {
-          outcome.Messages.push_back(FileMessage(name, "too many errors; the rest is not checked"));
+        outcome.Status = ExitDataError;
+        outcome.Reasons.push_back(LineMessage(name, error.Line, error.Text));
+        if (static_cast<int>(outcome.Reasons.size()) == MaxListMessages) {
+          outcome.Reasons.push_back(FileMessage(name, "too many errors; the rest is not checked"));
           reading = false;
         }
         break;
       case RecordRead::Failed:
-        outcome = {66, {FileMessage(name, error.Text)}};
+        outcome = Failure(ExitNoInput, FileMessage(name, error.Text));
         reading = false;
         break;
       case RecordRead::End:
@@ -106,6 +108,11 @@ long long CheckRecords(const ListFile& file, const ListOptions& options, const s
   }
   StopRecords(reader);
   return records;
+}
+
+// The failure of a list file operation, its reason named after the list.
+Outcome NamedFailure(const std::string& name, const Outcome& failed) {
+  return Failure(failed.Status, FileMessage(name, failed.Reasons.front()));
 }
 
 }  // namespace
@@ -123,19 +130,26 @@ ListFormat FormatForPath(const std::string& path) {
 
 std::string ListName(const std::string& path) { return path == "-" ? "(standard input)" : path; }
 
-ListOutcome PrintLabelList(const ListOptions& options) {
+ListRun PrintLabelList(const ListOptions& options) {
   const std::string name = ListName(options.Path);
-  ListOutcome outcome;
+  ListRun run;
   ListFile file;
-  std::string error;
-  if (!OpenListFile(options.Path, file, error)) return {66, {FileMessage(name, error)}};
-  const long long records = CheckRecords(file, options, name, outcome);
-  if (outcome.Status == 0 && records == 0) outcome = {65, {FileMessage(name, "no records")}};
-  if (outcome.Status == 0 && !RewindListFile(file, error))
-    outcome = {66, {FileMessage(name, error)}};
-  if (outcome.Status != 0) {
+  Outcome opened = OpenListFile(options.Path, file);
+  if (opened.Failed()) {
+    run.List = NamedFailure(name, opened);
+    return run;
+  }
+  const long long records = CheckRecords(file, options, name, run.List);
+  if (!run.List.Failed() && records == 0)
+    run.List = Failure(ExitDataError, FileMessage(name, "no records"));
+  if (!run.List.Failed()) {
+    Outcome rewound = RewindListFile(file);
+    if (rewound.Failed()) run.List = NamedFailure(name, rewound);
+  }
+  if (!run.List.Failed()) run.Check = CheckPrinter(LabelsOutOfPaper);
+  if (run.List.Failed() || run.Check.Result != PrinterCheckResult::Passed) {
     CloseListFile(file);
-    return outcome;
+    return run;
   }
   ListRows rows;
   StartRecords(rows.Reader, file.Descriptor, options);
@@ -145,6 +159,6 @@ ListOutcome PrintLabelList(const ListOptions& options) {
   StopRecords(rows.Reader);
   CloseListFile(file);
   if (rows.Started && (rows.Changed || rows.RecordsLeft != 0))
-    outcome = {66, {FileMessage(name, "changed while its labels were printed")}};
-  return outcome;
+    run.List = Failure(ExitNoInput, FileMessage(name, "changed while its labels were printed"));
+  return run;
 }

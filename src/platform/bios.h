@@ -12,6 +12,9 @@ uint8_t BiosScreenColumns();
 // Interrupt 10h, function 01h: sets the cursor shape; CH bit 5 (CX & 2000h) hides the cursor.
 void BiosSetCursorShape(uint16_t cx);
 
+// CH bit 5 of the cursor shape, which switches the cursor off.
+inline constexpr uint16_t CursorHiddenBit = 0x2000;
+
 // Interrupt 16h, function 00h: waits for a key and returns AX (AH scan code, AL character code).
 uint16_t BiosReadKey();
 

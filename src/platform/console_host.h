@@ -15,11 +15,14 @@ void HostFlush();
 void HostWaitForKey();
 
 // Ends the program: shows the screen, restores the host's terminal, writes reportLine and a new
-// line to standard output when it is not null, and exits with exitCode.
-[[noreturn]] void HostEndProgram(int exitCode, const char* reportLine);
+// line to standard output when it is not null, then reasonLine as "stikwell: REASON" on standard
+// error when it is not null, and exits with exitCode. A second call, from within the first,
+// exits at once with its code.
+[[noreturn]] void HostEndProgram(int exitCode, const char* reportLine, const char* reasonLine);
 
 // Called around a print job and after each piece handed to the printer, so that the host can end
-// the program (exit code 255) when the user breaks in while the printer is written.
+// the program (exit code 255) when the user breaks in while the printer is written. A begin while
+// a job is watched, and an end while none is, do nothing.
 void HostBeginPrinting();
 void HostCheckBreak();
 void HostEndPrinting();

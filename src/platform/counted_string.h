@@ -11,7 +11,6 @@ struct CountedString {
   unsigned char Chars[Capacity] = {};  // the characters; only the first Length count
 };
 
-using MessageText = CountedString<34>;   // one message line of a label
 using PortText = CountedString<4>;       // a printer name such as "LPT1"
 using ScratchText = CountedString<255>;  // scratch and edit buffers
 

@@ -18,6 +18,3 @@ bool TakeKey(uint16_t& keyWord);
 
 // Number of key words waiting.
 int KeysQueued();
-
-// Empties the buffer.
-void ClearKeyQueue();

@@ -8,6 +8,11 @@ inline constexpr uint16_t KeyWordOf(uint8_t scan, uint8_t character) {
   return static_cast<uint16_t>(scan << 8 | character);
 }
 
+// The character code (AL) of a key word; 0 for a key without one.
+inline constexpr uint8_t KeyCharacter(uint16_t keyWord) {
+  return static_cast<uint8_t>(keyWord & 0xFF);
+}
+
 inline constexpr uint16_t KeyUp = 0x4800;
 inline constexpr uint16_t KeyDown = 0x5000;
 inline constexpr uint16_t KeyLeft = 0x4B00;
@@ -32,7 +37,13 @@ inline constexpr uint16_t KeyEnter = 0x1C0D;
 inline constexpr uint16_t KeyBackspace = 0x0E08;
 inline constexpr uint16_t KeyTab = 0x0F09;
 inline constexpr uint16_t KeyEsc = 0x011B;
+inline constexpr uint16_t KeyCtrlA = 0x1E01;
 inline constexpr uint16_t KeyCtrlC = 0x2E03;
+inline constexpr uint16_t KeyCtrlD = 0x2004;
+inline constexpr uint16_t KeyCtrlE = 0x1205;
+inline constexpr uint16_t KeyCtrlF = 0x2106;
+inline constexpr uint16_t KeyCtrlS = 0x1F13;
+inline constexpr uint16_t KeyCtrlW = 0x1117;
 
 // Pasted text arrives with a scan code that no key has, so that no paste ever acts as a key: its
 // characters carry their code in AL, and each of its line breaks is KeyPastedLineBreak.

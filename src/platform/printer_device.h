@@ -1,10 +1,23 @@
 #pragma once
 // The DOS printer devices LPT1..LPT3, opened by name and written as a text stream. Every call
-// returns 0 on success or the DOS error number of the failure.
+// returns its outcome: 0 on success or the DOS error number of the failure, with the reason the
+// target gave for it when it gave one.
 
 #include <cstdint>
 
 #include "platform/counted_string.h"
+
+// Number of printer ports the BIOS knows.
+inline constexpr int PrinterPortCount = 3;
+
+// The outcome of a printer operation.
+struct PrinterResult {
+  int Number;          // 0, or the DOS error number of the failure
+  const char* Reason;  // for a failure, what the target said (a print server's words), or null
+};
+
+// The port (1..3) of a device name "LPT1".."LPT3", or 0 for any other name.
+int FindPrinterPort(const PortText& name);
 
 // Names the job that the next open starts, for a spooler that lists its jobs by name; without
 // it the job is called "Stikwell labels".
@@ -19,19 +32,15 @@ void SetPrinterCancelText(const char* text);
 void SendPrinterCancel();
 
 // Opens the device named name ("LPT1".."LPT3") for writing.
-int OpenPrinterDevice(const PortText& name);
+PrinterResult OpenPrinterDevice(const PortText& name);
 
 // Hands count bytes to the open device, which gathers them and writes them out in large chunks.
 // A failed write of a chunk is returned here and by every later call of the job.
-int WritePrinterDevice(const unsigned char* bytes, int count);
+PrinterResult WritePrinterDevice(const unsigned char* bytes, int count);
 
 // Writes out all that the open device holds; 0 when it holds nothing or no device is open.
-int FlushPrinterDevice();
+PrinterResult FlushPrinterDevice();
 
 // Writes out what is held and closes the open device; for a command, waits for it and checks its
 // exit status.
-int ClosePrinterDevice();
-
-// Ends the program after a failed printer operation: "Runtime error NNN at PLACE." on standard
-// output after the terminal is restored, exit code number. Runs once.
-[[noreturn]] void ReportRuntimeError(int number, const char* place);
+PrinterResult ClosePrinterDevice();

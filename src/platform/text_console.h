@@ -35,11 +35,9 @@ void SetBreakAbort(bool enabled);
 // An invalid rectangle changes nothing.
 void SetWindow(int left, int top, int right, int bottom);
 
-// The active window's edges in screen coordinates.
+// The active window's left and right edges in screen coordinates.
 int WindowLeft();
-int WindowTop();
 int WindowRight();
-int WindowBottom();
 
 // Moves the cursor within the active window; a position outside it changes nothing.
 void MoveCursor(int column, int row);
@@ -51,9 +49,6 @@ int CursorRow();
 // Colours for what is written or cleared from now on: foreground 0..15, background 0..7.
 void SetForeground(int colour);
 void SetBackground(int colour);
-
-// The current attribute, background << 4 | foreground.
-uint8_t CurrentAttr();
 
 // Fills the active window with blanks in the current colours; the cursor goes to (1, 1).
 void ClearWindow();

@@ -2,24 +2,13 @@
 
 #include "printing/printer_checks.h"
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "platform/bios.h"
-#include "screen/form_screen.h"
 
 namespace {
 
 // Bits 14 and 15 of the equipment word (INT 11h) count the parallel printers.
 constexpr int PrinterCountShift = 14;
-
-// The outcome of the last check.
-PrinterCheckOutcome LastCheck = {PrinterCheckResult::Passed, nullptr};
-
-// Notes the check's outcome and shows its message on the status line; false, as the check fails.
-bool FailCheck(PrinterCheckResult result, const char* message) {
-  LastCheck = {result, message};
-  ShowStatus(message);
-  return false;
-}
 
 }  // namespace
 
@@ -35,19 +24,12 @@ bool PrinterOutOfPaper(int16_t index) {
   return (BiosPrinterStatus(index) & PrinterOutOfPaperBit) != 0;
 }
 
-bool CheckPrinter(const char* outOfPaperMessage) {
-  if (CountPrinters() == 0) {
-    FailCheck(PrinterCheckResult::NoPrinter, "There are NO printer(s) installed!");
-    ShowForm();
-    return false;
-  }
+PrinterCheck CheckPrinter(const char* outOfPaperMessage) {
+  if (CountPrinters() == 0)
+    return {PrinterCheckResult::NoPrinter, "There are NO printer(s) installed!"};
   if (!PrinterReady(LabelForm.PrinterIndex))
-    return FailCheck(PrinterCheckResult::NotReady, "Print not ready.");
+    return {PrinterCheckResult::NotReady, "Print not ready."};
   if (PrinterOutOfPaper(LabelForm.PrinterIndex))
-    return FailCheck(PrinterCheckResult::OutOfPaper, outOfPaperMessage);
-  LastCheck = {PrinterCheckResult::Passed, nullptr};
-  ClearStatus();
-  return true;
+    return {PrinterCheckResult::OutOfPaper, outOfPaperMessage};
+  return {PrinterCheckResult::Passed, nullptr};
 }
-
-PrinterCheckOutcome LastPrinterCheck() { return LastCheck; }

@@ -1,7 +1,12 @@
 #pragma once
-// The printer checks through the BIOS that both print actions make before they send anything.
+// The printer checks through the BIOS that every print makes before it sends anything. A check
+// only finds; the caller shows its outcome on the form or reports it without a screen.
 
 #include <cstdint>
+
+// The out-of-paper messages of the test label and of the label sheet.
+inline constexpr const char* TestLabelOutOfPaper = "Printer is out of labels.";
+inline constexpr const char* LabelsOutOfPaper = "Printer is out of labels or papers.";
 
 // Number of parallel printers in the BIOS equipment word, 0..3.
 int CountPrinters();
@@ -12,18 +17,14 @@ bool PrinterReady(int16_t index);
 // True when printer index reports that it is out of paper.
 bool PrinterOutOfPaper(int16_t index);
 
-// True when printing may go ahead. Otherwise tells why on the status line: no printer (and the
-// form is redrawn), not ready, or outOfPaperMessage.
-bool CheckPrinter(const char* outOfPaperMessage);
-
-// What the last printer check found, for a caller that has no status line to read.
+// What a printer check found.
 enum class PrinterCheckResult { Passed, NoPrinter, NotReady, OutOfPaper };
 
-// The last check's result and the message it showed (null when it passed).
-struct PrinterCheckOutcome {
+// A check's result and the message that tells it (null when it passed).
+struct PrinterCheck {
   PrinterCheckResult Result;
   const char* Message;
 };
 
-// The outcome of the last CheckPrinter; Passed with no message before the first.
-PrinterCheckOutcome LastPrinterCheck();
+// Checks the form's printer: installed, ready, with paper (outOfPaperMessage when not).
+PrinterCheck CheckPrinter(const char* outOfPaperMessage);

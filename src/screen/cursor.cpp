@@ -8,7 +8,7 @@ namespace {
 // Cursor shapes (CH first scan line, CL last scan line) for INT 10h, AH=01h.
 constexpr uint16_t MonochromeCursorShape = 0x0C0D;  // scan lines 0Ch-0Dh of a 14-line cell
 constexpr uint16_t ColourCursorShape = 0x0607;      // scan lines 06h-07h of an 8-line cell
-constexpr uint16_t HiddenCursorShape = 0x2000;      // CH bit 5 switches the cursor off
+constexpr uint16_t HiddenCursorShape = CursorHiddenBit;
 constexpr uint8_t MonochromeVideoMode = 7;
 
 }  // namespace

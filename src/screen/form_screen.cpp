@@ -2,7 +2,7 @@
 
 #include "screen/form_screen.h"
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "platform/text_console.h"
 #include "version.h"
 
@@ -82,7 +82,8 @@ void PutValueNumber(int32_t value) {
 void DrawFormLines() {
   for (const char* label : MessageLabels) {
     PutText(label);
-    PutText("                                  ]");
+    for (int i = 0; i < LabelLineWidth; ++i) PutChar(' ');
+    PutText("]");
     NewLine();
   }
   PutText(ColumnCountLabel);

@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 
-#include "app/label_form.h"
 #include "app/program.h"
+#include "form/label_form.h"
 #include "platform/key_words.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
@@ -206,9 +206,9 @@ TEST(KeySoak, EveryActionLeavesAValidFormOnAWholeScreen) {
   StartForm();
   while (Draw.Drawn < Draw.Limit) {
     const unsigned char key = ReadMenuKey();
-    RunMenuAction(key);
+    const bool goesOn = RunMenuAction(key);
     ++actions;
-    if (LabelForm.QuitRequested) {
+    if (!goesOn) {
       ++farewells;
       ASSERT_EQ(ScreenText(1, 1, 35), "Thank You for using Stikwell 1.0.0.");
       StartForm();

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "platform/key_words.h"
 #include "platform/text_console.h"
 #include "support/screen_fixture.h"
@@ -71,7 +71,6 @@ TEST(Program, KeysOutsideTheTableChangeNothing) {
     EXPECT_EQ(RunScripted(), -1) << std::hex << key;
     EXPECT_EQ(ScreenGlyphs(), glyphs) << std::hex << key;
     EXPECT_EQ(ScreenColours(), colours) << std::hex << key;
-    EXPECT_FALSE(LabelForm.QuitRequested);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/form_save.h"
 #include "cli/form_values.h"
 #include "support/pty/program_run.h"
 #include "support/scratch_folder.h"
@@ -126,11 +127,11 @@ TEST(FormFile, EveryValidFormIsWrittenInTheLayoutAndReadBackUnchanged) {
           9, 1, "lpt2"),
   };
   for (const LabelFormRecord& form : forms) {
-    ASSERT_EQ(SaveFormFile(path, form), "");
+    ASSERT_FALSE(SaveFormFile(path, form).Failed());
     EXPECT_EQ(ReadFile(path), FormatFormFile(form));
     LabelFormRecord read = {};
     FormFileRead outcome = ReadFormFile(path, read);
-    EXPECT_EQ(outcome.Error.Status, 0) << outcome.Error.Text;
+    EXPECT_EQ(outcome.Error.Status, 0) << testing::PrintToString(outcome.Error.Reasons);
     EXPECT_TRUE(SameFormValues(read, form)) << FormatFormFile(form) << FormatFormFile(read);
   }
 }
@@ -159,7 +160,7 @@ TEST(FormFile, SaveReplacesAtomicallyKeepingModeAndSymbolicLink) {
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
   ASSERT_EQ(symlink("real.toml", link.c_str()), 0);
   const LabelFormRecord form = MakeForm({"saved"}, 4, 2, 5, "LPT2");
-  ASSERT_EQ(SaveFormFile(link, form), "");
+  ASSERT_FALSE(SaveFormFile(link, form).Failed());
   struct stat info {};
   ASSERT_EQ(lstat(link.c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -172,11 +173,12 @@ TEST(FormFile, SaveReplacesAtomicallyKeepingModeAndSymbolicLink) {
   // A dangling link gets its target made.
   const std::string dangling = folder.Path + "/dangling.toml";
   ASSERT_EQ(symlink("made.toml", dangling.c_str()), 0);
-  ASSERT_EQ(SaveFormFile(dangling, form), "");
+  ASSERT_FALSE(SaveFormFile(dangling, form).Failed());
   EXPECT_EQ(ReadFile(folder.Path + "/made.toml"), FormatFormFile(form));
 
   // A folder that is gone is a failure with its reason, and nothing is written anywhere.
-  EXPECT_EQ(SaveFormFile(folder.Path + "/gone/form.toml", form), "No such file or directory");
+  EXPECT_EQ(SaveFormFile(folder.Path + "/gone/form.toml", form).Reasons,
+            std::vector<std::string>{"No such file or directory"});
 }
 
 // A save by root (sudo) of another user's form leaves the file that user's: a file that became
@@ -191,7 +193,7 @@ TEST(FormFile, SaveKeepsTheOwnerAndGroupOfTheOldFile) {
   constexpr gid_t OtherGroup = 65534;
   ASSERT_EQ(chown(path.c_str(), OtherUser, OtherGroup), 0);
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  ASSERT_EQ(SaveFormFile(path, MakeForm({"saved"}, 4, 2, 5, "LPT2")), "");
+  ASSERT_FALSE(SaveFormFile(path, MakeForm({"saved"}, 4, 2, 5, "LPT2")).Failed());
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, OtherUser);

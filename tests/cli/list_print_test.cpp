@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "support/list_model.h"
 #include "support/pty/program_run.h"
 #include "support/scratch_folder.h"
+#include "support/sheet_model.h"
 
 namespace {
 

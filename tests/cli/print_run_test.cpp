@@ -15,6 +15,7 @@
 #include "support/pty/e2e_support.h"
 #include "support/pty/program_run.h"
 #include "support/scratch_folder.h"
+#include "support/sheet_model.h"
 
 namespace {
 
@@ -53,8 +54,7 @@ TEST(PrintRun, LabelsAreTheFormsSheetByteForByte) {
     std::string expected = ExpectedSheet(c.Expected);
     if (c.TestLabel) {
       // One block of X at the left edge, whatever the form holds.
-      const std::string line(34, 'X');
-      expected = line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\n\r\n";
+      expected = ModelTestLabel();
     }
     EXPECT_EQ(ReadFile(output), expected) << c.Args[0];
   }

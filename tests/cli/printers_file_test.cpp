@@ -60,7 +60,8 @@ TEST_F(PrintersFileTest, FaultsAreNamedWithTheirLineAndKeyAndStatus65) {
       {"[LPT1]\ntarget = \"x\"\ndpi = 203\n", "3: LPT1: dpi: only for zpl printers"},
       {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"4x1in\"\ncharset = \"cp437\"\n",
        "5: LPT1: charset: only for text printers"},
-      {"[LPT1]\ntarget = \"x\"\ncharset = \"latin1\"\n", "3: LPT1: charset: must be ascii or cp437"},
+      {"[LPT1]\ntarget = \"x\"\ncharset = \"latin1\"\n",
+       "3: LPT1: charset: must be ascii or cp437"},
       {"[LPT1]\ntarget = \"x\"\nfont = \"Mono\"\n", "3: LPT1: font: only for pdf printers"},
       {"[LPT3]\ntarget = \"cups:dymo\"\nlanguage = \"pdf\"\nstock = \"dymo-30252\"\n",
        "3: LPT3: language: pdf printing is not built into this program yet"},
@@ -71,7 +72,8 @@ TEST_F(PrintersFileTest, FaultsAreNamedWithTheirLineAndKeyAndStatus65) {
   for (const Case& row : cases) {
     PrintersFileRead read = Read(row.Text);
     EXPECT_EQ(read.Error.Status, 65) << row.Text;
-    EXPECT_EQ(read.Error.Text.substr(0, File.size() + 1 + row.Message.size()),
+    ASSERT_EQ(read.Error.Reasons.size(), 1u) << row.Text;
+    EXPECT_EQ(read.Error.Reasons[0].substr(0, File.size() + 1 + row.Message.size()),
               File + ":" + row.Message)
         << row.Text;
     EXPECT_TRUE(read.Ports.empty());
@@ -85,7 +87,7 @@ TEST_F(PrintersFileTest, EveryKeyTakesItsValueAndTheRestTheirDefaults) {
       "[LPT2]\ntarget = \"socket://10.0.0.7:9100\"\nlanguage = \"zpl\"\nstock = \"89x28mm\"\n"
       "dpi = 300\ngap = 3.5\noffset = [1.0, -0.5]\n"
       "[lpt3]\ntarget = \"|lp -d labels -o raw\"\ncharset = \"cp437\"\nstock = \"continuous\"\n");
-  ASSERT_EQ(read.Error.Text, "");
+  ASSERT_FALSE(read.Error.Failed()) << read.Error.Reasons.front();
   ASSERT_EQ(read.Ports.size(), 3u);
   const PrinterPortEntry& text = read.Ports[0];
   EXPECT_EQ(text.Port, 1);
@@ -115,7 +117,8 @@ TEST_F(PrintersFileTest, EveryKeyTakesItsValueAndTheRestTheirDefaults) {
 TEST_F(PrintersFileTest, AFileThatCannotBeReadIsStatus66) {
   PrintersFileRead read = ReadPrintersFile(Scratch.Path + "/missing.toml");
   EXPECT_EQ(read.Error.Status, 66);
-  EXPECT_EQ(read.Error.Text, Scratch.Path + "/missing.toml: No such file or directory");
+  ASSERT_EQ(read.Error.Reasons.size(), 1u);
+  EXPECT_EQ(read.Error.Reasons[0], Scratch.Path + "/missing.toml: No such file or directory");
   read = ReadPrintersFile(Scratch.Path);
   EXPECT_EQ(read.Error.Status, 66);
 }

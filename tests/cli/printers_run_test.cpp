@@ -64,8 +64,7 @@ TEST_F(PrintersRunTest, AFaultyOrMissingFileStopsTheRunBeforeAnythingIsTouched) 
   options.Args = {"--printers", Folder + "/missing.toml", "--print"};
   result = RunToEnd(options);
   EXPECT_EQ(result.ExitCode, 66);
-  EXPECT_EQ(result.Stderr,
-            "stikwell: " + Folder + "/missing.toml: No such file or directory\n");
+  EXPECT_EQ(result.Stderr, "stikwell: " + Folder + "/missing.toml: No such file or directory\n");
 }
 
 TEST_F(PrintersRunTest, ATextPortPrintsTheSheetToItsTargetUnlessTheVariableNamesAnother) {
@@ -93,8 +92,8 @@ TEST_F(PrintersRunTest, ANetworkPrinterThatRefusesIsNotReadyAndFailsWithItsReaso
 }
 
 TEST_F(PrintersRunTest, AZplPortPrintsOneFormatPerDistinctRow) {
-  const std::string file = "[LPT1]\ntarget = \"" + Output +
-                           "\"\nlanguage = \"zpl\"\nstock = \"50x25mm\"\ndpi = 203\n";
+  const std::string file =
+      "[LPT1]\ntarget = \"" + Output + "\"\nlanguage = \"zpl\"\nstock = \"50x25mm\"\ndpi = 203\n";
   RunResult result =
       RunWithPrinters(file, {"--print", "-c", "3", "-s", "2", "-n", "99999", "--line1", "A^B"});
   EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
@@ -118,8 +117,8 @@ TEST_F(PrintersRunTest, AZplPortPrintsOneFormatPerDistinctRow) {
 TEST_F(PrintersRunTest, AListPrintsItsAccentsOnAZplPortAsUtf8) {
   const std::string list = Folder + "/list.txt";
   WriteTextFile(list, "Zoë Ångström\nRue de l'Église\n\nJo ^ Bloggs\n");
-  const std::string file = "[LPT1]\ntarget = \"" + Output +
-                           "\"\nlanguage = \"zpl\"\nstock = \"dymo-30252\"\n";
+  const std::string file =
+      "[LPT1]\ntarget = \"" + Output + "\"\nlanguage = \"zpl\"\nstock = \"dymo-30252\"\n";
   RunResult result = RunWithPrinters(file, {"--print", "--list", list});
   EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
   ZplReading reading = ReadZpl(ReadFile(Output));
@@ -160,9 +159,9 @@ TEST_F(PrintersRunTest, AZplPrintersStateAnswersThePrinterCheck) {
   };
   for (const Case& row : cases) {
     SocketServer printer(SocketServerMode::Take, row.Answer);
-    RunResult result = RunWithPrinters("[LPT1]\ntarget = \"" + printer.Target +
-                                           "\"\nlanguage = \"zpl\"\nstock = \"zebra-4x1\"\n",
-                                       {"--print", "--line1", "x"});
+    RunResult result = RunWithPrinters(
+        "[LPT1]\ntarget = \"" + printer.Target + "\"\nlanguage = \"zpl\"\nstock = \"zebra-4x1\"\n",
+        {"--print", "--line1", "x"});
     EXPECT_EQ(result.ExitCode, row.Status);
     EXPECT_EQ(result.Stderr, row.Message);
     ASSERT_TRUE(printer.WaitForEnded(row.Status == 0 ? 2 : 1));

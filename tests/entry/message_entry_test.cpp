@@ -11,12 +11,13 @@
 #include <sstream>
 #include <string>
 
-#include "app/label_form.h"
 #include "app/program.h"
-#include "platform/core/printer_test_seam.h"
+#include "form/label_form.h"
 #include "platform/key_words.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
+#include "support/console_probe.h"
+#include "support/printer_job.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -209,7 +210,7 @@ TEST_F(MessageEntryTest, PrintedLabelCarriesTheEditedLines) {
       "3Gone\r3\x05\r5" +
       full + "XYZ\rP");
   RunMenuOnScript();
-  DiscardPrinterDevice();
+  ForgetPrinterJob();
   unsetenv("STIKWELL_LPT1");
 
   std::ifstream file(output, std::ios::binary);

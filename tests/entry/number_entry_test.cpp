@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 #include "support/scripted_host.h"

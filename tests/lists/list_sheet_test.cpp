@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "lists/label_list.h"
-#include "platform/core/printer_test_seam.h"
-#include "support/list_model.h"
+#include "support/printer_job.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
+#include "support/sheet_model.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ class ListSheetTest : public ::testing::Test {
     StartScriptedConsole();
   }
   void TearDown() override {
-    DiscardPrinterDevice();
+    ForgetPrinterJob();
     unsetenv("STIKWELL_LPT1");
   }
   // Writes bytes to a list file named name and returns its path.
@@ -64,13 +64,13 @@ class ListSheetTest : public ::testing::Test {
     return path;
   }
   // Prints the list at path with the form's columns and start.
-  ListOutcome Print(const std::string& path, ListFormat format, int copies, bool header = false) {
+  Outcome Print(const std::string& path, ListFormat format, int copies, bool header = false) {
     ListOptions options;
     options.Path = path;
     options.Format = format;
     options.Copies = copies;
     options.Header = header;
-    return PrintLabelList(options);
+    return PrintLabelList(options).List;
   }
   std::string Printed() const { return ReadFile(Output); }
   const ScratchFolder Scratch;
@@ -111,7 +111,7 @@ TEST_F(ListSheetTest, TextAndCsvSheetsMatchTheModel) {
     for (ListFormat format : {ListFormat::Text, ListFormat::Csv}) {
       unlink(Output.c_str());
       const bool isCsv = format == ListFormat::Csv;
-      ListOutcome outcome = Print(isCsv ? csv : text, format, layout.Copies, isCsv);
+      Outcome outcome = Print(isCsv ? csv : text, format, layout.Copies, isCsv);
       EXPECT_EQ(outcome.Status, 0);
       EXPECT_EQ(Printed(), expected) << (isCsv ? "csv" : "text") << " copies " << layout.Copies
                                      << " columns " << layout.Columns << " start " << layout.Start;
@@ -131,7 +131,7 @@ TEST_F(ListSheetTest, StandardInputFromAPipeIsSpooledAndPrinted) {
   const int savedInput = dup(STDIN_FILENO);
   dup2(pipeEnds[0], STDIN_FILENO);
   close(pipeEnds[0]);
-  ListOutcome outcome = Print("-", ListFormat::Text, 2);
+  Outcome outcome = Print("-", ListFormat::Text, 2);
   dup2(savedInput, STDIN_FILENO);
   close(savedInput);
   EXPECT_EQ(outcome.Status, 0);
@@ -170,20 +170,20 @@ TEST_F(ListSheetTest, ABadOrEmptyOrUnreadableListPrintsNothing) {
   for (const Case& row : cases) {
     std::ofstream(Output, std::ios::binary) << "OLD";
     const std::string path = WriteList("list.txt", row.Bytes);
-    ListOutcome outcome = Print(path, ListFormat::Text, 1);
+    Outcome outcome = Print(path, ListFormat::Text, 1);
     EXPECT_EQ(outcome.Status, row.Status) << row.Name;
     std::vector<std::string> expected;
     for (const std::string& message : row.Messages) expected.push_back(path + message);
-    EXPECT_EQ(outcome.Messages, expected) << row.Name;
+    EXPECT_EQ(outcome.Reasons, expected) << row.Name;
     EXPECT_EQ(Printed(), "OLD") << row.Name;
   }
   const std::string missing = Folder + "/missing.txt";
-  ListOutcome outcome = Print(missing, ListFormat::Text, 1);
+  Outcome outcome = Print(missing, ListFormat::Text, 1);
   EXPECT_EQ(outcome.Status, 66);
-  EXPECT_EQ(outcome.Messages, std::vector<std::string>{missing + ": No such file or directory"});
+  EXPECT_EQ(outcome.Reasons, std::vector<std::string>{missing + ": No such file or directory"});
   outcome = Print(Folder, ListFormat::Text, 1);
   EXPECT_EQ(outcome.Status, 66);
-  EXPECT_EQ(outcome.Messages, std::vector<std::string>{Folder + ": Is a directory"});
+  EXPECT_EQ(outcome.Reasons, std::vector<std::string>{Folder + ": Is a directory"});
   EXPECT_EQ(Printed(), "OLD");
   EXPECT_EQ(PrintJobsBegun(), 0);
 }

@@ -13,6 +13,7 @@
 #include "platform/codec/terminfo.h"
 #include "platform/key_queue.h"
 #include "platform/key_words.h"
+#include "support/scripted_host.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ void StartDecoder(const char* terminal, bool utf8 = true) {
   ASSERT_TRUE(LoadTerminfo(terminal, fd)) << terminal << ": terminfo entry missing";
   close(fd);
   StartKeyDecoder(utf8);
-  ClearKeyQueue();
+  EmptyKeyQueue();
 }
 
 Keys TakeAllKeys() {
@@ -181,7 +182,7 @@ void ExpectCase(const KeyCase& row) {
   Keys keys = TakeAllKeys();
   EXPECT_EQ(keys, row.Expected);
   EXPECT_EQ(queued, static_cast<int>(keys.size()));
-  EXPECT_EQ(KeyDecoderPending(), !row.SilenceAfter && row.Bytes == "\x1b");
+  EXPECT_EQ(KeyDecoderWaitMilliseconds() > 0, !row.SilenceAfter && row.Bytes == "\x1b");
   ExpireKeyDecoder();
   TakeAllKeys();
 }

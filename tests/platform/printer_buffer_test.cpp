@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "platform/bios.h"
-#include "platform/core/printer_test_seam.h"
 #include "platform/printer_device.h"
 #include "platform/program_exit.h"
 #include "printing/label_printing.h"
+#include "support/printer_job.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
 
@@ -43,7 +43,7 @@ class PrinterBufferTest : public ::testing::Test {
     LabelForm.ColumnCount = 3;
   }
   void TearDown() override {
-    DiscardPrinterDevice();
+    ForgetPrinterJob();
     unsetenv("STIKWELL_LPT1");
   }
   void SetTarget(const std::string& value) { setenv("STIKWELL_LPT1", value.c_str(), 1); }
@@ -51,9 +51,10 @@ class PrinterBufferTest : public ::testing::Test {
   void OpenAndWrite(const std::string& text) {
     PortText port;
     AssignText(port, "LPT1");
-    ASSERT_EQ(OpenPrinterDevice(port), 0);
+    ASSERT_EQ(OpenPrinterDevice(port).Number, 0);
     ASSERT_EQ(WritePrinterDevice(reinterpret_cast<const unsigned char*>(text.data()),
-                                 static_cast<int>(text.size())),
+                                 static_cast<int>(text.size()))
+                  .Number,
               0);
   }
   const ScratchFolder Scratch;
@@ -87,7 +88,7 @@ TEST_F(PrinterBufferTest, HeldBytesGoOutBeforeAStatusQueryAndAtTheEnd) {
   EXPECT_EQ(ReadFile(path), "") << "a small piece is held";
   EXPECT_EQ(BiosPrinterStatus(0), 0x90);
   EXPECT_EQ(ReadFile(path), "first piece\r\n") << "written out before the status is read";
-  ASSERT_EQ(WritePrinterDevice(reinterpret_cast<const unsigned char*>("last"), 4), 0);
+  ASSERT_EQ(WritePrinterDevice(reinterpret_cast<const unsigned char*>("last"), 4).Number, 0);
   int exitCode = -1;
   try {
     EndProgram(0);
@@ -102,9 +103,9 @@ TEST_F(PrinterBufferTest, FailureWhileWritingOutIsKeptAndReported) {
   SetTarget("/dev/full");
   OpenAndWrite("held");
   EXPECT_EQ(BiosPrinterStatus(0), PrinterIoError) << "the status query met the failure";
-  EXPECT_EQ(WritePrinterDevice(reinterpret_cast<const unsigned char*>("more"), 4), 159);
-  EXPECT_EQ(ClosePrinterDevice(), 159) << "a failure is never lost before the close";
-  DiscardPrinterDevice();
+  EXPECT_EQ(WritePrinterDevice(reinterpret_cast<const unsigned char*>("more"), 4).Number, 159);
+  EXPECT_EQ(ClosePrinterDevice().Number, 159) << "a failure is never lost before the close";
+  ForgetPrinterJob();
 
   OpenAndWrite("held");
   int exitCode = -1;

@@ -16,10 +16,12 @@
 #include <string>
 #include <thread>
 
-#include "app/label_form.h"
-#include "platform/core/printer_test_seam.h"
+#include "app/print_actions.h"
+#include "form/label_form.h"
 #include "printing/label_printing.h"
 #include "screen/form_screen.h"
+#include "support/printer_job.h"
+#include "support/printer_status_double.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
 #include "support/silent_server.h"
@@ -41,7 +43,7 @@ ActionEnd RunAction(void (*action)()) {
     end.ExitCode = ended.ExitCode;
     end.Report = LastReportLine();
   }
-  DiscardPrinterDevice();
+  ForgetPrinterJob();
   return end;
 }
 
@@ -53,7 +55,7 @@ class PrinterDeviceTest : public ::testing::Test {
     StartScriptedForm();
   }
   void TearDown() override {
-    DiscardPrinterDevice();
+    ForgetPrinterJob();
     unsetenv("STIKWELL_LPT1");
   }
   void SetTarget(const std::string& value) { setenv("STIKWELL_LPT1", value.c_str(), 1); }
@@ -89,7 +91,7 @@ TEST_F(PrinterDeviceTest, FaultsEndTheProgramWithTheirDosNumber) {
     SCOPED_TRACE(c.Fault);
     StartScriptedForm();
     SetTarget(c.Target);
-    ActionEnd end = RunAction(c.Sheet ? PrintLabels : PrintTestLabel);
+    ActionEnd end = RunAction(c.Sheet ? RunLabelsAction : RunTestLabelAction);
     char expected[80];
     std::snprintf(expected, sizeof expected, "Runtime error %03d at %s.", c.Number,
                   c.Sheet ? "PrintLabels" : "PrintTestLabel");
@@ -122,7 +124,7 @@ TEST_F(PrinterDeviceTest, FilesPrintWhereverTheirPathLeads) {
     SCOPED_TRACE(c.Target);
     StartScriptedForm();
     SetTarget(c.Target);
-    ActionEnd end = RunAction(PrintTestLabel);
+    ActionEnd end = RunAction(RunTestLabelAction);
     EXPECT_EQ(end.ExitCode, -1) << end.Report;
     EXPECT_FALSE(ReadFile(c.Written).empty()) << "nothing printed to " << c.Written;
   }
@@ -148,7 +150,7 @@ TEST_F(PrinterDeviceTest, PrintServerThatCannotBeReachedWhenOpenedIsNotReady) {
     SCOPED_TRACE(c.Target);
     StartScriptedForm();
     SetTarget(c.Target);
-    ActionEnd end = RunAction(PrintTestLabel);
+    ActionEnd end = RunAction(RunTestLabelAction);
     EXPECT_EQ(end.ExitCode, c.Number);
     EXPECT_EQ(PrintJobsBegun(), PrintJobsEnded());
   }
@@ -159,7 +161,7 @@ TEST_F(PrinterDeviceTest, CreatedFileTakesTheUmask) {
   const std::string path = Folder + "/labels.prn";
   SetTarget(path);
   mode_t saved = umask(027);
-  ActionEnd end = RunAction(PrintTestLabel);
+  ActionEnd end = RunAction(RunTestLabelAction);
   umask(saved);
   EXPECT_EQ(end.ExitCode, -1);
   struct stat info {};
@@ -174,7 +176,7 @@ TEST_F(PrinterDeviceTest, PrinterNodeWithoutAPrinterIsNotReadyWhenOpened) {
   SetTarget(node);
   // The status check would stop before the open; let the job reach it.
   OverridePrinterStatus(0x4000, 0x90);
-  ActionEnd end = RunAction(PrintTestLabel);
+  ActionEnd end = RunAction(RunTestLabelAction);
   ClearPrinterStatusOverride();
   EXPECT_EQ(end.ExitCode, 152);
   EXPECT_EQ(end.Report, "Runtime error 152 at PrintTestLabel.");
@@ -187,7 +189,7 @@ TEST_F(PrinterDeviceTest, ReaderThatStopsGivesWriteFaultAfterWhatItReadIntact) {
   AssignText(LabelForm.MessageLine[0], "Ada Lovelace");
   AssignText(LabelForm.MessageLine[4], "London");
   SetTarget(Folder + "/sheet.prn");
-  ASSERT_EQ(RunAction(PrintLabels).ExitCode, -1);
+  ASSERT_EQ(RunAction(RunLabelsAction).ExitCode, -1);
   const std::string sheet = ReadFile(Folder + "/sheet.prn");
 
   const std::string fifo = Folder + "/fifo";
@@ -211,7 +213,7 @@ TEST_F(PrinterDeviceTest, ReaderThatStopsGivesWriteFaultAfterWhatItReadIntact) {
     close(keepOpen);
   });
   SetTarget(fifo);
-  ActionEnd end = RunAction(PrintLabels);
+  ActionEnd end = RunAction(RunLabelsAction);
   readUntilStop.join();
   EXPECT_EQ(end.ExitCode, 160);
   EXPECT_EQ(end.Report, "Runtime error 160 at PrintLabels.");

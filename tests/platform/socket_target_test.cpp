@@ -17,9 +17,9 @@
 
 #include "platform/bios.h"
 #include "platform/core/printer_ports.h"
-#include "platform/core/printer_test_seam.h"
 #include "platform/core/zpl_status.h"
 #include "platform/printer_device.h"
+#include "support/printer_job.h"
 #include "support/socket_server.h"
 
 namespace {
@@ -41,17 +41,18 @@ const PortText Lpt1 = [] {
 class SocketTargetTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    DiscardPrinterDevice();
+    ForgetPrinterJob();
     unsetenv("STIKWELL_LPT1");
     ConfigurePrinterPort(1, "", PortStatusQuery::Target);
   }
   // Opens LPT1, sends text and closes it; the DOS number of the first failure, or 0.
   static int PrintText(const std::string& text) {
-    int error = OpenPrinterDevice(Lpt1);
+    int error = OpenPrinterDevice(Lpt1).Number;
     if (error == 0)
       error = WritePrinterDevice(reinterpret_cast<const unsigned char*>(text.data()),
-                                 static_cast<int>(text.size()));
-    if (error == 0) error = ClosePrinterDevice();
+                                 static_cast<int>(text.size()))
+                  .Number;
+    if (error == 0) error = ClosePrinterDevice().Number;
     return error;
   }
 };
@@ -69,19 +70,25 @@ TEST_F(SocketTargetTest, APrinterThatTakesTheConnectionGetsTheJobWhole) {
 
 TEST_F(SocketTargetTest, ARefusedOrResetConnectionIsAPrinterFault) {
   setenv("STIKWELL_LPT1", RefusingSocketTarget().c_str(), 1);
-  EXPECT_EQ(OpenPrinterDevice(Lpt1), 152);  // nothing takes connections: not ready
-  DiscardPrinterDevice();
+  PrinterResult refused = OpenPrinterDevice(Lpt1);
+  EXPECT_EQ(refused.Number, 152);  // nothing takes connections: not ready
+  EXPECT_STREQ(refused.Reason, "Connection refused");
+  ForgetPrinterJob();
   EXPECT_EQ(BiosPrinterStatus(0), PrinterIoError);
 
   SocketServer printer(SocketServerMode::Reset);
   setenv("STIKWELL_LPT1", printer.Target.c_str(), 1);
-  ASSERT_EQ(OpenPrinterDevice(Lpt1), 0);
+  ASSERT_EQ(OpenPrinterDevice(Lpt1).Number, 0);
   const std::string chunk(65536, 'L');
-  int error = 0;
-  for (int sent = 0; error == 0 && sent < 4096; ++sent)
-    error = WritePrinterDevice(reinterpret_cast<const unsigned char*>(chunk.data()),
-                               static_cast<int>(chunk.size()));
-  EXPECT_EQ(error, 160);  // dropped by the printer: a write fault
+  PrinterResult written = {0, nullptr};
+  for (int sent = 0; written.Number == 0 && sent < 4096; ++sent)
+    written = WritePrinterDevice(reinterpret_cast<const unsigned char*>(chunk.data()),
+                                 static_cast<int>(chunk.size()));
+  EXPECT_EQ(written.Number, 160);  // dropped by the printer: a write fault, and why
+  ASSERT_NE(written.Reason, nullptr);
+  EXPECT_TRUE(std::string(written.Reason) == "Connection reset by peer" ||
+              std::string(written.Reason) == "Broken pipe")
+      << written.Reason;
 }
 
 TEST_F(SocketTargetTest, AddressesThatNameNoPrinterAreRefusedAtTheOpen) {
@@ -89,8 +96,8 @@ TEST_F(SocketTargetTest, AddressesThatNameNoPrinterAreRefusedAtTheOpen) {
                          "socket://host/path", "socket://[::1",  "socket://host:99999999"};
   for (const char* name : names) {
     setenv("STIKWELL_LPT1", name, 1);
-    EXPECT_NE(OpenPrinterDevice(Lpt1), 0) << name;
-    DiscardPrinterDevice();
+    EXPECT_EQ(OpenPrinterDevice(Lpt1).Number, 152) << name;
+    ForgetPrinterJob();
   }
 }
 

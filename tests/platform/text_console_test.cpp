@@ -7,6 +7,7 @@
 #include <climits>
 #include <string>
 
+#include "support/console_probe.h"
 #include "support/scripted_host.h"
 
 namespace {

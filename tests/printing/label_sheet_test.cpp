@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/label_form.h"
 #include "app/program.h"
-#include "platform/core/printer_test_seam.h"
+#include "form/label_form.h"
 #include "printing/label_printing.h"
 #include "screen/form_screen.h"
+#include "support/printer_job.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
 
@@ -31,7 +31,7 @@ class LabelSheetTest : public ::testing::Test {
     StartScriptedForm();
   }
   void TearDown() override {
-    DiscardPrinterDevice();
+    ForgetPrinterJob();
     unsetenv("STIKWELL_LPT1");
   }
   std::string Printed() const { return ReadFile(Output); }

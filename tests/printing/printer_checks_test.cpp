@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/label_form.h"
-#include "platform/core/printer_test_seam.h"
+#include "app/print_actions.h"
+#include "form/label_form.h"
 #include "printing/label_printing.h"
 #include "screen/form_screen.h"
+#include "support/printer_job.h"
+#include "support/printer_status_double.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
 
@@ -55,7 +57,7 @@ class PrinterChecksTest : public ::testing::Test {
   }
   void TearDown() override {
     ClearPrinterStatusOverride();
-    DiscardPrinterDevice();
+    ForgetPrinterJob();
     unsetenv("STIKWELL_LPT1");
     unsetenv("STIKWELL_LPT2");
   }
@@ -99,7 +101,7 @@ TEST_F(PrinterChecksTest, StatusDecidesMessageAndPrinting) {
     StartFreshForm();
     OverridePrinterStatus(c.EquipmentWord, c.Status);
     int queriesBefore = PrinterStatusQueries();
-    c.Sheet ? PrintLabels() : PrintTestLabel();
+    c.Sheet ? RunLabelsAction() : RunTestLabelAction();
     EXPECT_EQ(StatusText(), c.Message);
     EXPECT_EQ(Printed(), c.Message.empty());
     EXPECT_EQ(FormRedrawn(), c.Redrawn);
@@ -117,14 +119,17 @@ TEST_F(PrinterChecksTest, SecondPortIsJudgedByItsOwnStatusNotByThePrinterCount) 
   AssignText(LabelForm.PrinterName, "LPT2");
   LabelForm.PrinterIndex = 1;
   EXPECT_GE(CountPrinters(), 1);
-  EXPECT_FALSE(CheckPrinter(OutOfLabels.c_str()));
+  EXPECT_EQ(CheckPrinter(OutOfLabels.c_str()).Result, PrinterCheckResult::NotReady);
+  RunTestLabelAction();
   EXPECT_EQ(StatusText(), NotReady);
+  AssignText(LabelForm.PrinterName, "LPT1");
   LabelForm.PrinterIndex = 0;
-  EXPECT_TRUE(CheckPrinter(OutOfLabels.c_str()));
+  EXPECT_EQ(CheckPrinter(OutOfLabels.c_str()).Result, PrinterCheckResult::Passed);
+  RunTestLabelAction();
   EXPECT_EQ(StatusText(), "");
 }
 
-TEST_F(PrinterChecksTest, LastCheckTellsWhatItFoundAndTheMessageItShowed) {
+TEST_F(PrinterChecksTest, CheckTellsWhatItFoundAndTheFormShowsItsMessage) {
   struct Case {
     uint16_t EquipmentWord;
     uint8_t Status;
@@ -144,13 +149,12 @@ TEST_F(PrinterChecksTest, LastCheckTellsWhatItFoundAndTheMessageItShowed) {
     SCOPED_TRACE(testing::Message() << "status " << int{c.Status});
     StartFreshForm();
     OverridePrinterStatus(c.EquipmentWord, c.Status);
-    PrintTestLabel();
-    PrinterCheckOutcome outcome = LastPrinterCheck();
+    PrinterCheck outcome = CheckPrinter(TestLabelOutOfPaper);
     EXPECT_EQ(outcome.Result, c.Result);
     EXPECT_STREQ(outcome.Message, c.Message);
-    if (c.Message != nullptr) {
-      EXPECT_EQ(StatusText(), c.Message);
-    }
+    EXPECT_EQ(StatusText(), "an old message") << "a check alone shows nothing";
+    RunTestLabelAction();
+    EXPECT_EQ(StatusText(), c.Message != nullptr ? c.Message : "");
   }
 }
 

@@ -6,10 +6,11 @@
 
 #include <string>
 
-#include "app/label_form.h"
 #include "app/program.h"
+#include "form/label_form.h"
 #include "platform/bios.h"
 #include "platform/text_console.h"
+#include "support/console_probe.h"
 #include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 #include "platform/console_host.h"
 #include "platform/key_queue.h"
 #include "platform/key_words.h"
@@ -19,9 +19,11 @@ struct ScriptedHostState {
   bool Monochrome = false;
   std::deque<uint16_t> Script;
   std::string Report;
+  std::string Reason;
   int Flushes = 0;
   int JobsBegun = 0;
   int JobsEnded = 0;
+  bool Printing = false;
   uint16_t (*KeySource)() = nullptr;
 };
 
@@ -53,15 +55,26 @@ void HostWaitForKey() {
   Scripted.Script.pop_front();
 }
 
-void HostEndProgram(int exitCode, const char* reportLine) {
+void HostEndProgram(int exitCode, const char* reportLine, const char* reasonLine) {
   HostFlush();
   Scripted.Report = reportLine != nullptr ? reportLine : "";
+  Scripted.Reason = reasonLine != nullptr ? reasonLine : "";
   throw ProgramEnded{exitCode};
 }
 
-void HostBeginPrinting() { ++Scripted.JobsBegun; }
+// As the terminal host's watch: a job is watched from its begin to its end, and an end without a
+// watched job does nothing.
+void HostBeginPrinting() {
+  if (Scripted.Printing) return;
+  Scripted.Printing = true;
+  ++Scripted.JobsBegun;
+}
 void HostCheckBreak() {}
-void HostEndPrinting() { ++Scripted.JobsEnded; }
+void HostEndPrinting() {
+  if (!Scripted.Printing) return;
+  Scripted.Printing = false;
+  ++Scripted.JobsEnded;
+}
 
 void StartScriptedConsole(int columns, int rows, bool monochrome) {
   Scripted.Columns = columns;
@@ -69,11 +82,13 @@ void StartScriptedConsole(int columns, int rows, bool monochrome) {
   Scripted.Monochrome = monochrome;
   Scripted.Script.clear();
   Scripted.Report.clear();
+  Scripted.Reason.clear();
   Scripted.Flushes = 0;
   Scripted.JobsBegun = 0;
   Scripted.JobsEnded = 0;
+  Scripted.Printing = false;
   Scripted.KeySource = nullptr;
-  ClearKeyQueue();
+  EmptyKeyQueue();
   AttachConsole();
   SetFormDefaults();
 }
@@ -98,6 +113,13 @@ void SetScriptedKeySource(uint16_t (*source)()) { Scripted.KeySource = source; }
 int ScriptedKeysLeft() { return static_cast<int>(Scripted.Script.size()) + KeysQueued(); }
 
 std::string LastReportLine() { return Scripted.Report; }
+std::string LastReasonLine() { return Scripted.Reason; }
+
+void EmptyKeyQueue() {
+  uint16_t keyWord = 0;
+  while (TakeKey(keyWord)) {
+  }
+}
 int FlushCount() { return Scripted.Flushes; }
 int PrintJobsBegun() { return Scripted.JobsBegun; }
 int PrintJobsEnded() { return Scripted.JobsEnded; }

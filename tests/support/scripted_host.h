@@ -34,8 +34,12 @@ void SetScriptedKeySource(uint16_t (*source)());
 // Key words still waiting in the script.
 int ScriptedKeysLeft();
 
-// The report line of the last HostEndProgram, empty when there was none.
+// The report line of the last HostEndProgram, empty when there was none, and its reason line.
 std::string LastReportLine();
+std::string LastReasonLine();
+
+// Empties the BIOS keyboard buffer.
+void EmptyKeyQueue();
 
 // How often the console was flushed to the host, and how often a print job began and ended.
 int FlushCount();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/utf8.h"
 #include "platform/codec/glyphs.h"
 #include "platform/codec/terminfo.h"
 #include "platform/key_queue.h"
@@ -184,21 +185,11 @@ TableMatch MatchPending(uint16_t& keyWord) {
 
 // Starts a UTF-8 character at its lead byte; false when the byte cannot lead one.
 bool StartUtf8(unsigned char byte, bool dropped) {
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    Decoder.Utf8Needed = 1;
-    Decoder.Utf8Point = byte & 0x1F;
-    Decoder.Utf8Smallest = 0x80;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    Decoder.Utf8Needed = 2;
-    Decoder.Utf8Point = byte & 0x0F;
-    Decoder.Utf8Smallest = 0x800;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    Decoder.Utf8Needed = 3;
-    Decoder.Utf8Point = byte & 0x07;
-    Decoder.Utf8Smallest = 0x10000;
-  } else {
-    return false;
-  }
+  const Utf8Lead* lead = FindUtf8Lead(byte);
+  if (lead == nullptr || lead->Following == 0) return false;
+  Decoder.Utf8Needed = lead->Following;
+  Decoder.Utf8Point = byte & lead->Bits;
+  Decoder.Utf8Smallest = lead->Least;
   Decoder.Utf8Dropped = dropped;
   return true;
 }
@@ -220,10 +211,8 @@ void EmitCharacter(uint32_t point) {
 void ContinueUtf8(unsigned char byte) {
   Decoder.Utf8Point = Decoder.Utf8Point << 6 | (byte & 0x3F);
   if (--Decoder.Utf8Needed > 0) return;
-  uint32_t point = Decoder.Utf8Point;
-  bool valid =
-      point >= Decoder.Utf8Smallest && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
-  if (valid && !Decoder.Utf8Dropped) EmitCharacter(point);
+  if (IsUtf8Scalar(Decoder.Utf8Point, Decoder.Utf8Smallest) && !Decoder.Utf8Dropped)
+    EmitCharacter(Decoder.Utf8Point);
 }
 
 // A pasted byte outside any sequence: a character, part of a UTF-8 one, or a line break (CR, LF
@@ -399,7 +388,7 @@ void DecodeByte(unsigned char byte) {
     if (byte >= 0x40 && byte <= 0x7E) return;
   }
   if (Decoder.Utf8Needed > 0) {
-    if (byte >= 0x80 && byte <= 0xBF) {
+    if (IsUtf8Continuation(byte)) {
       ContinueUtf8(byte);
       return;
     }
@@ -436,8 +425,6 @@ int FeedKeyBytes(const unsigned char* bytes, int count) {
   for (int i = 0; i < count; ++i) DecodeByte(bytes[i]);
   return Decoder.Queued;
 }
-
-bool KeyDecoderPending() { return KeyDecoderWaitMilliseconds() > 0; }
 
 int KeyDecoderWaitMilliseconds() {
   if (Decoder.Pasting) return PasteWaitMilliseconds;

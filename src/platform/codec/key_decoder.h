@@ -18,9 +18,6 @@ void StartKeyDecoder(bool utf8);
 // never more than count.
 int FeedKeyBytes(const unsigned char* bytes, int count);
 
-// Whether the decoder holds an Esc, an unfinished sequence or an open paste that waits for more.
-bool KeyDecoderPending();
-
 // How long a silence from now ends what the decoder waits for, in milliseconds, or 0 when it
 // waits for nothing: EscSilenceMilliseconds after a lone Esc, about half a second once a sequence
 // has begun (so that one split by the network is still one key), a second inside a paste.

@@ -10,9 +10,6 @@ namespace {
 constexpr uint8_t ColourTextMode = 3;      // 80x25 colour text
 constexpr uint8_t MonochromeTextMode = 7;  // monochrome adapter text
 
-// CH bit 5 of the cursor shape (INT 10h, AH=01h) switches the cursor off.
-constexpr uint16_t CursorHiddenBit = 0x2000;
-
 }  // namespace
 
 // Takes from the host whether it shows colours; fakes the matching text mode.

@@ -22,8 +22,11 @@
 #include <ctime>
 #include <iterator>
 
+#include "base/clock.h"
+#include "base/utf8.h"
 #include "platform/bios.h"
 #include "platform/console_host.h"
+#include "platform/core/cups_job.h"
 #include "platform/core/dos_errors.h"
 
 namespace {
@@ -70,44 +73,36 @@ constexpr const char* ReasonSuffixes[] = {"", "-error", "-warning", "-report"};
 constexpr const char* StatusAttributes[] = {"printer-state", "printer-state-reasons",
                                             "printer-is-accepting-jobs"};
 
-// Longest reason kept for standard error.
-constexpr int ReasonSize = 256;
+}  // namespace
 
-// Where a target is: the server to connect to and the printer on it.
-struct CupsPlace {
-  char Host[HTTP_MAX_HOST] = {};
-  int Port = 0;
-  http_encryption_t Encryption = HTTP_ENCRYPTION_IF_REQUESTED;
-  bool DefaultQueue = false;         // "cups:": the queue is found on the server
-  char Uri[HTTP_MAX_URI] = {};       // printer-uri
-  char Resource[HTTP_MAX_URI] = {};  // the path requests are posted to
-};
+CupsJobState CupsJob;
 
-// The job being sent. Only one is open at a time.
-struct CupsJobState {
-  http_t* Http = nullptr;  // the connection carrying the document
-  CupsPlace Place;
-  int JobId = 0;
-  pid_t Guard = -1;    // the guard process, or -1
-  int GuardPipe = -1;  // its pipe: a byte says the job is done, an end without it says cancel
-  bool SayingReason = false;  // the reason is written to standard error when the program ends
-  char Reason[ReasonSize] = {};
-};
+void ReleaseGuard(bool done) {
+  if (CupsJob.GuardPipe < 0) return;
+  if (done) {
+    char word = 'D';
+    // A guard that cannot be told (it died) cancels nothing; one that misses the word asks to
+    // cancel a job the server has taken whole, which the server refuses.
+    ssize_t ignored = write(CupsJob.GuardPipe, &word, 1);
+    (void)ignored;
+  }
+  close(CupsJob.GuardPipe);
+  if (done) {
+    int status = 0;
+    while (waitpid(CupsJob.Guard, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  CupsJob.GuardPipe = -1;
+  CupsJob.Guard = -1;
+}
 
-CupsJobState Job;
+namespace {
 
 // Whether waits look for a Ctrl-C at the terminal: not in the guard process, which has none.
 bool LookForBreak = true;
 
 // When the current wait for a server gives up, on the monotonic clock in milliseconds; -1 never.
 long long WaitDeadline = -1;
-
-// Milliseconds on a clock that never jumps.
-long long NowMilliseconds() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // The prefix that value starts with, or null.
 const CupsPrefix* PrefixOf(const char* value) {
@@ -118,59 +113,22 @@ const CupsPrefix* PrefixOf(const char* value) {
 }
 
 // Copies text into a fixed buffer, cut to fit.
-void CopyText(char* to, size_t size, const char* text) { std::snprintf(to, size, "%s", text); }
-
-// Number of bytes of the UTF-8 character that starts with lead, 0 when lead cannot start one.
-int Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
+void CopyText(char* to, size_t size, const char* text) {
+  size_t length = strnlen(text, size - 1);
+  std::memcpy(to, text, length);
+  to[length] = '\0';
 }
 
-// Keeps text as the reason for standard error. It comes from a server: control characters (C0,
+// Keeps text as the reason for the report. It comes from a server: control characters (C0,
 // DEL, C1) and broken UTF-8 become '?', so it can never act on the terminal.
 void KeepReason(const char* text) {
   if (text == nullptr || text[0] == '\0') text = ippErrorString(cupsLastError());
-  char* out = Job.Reason;
-  const char* end = Job.Reason + ReasonSize - 1;
-  const auto* in = reinterpret_cast<const unsigned char*>(text);
-  while (*in != '\0' && out < end) {
-    int length = *in < 0x80 ? 1 : Utf8Length(*in);
-    bool whole = length > 0 && out + length <= end;
-    for (int i = 1; whole && i < length; ++i) whole = (in[i] & 0xC0) == 0x80;
-    bool c1 = length == 2 && in[0] == 0xC2 && in[1] < 0xA0;
-    if (!whole || c1 || (length == 1 && (*in < 0x20 || *in == 0x7F))) {
-      *out++ = '?';
-      ++in;
-      continue;
-    }
-    std::memcpy(out, in, static_cast<size_t>(length));
-    out += length;
-    in += length;
-  }
-  *out = '\0';
+  CopyText(CupsJob.Reason, sizeof CupsJob.Reason, text);
+  MaskControls(CupsJob.Reason, true);
 }
 
-// Writes the kept reason to standard error, after the report line of the ending program.
-void SayReason() {
-  if (Job.Reason[0] == '\0') return;
-  char line[ReasonSize + 16];
-  int length = std::snprintf(line, sizeof line, "stikwell: %s\n", Job.Reason);
-  if (length > 0) {
-    ssize_t ignored = write(STDERR_FILENO, line, static_cast<size_t>(length));
-    (void)ignored;
-  }
-}
-
-// Fails with DOS number; the kept reason is said on standard error when the program ends.
-int Fail(int number) {
-  if (!Job.SayingReason) {
-    Job.SayingReason = true;
-    std::atexit(SayReason);
-  }
-  return number;
-}
+// Fails with DOS number; the reason kept goes with the failure to the report.
+int Fail(int number) { return number; }
 
 // Fails with DOS number and reason.
 int FailWith(int number, const char* reason) {
@@ -269,7 +227,7 @@ http_t* ConnectToServer(const CupsPlace& place, long long deadline) {
   }
   char port[16];
   std::snprintf(port, sizeof port, "%d", place.Port);
-  char reason[ReasonSize + HTTP_MAX_HOST];
+  char reason[CupsReasonSize + HTTP_MAX_HOST];
   http_addrlist_t* addresses = httpAddrGetList(place.Host, AF_UNSPEC, port);
   http_addrlist_t* answering = addresses;
   int error = ENOENT;
@@ -367,11 +325,11 @@ uint8_t AskPrinterStatus(http_t* http, CupsPlace& place) {
 
 // Asks the server to cancel the job of the guarded print action; the guard's last act.
 void CancelGuardedJob() {
-  http_t* http = ConnectToServer(Job.Place, NowMilliseconds() + AnswerWithinMs);
+  http_t* http = ConnectToServer(CupsJob.Place, NowMilliseconds() + AnswerWithinMs);
   if (http == nullptr) return;
-  ipp_t* request = NewPrinterRequest(IPP_OP_CANCEL_JOB, Job.Place);
-  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", Job.JobId);
-  ippDelete(cupsDoRequest(http, request, Job.Place.Resource));
+  ipp_t* request = NewPrinterRequest(IPP_OP_CANCEL_JOB, CupsJob.Place);
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", CupsJob.JobId);
+  ippDelete(cupsDoRequest(http, request, CupsJob.Place.Resource));
   httpClose(http);
 }
 
@@ -422,35 +380,16 @@ void StartGuard() {
     close(ends[1]);
     return;
   }
-  Job.Guard = guard;
-  Job.GuardPipe = ends[1];
-}
-
-// Tells the guard that the job is done (it then ends) or, when not, lets it cancel the job; a
-// guard that was told is reaped.
-void ReleaseGuard(bool done) {
-  if (Job.GuardPipe < 0) return;
-  if (done) {
-    char word = 'D';
-    ssize_t ignored = write(Job.GuardPipe, &word, 1);
-    (void)ignored;
-  }
-  close(Job.GuardPipe);
-  if (done) {
-    int status = 0;
-    while (waitpid(Job.Guard, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  Job.GuardPipe = -1;
-  Job.Guard = -1;
+  CupsJob.Guard = guard;
+  CupsJob.GuardPipe = ends[1];
 }
 
 // Ends a job that failed: the guard cancels it on the server, and the connection is dropped.
 int FailJob(const char* reason) {
   KeepReason(reason);
   ReleaseGuard(false);
-  if (Job.Http != nullptr) httpClose(Job.Http);
-  Job.Http = nullptr;
+  if (CupsJob.Http != nullptr) httpClose(CupsJob.Http);
+  CupsJob.Http = nullptr;
   WaitDeadline = -1;
   return Fail(DosDeviceWriteFault);
 }
@@ -458,31 +397,31 @@ int FailJob(const char* reason) {
 // Creates the job on the connected server: 0, or the DOS number with the reason kept: 152 when
 // the server gave no answer at all (it went away or stayed silent), 160 when it refused.
 int CreateJob(const char* jobName) {
-  ipp_t* request = NewPrinterRequest(IPP_OP_CREATE_JOB, Job.Place);
+  ipp_t* request = NewPrinterRequest(IPP_OP_CREATE_JOB, CupsJob.Place);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, jobName);
-  ipp_t* response = cupsDoRequest(Job.Http, request, Job.Place.Resource);
+  ipp_t* response = cupsDoRequest(CupsJob.Http, request, CupsJob.Place.Resource);
   ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
   bool created = response != nullptr && LastRequestSucceeded() && id != nullptr;
-  if (created) Job.JobId = ippGetInteger(id, 0);
-  bool unanswered = response == nullptr && httpError(Job.Http) != 0;
+  if (created) CupsJob.JobId = ippGetInteger(id, 0);
+  bool unanswered = response == nullptr && httpError(CupsJob.Http) != 0;
   ippDelete(response);
   if (created) return 0;
   if (!unanswered) return FailJob(cupsLastErrorString());
-  char reason[ReasonSize + HTTP_MAX_HOST];
-  std::snprintf(reason, sizeof reason, "the print server %s did not answer: %s", Job.Place.Host,
-                std::strerror(httpError(Job.Http)));
+  char reason[CupsReasonSize + HTTP_MAX_HOST];
+  std::snprintf(reason, sizeof reason, "the print server %s did not answer: %s", CupsJob.Place.Host,
+                std::strerror(httpError(CupsJob.Http)));
   FailJob(reason);
   return DosDriveNotReady;
 }
 
 // Starts the job's one document, raw, to be sent in pieces of any length.
 bool StartDocument() {
-  ipp_t* request = NewPrinterRequest(IPP_OP_SEND_DOCUMENT, Job.Place);
-  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", Job.JobId);
+  ipp_t* request = NewPrinterRequest(IPP_OP_SEND_DOCUMENT, CupsJob.Place);
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", CupsJob.JobId);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, RawFormat);
   ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
   http_status_t status =
-      cupsSendRequest(Job.Http, request, Job.Place.Resource, CUPS_LENGTH_VARIABLE);
+      cupsSendRequest(CupsJob.Http, request, CupsJob.Place.Resource, CUPS_LENGTH_VARIABLE);
   ippDelete(request);
   return status == HTTP_STATUS_CONTINUE;
 }
@@ -495,7 +434,7 @@ uint8_t ReadCupsStatus(const char* name) {
   CupsPlace place;
   if (!FindPlace(name, place)) return UnaskableStatus;
   http_t* http = ConnectToServer(place, NowMilliseconds() + AnswerWithinMs);
-  Job.Reason[0] = '\0';
+  CupsJob.Reason[0] = '\0';
   if (http == nullptr) return UnaskableStatus;
   uint8_t status = AskPrinterStatus(http, place);
   httpClose(http);
@@ -504,15 +443,16 @@ uint8_t ReadCupsStatus(const char* name) {
 }
 
 int OpenCupsJob(const char* name, const char* jobName) {
-  Job.Place = CupsPlace{};
-  Job.JobId = 0;
-  if (!FindPlace(name, Job.Place)) {
+  CupsJob.Place = CupsPlace{};
+  CupsJob.JobId = 0;
+  CupsJob.Reason[0] = '\0';
+  if (!FindPlace(name, CupsJob.Place)) {
     return FailWith(DosDeviceWriteFault,
                     "the printer's name is not a CUPS queue or an IPP address");
   }
-  Job.Http = ConnectToServer(Job.Place, NowMilliseconds() + AnswerWithinMs);
-  if (Job.Http == nullptr) return Fail(DosDriveNotReady);
-  if (Job.Place.DefaultQueue && !FindDefaultQueue(Job.Http, Job.Place)) {
+  CupsJob.Http = ConnectToServer(CupsJob.Place, NowMilliseconds() + AnswerWithinMs);
+  if (CupsJob.Http == nullptr) return Fail(DosDriveNotReady);
+  if (CupsJob.Place.DefaultQueue && !FindDefaultQueue(CupsJob.Http, CupsJob.Place)) {
     return FailJob("there is no default destination");
   }
   int refused = CreateJob(jobName);
@@ -526,38 +466,26 @@ int OpenCupsJob(const char* name, const char* jobName) {
 
 int WriteCupsJob(const unsigned char* bytes, int count) {
   if (count <= 0) return 0;
-  if (cupsWriteRequestData(Job.Http, reinterpret_cast<const char*>(bytes),
+  if (cupsWriteRequestData(CupsJob.Http, reinterpret_cast<const char*>(bytes),
                            static_cast<size_t>(count)) == HTTP_STATUS_CONTINUE) {
     return 0;
   }
-  char reason[2 * ReasonSize];
-  int error = httpError(Job.Http);
+  char reason[2 * CupsReasonSize];
+  int error = httpError(CupsJob.Http);
   std::snprintf(reason, sizeof reason, "the print server stopped taking the job: %s",
                 error != 0 ? std::strerror(error) : cupsLastErrorString());
   return FailJob(reason);
 }
 
 int CloseCupsJob() {
-  ipp_t* response = cupsGetResponse(Job.Http, Job.Place.Resource);
+  ipp_t* response = cupsGetResponse(CupsJob.Http, CupsJob.Place.Resource);
   bool taken = response != nullptr && LastRequestSucceeded();
   ippDelete(response);
   if (!taken) return FailJob(cupsLastErrorString());
   ReleaseGuard(true);
-  httpClose(Job.Http);
-  Job.Http = nullptr;
+  httpClose(CupsJob.Http);
+  CupsJob.Http = nullptr;
   return 0;
 }
 
-void DiscardCupsJob() {
-  pid_t guard = Job.Guard;
-  ReleaseGuard(false);
-  if (guard > 0) {
-    int status = 0;
-    while (waitpid(guard, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  if (Job.Http != nullptr) httpClose(Job.Http);
-  Job.Http = nullptr;
-  Job.Reason[0] = '\0';
-  WaitDeadline = -1;
-}
+const char* CupsFailureReason() { return CupsJob.Reason; }

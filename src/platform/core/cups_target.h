@@ -22,5 +22,6 @@ int WriteCupsJob(const unsigned char* bytes, int count);
 // Ends the document and waits for the server to take the job; 0 or 160.
 int CloseCupsJob();
 
-// Forgets the job without finishing it (the server cancels it), for the tests' fresh start.
-void DiscardCupsJob();
+// The server's reason for the last failure of a status query, an open, a write or a close; empty
+// when it gave none.
+const char* CupsFailureReason();

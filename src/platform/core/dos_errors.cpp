@@ -35,6 +35,7 @@ constexpr ErrnoRow ErrnoRows[] = {
   { EAGAIN,         152,          152 },
   { ENOSPC,         101,          159 },  // disk write error / printer out of paper
   { EDQUOT,         101,          159 },
+  { EFBIG,          101,          159 },  // a file size limit reached
   { EIO,            101,          160 },  // disk write error / device write fault
   { EPIPE,          101,          160 },
   { ECONNRESET,     101,          160 },  // a network printer dropped the connection

@@ -40,8 +40,3 @@ bool KeyIsQueued(uint16_t keyWord) {
   }
   return false;
 }
-
-void ClearKeyQueue() {
-  KeyQueue.Head = 0;
-  KeyQueue.Count = 0;
-}

@@ -1,10 +1,11 @@
 // The DOS printer devices LPT1..LPT3 over their Linux targets: open, write and close, each
-// returning 0 or the DOS error number, and the fatal report of a failed printer operation.
+// returning 0 or the DOS error number, with a print server's reason for a failure.
 
 #include "platform/printer_device.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -16,37 +17,21 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/console_host.h"
 #include "platform/core/cups_target.h"
 #include "platform/core/dos_errors.h"
 #include "platform/core/printer_buffer.h"
+#include "platform/core/printer_device_state.h"
 #include "platform/core/printer_ports.h"
-#include "platform/core/printer_reason.h"
-#include "platform/core/printer_test_seam.h"
 #include "platform/core/socket_target.h"
 
 extern char** environ;
 
+PrinterDeviceState PrinterDevice;
+
 namespace {
-
-// The device of the running print job. Only one is open at a time.
-struct PrinterDeviceState {
-  bool Open = false;                               // a job has opened its device
-  int Descriptor = -1;                             // the file, device, FIFO or command pipe
-  pid_t Command = -1;                              // the command's process, or -1
-  DosErrorColumn Column = DosErrorColumn::Device;  // how this target's errors are numbered
-  bool Reporting = false;                          // the fatal report has begun
-  bool Cups = false;                               // the job goes to a CUPS queue, not a descriptor
-  bool Socket = false;                             // the descriptor is a network printer's socket
-  bool Cancellable = false;                        // a socket or device: a break sends CancelText
-  const char* Name = nullptr;                      // the target's value, for a kept reason
-  const char* CancelText = nullptr;  // what tells the printer to drop the job, or null
-};
-
-PrinterDeviceState Device;
 
 // Mode of a file created by printing to it; the umask takes its share.
 constexpr mode_t CreatedFileMode = 0666;
@@ -55,17 +40,8 @@ constexpr mode_t CreatedFileMode = 0666;
 constexpr int CommandDefaultSignals[] = {SIGPIPE, SIGALRM, SIGINT,  SIGQUIT, SIGTERM,  SIGHUP,
                                          SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH, SIGXFSZ};
 
-// Longest report line: "Runtime error NNN at " and the place.
-constexpr int ReportLineSize = 160;
-
-// The port number (1..3) of a device name "LPT1".."LPT3", or 0.
-int PortOfName(const PortText& name) {
-  constexpr const char* Names[PrinterPortCount] = {"LPT1", "LPT2", "LPT3"};
-  for (int port = 1; port <= PrinterPortCount; ++port) {
-    if (StringEquals(name, Names[port - 1])) return port;
-  }
-  return 0;
-}
+// The DOS names of the printer ports, LPT1 first.
+constexpr const char* PortNames[PrinterPortCount] = {"LPT1", "LPT2", "LPT3"};
 
 // True when the folder that would hold path does not exist.
 bool FolderMissing(const char* path) {
@@ -84,13 +60,13 @@ bool FolderMissing(const char* path) {
 // two jobs never mix; while another program holds it the job waits, and a break ends the wait. A
 // file system without locks prints unlocked.
 int OpenFileTarget(const char* path) {
-  Device.Column = DosErrorColumn::File;
+  PrinterDevice.Column = DosErrorColumn::File;
   int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, CreatedFileMode);
   if (descriptor < 0) {
     if (errno == ENOENT && FolderMissing(path)) return DosPathNotFound;
     return DosErrorNumber(errno, DosErrorColumn::File);
   }
-  Device.Descriptor = descriptor;
+  PrinterDevice.Descriptor = descriptor;
   while (flock(descriptor, LOCK_EX) != 0 && errno == EINTR) HostCheckBreak();
   return 0;
 }
@@ -105,8 +81,8 @@ bool IsOwnTerminal(int descriptor) {
 // Opens a character device; a printer gets LP_ABORT so that paper-out and off-line come back as
 // errors instead of endless retries in the driver. The program's own terminal is refused.
 int OpenDeviceTarget(const PrinterTarget& target) {
-  Device.Column = DosErrorColumn::Device;
-  Device.Cancellable = true;
+  PrinterDevice.Column = DosErrorColumn::Device;
+  PrinterDevice.Cancellable = true;
   int descriptor = -1;
   // A driver may wait in open; the printer watch's timer interrupts it to look for a break.
   while ((descriptor = open(target.Text, O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
@@ -119,13 +95,13 @@ int OpenDeviceTarget(const PrinterTarget& target) {
   }
   // A driver that refuses the setting still prints; it only retries where it could fail.
   if (target.Driver != PrinterDriver::Other) (void)ioctl(descriptor, LPABORT, 1);
-  Device.Descriptor = descriptor;
+  PrinterDevice.Descriptor = descriptor;
   return 0;
 }
 
 // Opens a FIFO without waiting for a reader (none: not ready), then makes its writes blocking.
 int OpenFifoTarget(const char* path) {
-  Device.Column = DosErrorColumn::Device;
+  PrinterDevice.Column = DosErrorColumn::Device;
   int descriptor = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return DosErrorNumber(errno, DosErrorColumn::Device);
   int flags = fcntl(descriptor, F_GETFL);
@@ -134,14 +110,14 @@ int OpenFifoTarget(const char* path) {
     close(descriptor);
     return DosErrorNumber(error, DosErrorColumn::Device);
   }
-  Device.Descriptor = descriptor;
+  PrinterDevice.Descriptor = descriptor;
   return 0;
 }
 
 // Starts a command under /bin/sh -c with its standard input the write end's pipe and its
 // standard output and error discarded.
 int StartCommandTarget(const char* command) {
-  Device.Column = DosErrorColumn::Device;
+  PrinterDevice.Column = DosErrorColumn::Device;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return DosErrorNumber(errno, DosErrorColumn::Device);
   posix_spawn_file_actions_t actions;
@@ -171,8 +147,8 @@ int StartCommandTarget(const char* command) {
     close(ends[1]);
     return DosErrorNumber(error, DosErrorColumn::Device);
   }
-  Device.Descriptor = ends[1];
-  Device.Command = child;
+  PrinterDevice.Descriptor = ends[1];
+  PrinterDevice.Command = child;
   return 0;
 }
 
@@ -184,22 +160,20 @@ const char* NextJobName = LabelsJobName;
 
 // Creates the job on a CUPS queue or an IPP printer.
 int OpenCupsTarget(const PrinterTarget& target) {
-  Device.Column = DosErrorColumn::Device;
-  Device.Cups = true;
+  PrinterDevice.Column = DosErrorColumn::Device;
+  PrinterDevice.Cups = true;
   return OpenCupsJob(target.Text, NextJobName);
 }
 
-// Connects to a network printer.
+// Connects to a network printer; a failure keeps the reason the connection gave.
 int OpenSocketTarget(const PrinterTarget& target) {
-  Device.Column = DosErrorColumn::Device;
+  PrinterDevice.Column = DosErrorColumn::Device;
+  PrinterDevice.Socket = true;
+  PrinterDevice.Cancellable = true;
   int descriptor = -1;
-  int error = ConnectSocketTarget(target.Text, descriptor);
-  if (error != 0) return error;
-  Device.Descriptor = descriptor;
-  Device.Socket = true;
-  Device.Cancellable = true;
-  Device.Name = target.Text;
-  return 0;
+  int error = ConnectSocketTarget(target.Text, descriptor, PrinterDevice.Reason);
+  if (error == 0) PrinterDevice.Descriptor = descriptor;
+  return error;
 }
 
 // How each kind of target is opened.
@@ -226,7 +200,7 @@ int OpenTarget(int port) {
   for (const TargetOpener& opener : TargetOpeners) {
     if (opener.Kind == target.Kind) return opener.Open(target);
   }
-  Device.Column = DosErrorColumn::Device;
+  PrinterDevice.Column = DosErrorColumn::Device;
   return DosErrorNumber(ENODEV, DosErrorColumn::Device);
 }
 
@@ -245,22 +219,23 @@ int WaitForCommand(pid_t command) {
 // chunk. A break typed meanwhile is looked for after every part, so a job is watched for one as
 // often as a chunk goes out, and at least every tick of the printer watch on a blocked write.
 int WriteToTarget(const unsigned char* bytes, int count) {
-  if (Device.Cups) {
+  if (PrinterDevice.Cups) {
     int error = WriteCupsJob(bytes, count);
     if (error == 0) HostCheckBreak();
     return error;
   }
   while (count > 0) {
-    ssize_t written = write(Device.Descriptor, bytes, static_cast<size_t>(count));
+    ssize_t written = write(PrinterDevice.Descriptor, bytes, static_cast<size_t>(count));
     if (written < 0 && errno == EINTR) {
       HostCheckBreak();
       continue;
     }
     if (written < 0) {
-      if (Device.Socket) KeepPrinterReason(Device.Name, std::strerror(errno));
-      return DosErrorNumber(errno, Device.Column);
+      // A network printer that dropped the connection says so in the errno's words.
+      if (PrinterDevice.Socket) PrinterDevice.Reason = std::strerror(errno);
+      return DosErrorNumber(errno, PrinterDevice.Column);
     }
-    if (written == 0) return DosErrorNumber(EIO, Device.Column);
+    if (written == 0) return DosErrorNumber(EIO, PrinterDevice.Column);
     bytes += written;
     count -= static_cast<int>(written);
     HostCheckBreak();
@@ -268,78 +243,81 @@ int WriteToTarget(const unsigned char* bytes, int count) {
   return 0;
 }
 
-// Forgets the open device without closing anything.
+// Starts the device of a new job from nothing: no target, nothing held.
 void ForgetDevice() {
   ResetPrinterBuffer();
-  Device.Open = false;
-  Device.Descriptor = -1;
-  Device.Command = -1;
-  Device.Cups = false;
-  Device.Socket = false;
-  Device.Cancellable = false;
-  Device.Name = nullptr;
+  PrinterDevice = PrinterDeviceState{};
 }
 
-// The text that cancels the job on a break, for the next open; null for none.
+// The outcome of an operation that ended with DOS number error: a CUPS job's failure carries
+// the server's reason, a network printer's the connection's.
+PrinterResult ResultOf(int error) {
+  if (error == 0) return {0, nullptr};
+  return {error, PrinterDevice.Cups ? CupsFailureReason() : PrinterDevice.Reason};
+}
+
+// How long a break waits for room to send the cancel to a network printer, in milliseconds.
+constexpr int CancelWithinMs = 500;
+
+// The text that cancels the next job on a break, for the next open; null for none.
 const char* NextCancelText = nullptr;
 
 }  // namespace
 
-int OpenPrinterDevice(const PortText& name) {
+int FindPrinterPort(const PortText& name) {
+  for (int port = 1; port <= PrinterPortCount; ++port) {
+    if (StringEquals(name, PortNames[port - 1])) return port;
+  }
+  return 0;
+}
+
+PrinterResult OpenPrinterDevice(const PortText& name) {
   HostFlush();
   // A reader that goes away must come back as EPIPE, not end the program.
   signal(SIGPIPE, SIG_IGN);
-  int port = PortOfName(name);
-  if (port == 0) return DosErrorNumber(ENOENT, DosErrorColumn::Device);
   HostBeginPrinting();
-  ResetPrinterBuffer();
-  Device.Open = true;
-  Device.CancelText = NextCancelText;
-  int error = OpenTarget(port);
+  ForgetDevice();
+  PrinterDevice.Open = true;
+  PrinterDevice.CancelText = NextCancelText;
+  int port = FindPrinterPort(name);
+  int error = port == 0 ? DosErrorNumber(ENOENT, DosErrorColumn::Device) : OpenTarget(port);
   NextJobName = LabelsJobName;
   NextCancelText = nullptr;
-  if (error != 0) Device.Descriptor = -1;
-  return error;
+  if (error != 0) PrinterDevice.Descriptor = -1;
+  return ResultOf(error);
 }
 
-int WritePrinterDevice(const unsigned char* bytes, int count) {
-  return GatherPrinterBytes(bytes, count, WriteToTarget);
+PrinterResult WritePrinterDevice(const unsigned char* bytes, int count) {
+  return ResultOf(GatherPrinterBytes(bytes, count, WriteToTarget));
 }
 
-int FlushPrinterDevice() {
-  if (!Device.Open) return 0;
-  return FlushPrinterBuffer(WriteToTarget);
+PrinterResult FlushPrinterDevice() {
+  if (!PrinterDevice.Open) return {0, nullptr};
+  return ResultOf(FlushPrinterBuffer(WriteToTarget));
 }
 
-int ClosePrinterDevice() {
+PrinterResult ClosePrinterDevice() {
   // A failure to write out what is held is the job's write fault; the device stays open for it.
-  int error = FlushPrinterDevice();
-  if (error != 0) return error;
-  if (Device.Cups) {
+  PrinterResult flushed = FlushPrinterDevice();
+  if (flushed.Number != 0) return flushed;
+  int error = 0;
+  if (PrinterDevice.Cups) {
     error = CloseCupsJob();
+    PrinterResult closed = ResultOf(error);
     ForgetDevice();
     HostEndPrinting();
-    return error;
+    return closed;
   }
   // Linux releases the descriptor even when close reports EINTR; only real errors count.
-  if (close(Device.Descriptor) != 0 && errno != EINTR) error = DosErrorNumber(errno, Device.Column);
-  if (Device.Command > 0) {
-    int commandError = WaitForCommand(Device.Command);
+  if (close(PrinterDevice.Descriptor) != 0 && errno != EINTR)
+    error = DosErrorNumber(errno, PrinterDevice.Column);
+  if (PrinterDevice.Command > 0) {
+    int commandError = WaitForCommand(PrinterDevice.Command);
     if (error == 0) error = commandError;
   }
   ForgetDevice();
   HostEndPrinting();
-  return error;
-}
-
-void ReportRuntimeError(int number, const char* place) {
-  // A failure while the report is being made must not start another one.
-  if (Device.Reporting) _exit(number);
-  Device.Reporting = true;
-  if (Device.Open) HostEndPrinting();
-  char line[ReportLineSize];
-  std::snprintf(line, sizeof line, "Runtime error %03d at %s.", number, place);
-  HostEndProgram(number, line);
+  return {error, nullptr};
 }
 
 void NamePrinterJob(const char* name) { NextJobName = name; }
@@ -347,28 +325,21 @@ void NamePrinterJob(const char* name) { NextJobName = name; }
 void SetPrinterCancelText(const char* text) { NextCancelText = text; }
 
 void SendPrinterCancel() {
-  if (!Device.Open || !Device.Cancellable || Device.Descriptor < 0 || Device.CancelText == nullptr)
+  const PrinterDeviceState& device = PrinterDevice;
+  if (!device.Open || !device.Cancellable || device.Descriptor < 0 || device.CancelText == nullptr)
     return;
-  const size_t length = std::strlen(Device.CancelText);
+  const size_t length = std::strlen(device.CancelText);
   ssize_t sent = 0;
-  if (Device.Socket) {
-    sent = send(Device.Descriptor, Device.CancelText, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (device.Socket) {
+    // Room in the socket may take a moment to come when the printer was slow to read.
+    pollfd room = {device.Descriptor, POLLOUT, 0};
+    if (poll(&room, 1, CancelWithinMs) > 0)
+      sent = send(device.Descriptor, device.CancelText, length, MSG_DONTWAIT | MSG_NOSIGNAL);
   } else {
-    int flags = fcntl(Device.Descriptor, F_GETFL);
-    if (flags >= 0) fcntl(Device.Descriptor, F_SETFL, flags | O_NONBLOCK);
-    sent = write(Device.Descriptor, Device.CancelText, length);
+    int flags = fcntl(device.Descriptor, F_GETFL);
+    if (flags >= 0) fcntl(device.Descriptor, F_SETFL, flags | O_NONBLOCK);
+    sent = write(device.Descriptor, device.CancelText, length);
   }
   (void)sent;
-  Device.CancelText = nullptr;
-}
-
-void DiscardPrinterDevice() {
-  if (Device.Cups) DiscardCupsJob();
-  if (Device.Descriptor >= 0) close(Device.Descriptor);
-  if (Device.Command > 0) {
-    int status = 0;
-    waitpid(Device.Command, &status, 0);
-  }
-  ForgetDevice();
-  Device.Reporting = false;
+  PrinterDevice.CancelText = nullptr;
 }

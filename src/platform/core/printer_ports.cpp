@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/files.h"
 #include "platform/bios.h"
 #include "platform/core/cups_target.h"
 #include "platform/core/socket_target.h"
@@ -75,32 +76,6 @@ void NoteNode(int port, const char* path, bool isNode) {
 // such as /dev/shm, hold files as usual.
 constexpr const char DeviceFolder[] = "/dev";
 
-// Most symbolic links followed while resolving a path, as the kernel allows.
-constexpr int MostLinksFollowed = 40;
-
-// Follows the symbolic links of a path whose last part does not exist, into resolved: the name
-// the open would create. False when that cannot be told.
-bool ResolveMissingPath(const char* path, char (&resolved)[PATH_MAX]) {
-  const size_t pathLength = std::strlen(path);
-  if (pathLength >= PATH_MAX) return false;
-  std::memcpy(resolved, path, pathLength + 1);
-  for (int hop = 0; hop < MostLinksFollowed; ++hop) {
-    char target[PATH_MAX];
-    ssize_t length = readlink(resolved, target, sizeof target - 1);
-    if (length < 0) return errno == ENOENT || errno == EINVAL;
-    target[length] = '\0';
-    if (target[0] == '/') {
-      std::memcpy(resolved, target, static_cast<size_t>(length) + 1);
-      continue;
-    }
-    char* slash = std::strrchr(resolved, '/');
-    size_t folderLength = slash == nullptr ? 0 : static_cast<size_t>(slash - resolved) + 1;
-    if (folderLength + static_cast<size_t>(length) >= PATH_MAX) return false;
-    std::memcpy(resolved + folderLength, target, static_cast<size_t>(length) + 1);
-  }
-  return false;
-}
-
 // Whether a file created at path would land on the device file system: the nearest folder of
 // the resolved path that exists is on the file system mounted at /dev (when /dev is a mount).
 bool CreatedOnDeviceFileSystem(const char* path) {
@@ -109,7 +84,7 @@ bool CreatedOnDeviceFileSystem(const char* path) {
   if (stat(DeviceFolder, &devices) != 0 || stat("/", &root) != 0) return false;
   if (devices.st_dev == root.st_dev) return false;
   char folder[PATH_MAX];
-  if (!ResolveMissingPath(path, folder)) return false;
+  if (!FollowLinks(path, folder)) return false;
   for (;;) {
     char* slash = std::strrchr(folder, '/');
     const char* nearest = slash == nullptr ? "." : slash == folder ? "/" : folder;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// Number of printer ports the BIOS knows.
-inline constexpr int PrinterPortCount = 3;
+#include "platform/printer_device.h"
+#include "platform/printer_port_setup.h"
 
 // What a port's target is, which decides how it is opened and how its errors are numbered.
 enum class PrinterTargetKind {
@@ -17,15 +17,6 @@ enum class PrinterTargetKind {
   Cups,     // a CUPS queue or an IPP printer: "cups:QUEUE", "cups:", "ipp://...", "ipps://..."
   Socket,   // a network printer taking raw TCP: "socket://HOST[:PORT]"
 };
-
-// How a port's printer is asked for its status beyond what its target kind tells.
-enum class PortStatusQuery {
-  Target,  // by the target alone
-  Zpl,     // a ZPL printer: ~HS on a socket or a device that can be read
-};
-
-// Longest target a printers file gives a port.
-inline constexpr int ConfiguredTargetSize = 4096;
 
 // Which kernel driver owns a character device; only the printer drivers answer LPGETSTATUS.
 enum class PrinterDriver {
@@ -41,14 +32,6 @@ struct PrinterTarget {
   PrinterDriver Driver;  // for Device only
   const char* Text;      // the path, the command without its leading '|', the CUPS name; or null
 };
-
-// Gives port (1..3) the target that a printers file names for it (an empty target takes it away)
-// and how its printer is asked for its status. False when the target is too long.
-bool ConfigurePrinterPort(int port, const char* target, PortStatusQuery query);
-
-// True when port (1..3) takes its target from STIKWELL_LPTn: a plain-text printer whatever a
-// printers file says.
-bool PortSetByEnvironment(int port);
 
 // The target of port (1..3): STIKWELL_LPTn when set and not empty, else the printers file's
 // target, else /dev/lp(n-1) when that device node exists, else none. A path that held a device node

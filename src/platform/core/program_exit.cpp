@@ -1,4 +1,9 @@
+// The end of the program: every way out goes through the host's one ending procedure, which
+// restores the terminal first and refuses to run twice.
+
 #include "platform/program_exit.h"
+
+#include <cstdio>
 
 #include "platform/console_host.h"
 #include "platform/printer_device.h"
@@ -8,11 +13,22 @@ namespace {
 // Place named in the report when what a printer still held cannot be written at the end.
 constexpr const char* EndPlace = "EndProgram";
 
+// Longest report line: "Runtime error NNN at " and the place.
+constexpr int ReportLineSize = 160;
+
 }  // namespace
 
 void EndProgram(int exitCode) {
   // A device still open keeps nothing back: its last chunk goes out before the program ends.
-  int error = FlushPrinterDevice();
-  if (error != 0 && exitCode == 0) ReportRuntimeError(error, EndPlace);
-  HostEndProgram(exitCode, nullptr);
+  PrinterResult flushed = FlushPrinterDevice();
+  if (flushed.Number != 0 && exitCode == 0)
+    ReportRuntimeError(flushed.Number, EndPlace, flushed.Reason);
+  HostEndProgram(exitCode, nullptr, nullptr);
+}
+
+void ReportRuntimeError(int number, const char* place, const char* reason) {
+  HostEndPrinting();
+  char line[ReportLineSize];
+  std::snprintf(line, sizeof line, "Runtime error %03d at %s.", number, place);
+  HostEndProgram(number, line, reason != nullptr && reason[0] != '\0' ? reason : nullptr);
 }

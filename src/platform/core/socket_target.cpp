@@ -20,7 +20,6 @@
 #include "platform/bios.h"
 #include "platform/console_host.h"
 #include "platform/core/dos_errors.h"
-#include "platform/core/printer_reason.h"
 #include "platform/core/zpl_status.h"
 
 namespace {
@@ -155,19 +154,16 @@ bool IsSocketTargetName(const char* value) {
   return value != nullptr && strncasecmp(value, SocketPrefix, sizeof SocketPrefix - 1) == 0;
 }
 
-int ConnectSocketTarget(const char* name, int& descriptor) {
+int ConnectSocketTarget(const char* name, int& descriptor, const char*& reason) {
   descriptor = -1;
   SocketPlace place;
   if (!ReadPlace(name, place)) {
-    KeepPrinterReason(name, "not a printer address: socket://HOST[:PORT]");
+    reason = "not a printer address: socket://HOST[:PORT]";
     return DosErrorNumber(ENXIO, DosErrorColumn::Device);
   }
   int error = 0;
-  const char* reason = nullptr;
   descriptor = ConnectPlace(place, error, reason);
-  if (descriptor >= 0) return 0;
-  KeepPrinterReason(name, reason);
-  return DosErrorNumber(error, DosErrorColumn::Device);
+  return descriptor >= 0 ? 0 : DosErrorNumber(error, DosErrorColumn::Device);
 }
 
 uint8_t ReadSocketStatus(const char* name, bool askZpl) {

@@ -11,9 +11,9 @@ bool IsSocketTargetName(const char* value);
 inline constexpr int SocketConnectWithinMs = 5000;
 
 // Connects to the target named name within SocketConnectWithinMs, looking for a Ctrl-C while it
-// waits; 0 with descriptor set to the connected (blocking) socket, or the DOS error number, with
-// the reason kept for standard error.
-int ConnectSocketTarget(const char* name, int& descriptor);
+// waits; 0 with descriptor set to the connected (blocking) socket, or the DOS error number with
+// reason set to the failure's words (a static text).
+int ConnectSocketTarget(const char* name, int& descriptor, const char*& reason);
 
 // The status byte of the target named name: 08h when it cannot be connected to; with askZpl the
 // answer to ~HS on the connection (90h when it stays silent); else 90h.

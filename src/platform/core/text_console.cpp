@@ -1,62 +1,32 @@
 // The emulated PC text console: the cell buffer, the active window, the cursor and colours, text
-// output with wrapping and scrolling, and keyboard input. The host shows the cells; this file
-// never talks to a terminal.
+// output with wrapping and scrolling, and the menu's keys (the field line is field_line.cpp). The
+// host shows the cells; this file never talks to a terminal.
 
 #include "platform/text_console.h"
 
 #include "platform/bios.h"
 #include "platform/console_host.h"
+#include "platform/core/console_state.h"
 #include "platform/key_words.h"
 
-namespace {
+ConsoleState Console;
 
-constexpr uint8_t BlankChar = ' ';
-constexpr uint8_t DefaultAttr = 0x07;  // light grey on black, as the PC starts
-constexpr int StreamCapacity = 512;
+// Writes one cell without moving the cursor.
+void WriteCell(int column, int row, uint8_t character, uint8_t attr) {
+  ScreenCell& cell = Console.Cells[row - 1][column - 1];
+  if (cell.Char == character && cell.Attr == attr) return;
+  cell.Char = character;
+  cell.Attr = attr;
+  ++Console.Changes;
+}
+
+namespace {
 
 // Control codes that the console acts on instead of showing their glyph.
 constexpr unsigned char Bell = 0x07;
 constexpr unsigned char Backspace = 0x08;
 constexpr unsigned char LineFeed = 0x0A;
 constexpr unsigned char CarriageReturn = 0x0D;
-
-// Longest line ReadFieldLine takes, as DOS line input does.
-constexpr int FieldLineCapacity = 126;
-
-// Everything the console holds; positions here are screen coordinates.
-struct ConsoleState {
-  int Columns = 80;
-  int Rows = 25;
-  bool Monochrome = false;
-  ScreenCell Cells[MaxScreenRows][MaxScreenColumns] = {};
-  int Left = 1;
-  int Top = 1;
-  int Right = 80;
-  int Bottom = 25;
-  int CursorX = 1;
-  int CursorY = 1;
-  uint8_t Attr = DefaultAttr;
-  bool CursorVisible = true;
-  bool BreakAbort = true;
-  uint32_t Changes = 0;
-  uint32_t Scrolls = 0;
-  uint32_t Bells = 0;
-  bool Placed = false;
-  unsigned char Stream[StreamCapacity] = {};
-  int StreamLength = 0;
-  bool ScanCodePending = false;
-  unsigned char PendingScanCode = 0;
-  ScratchText PreviousFieldLine = {};
-};
-
-ConsoleState Console;
-
-// Where one typed character of a field line was echoed, to erase it again.
-struct EchoPosition {
-  int Column;
-  int Row;
-  uint32_t Scrolls;  // scroll count when it was written; later scrolls moved it up
-};
 
 // Marks the screen as placed: from now on the host shows cells, not a stream.
 void PlaceScreen() { Console.Placed = true; }
@@ -66,15 +36,6 @@ void StreamByte(unsigned char byte) {
   if (Console.Placed) return;
   if (Console.StreamLength == StreamCapacity) HostFlush();
   if (Console.StreamLength < StreamCapacity) Console.Stream[Console.StreamLength++] = byte;
-}
-
-// Writes one cell without moving the cursor.
-void WriteCell(int column, int row, uint8_t character, uint8_t attr) {
-  ScreenCell& cell = Console.Cells[row - 1][column - 1];
-  if (cell.Char == character && cell.Attr == attr) return;
-  cell.Char = character;
-  cell.Attr = attr;
-  ++Console.Changes;
 }
 
 // Fills part of one screen row with blanks in the current colours.
@@ -104,6 +65,8 @@ void LineFeedCursor() {
   }
 }
 
+}  // namespace
+
 // Writes one glyph at the cursor and advances it, wrapping at the window's right edge.
 void PutGlyph(unsigned char character) {
   WriteCell(Console.CursorX, Console.CursorY, character, Console.Attr);
@@ -115,33 +78,11 @@ void PutGlyph(unsigned char character) {
   }
 }
 
-// Echoes one typed character of a field line and remembers where it went.
-void EchoFieldChar(ScratchText& typed, EchoPosition* positions, unsigned char character) {
-  if (typed.Length >= FieldLineCapacity) return;
-  positions[typed.Length] = {Console.CursorX, Console.CursorY, Console.Scrolls};
-  AppendChar(typed, character);
-  PutGlyph(character);
-}
-
-// Erases the last typed character of a field line from the line and from the screen.
-void EraseFieldChar(ScratchText& typed, const EchoPosition* positions) {
-  if (typed.Length == 0) return;
-  --typed.Length;
-  const EchoPosition& where = positions[typed.Length];
-  int row = where.Row - static_cast<int>(Console.Scrolls - where.Scrolls);
-  if (row < Console.Top) return;  // scrolled out of the window; nothing left to erase
-  WriteCell(where.Column, row, BlankChar, Console.Attr);
-  Console.CursorX = where.Column;
-  Console.CursorY = row;
-}
-
 // Ends the program when the break abort is on and the key is Ctrl-Break or Ctrl-C.
 void CheckBreakKey(uint16_t keyWord) {
   if (Console.BreakAbort && (keyWord == 0 || (keyWord & 0xFF) == 0x03))
-    HostEndProgram(255, nullptr);
+    HostEndProgram(255, nullptr, nullptr);
 }
-
-}  // namespace
 
 void AttachConsole() {
   int columns = 80;
@@ -191,9 +132,7 @@ void SetWindow(int left, int top, int right, int bottom) {
 }
 
 int WindowLeft() { return Console.Left; }
-int WindowTop() { return Console.Top; }
 int WindowRight() { return Console.Right; }
-int WindowBottom() { return Console.Bottom; }
 
 void MoveCursor(int column, int row) {
   if (column < 1 || row < 1) return;
@@ -213,8 +152,6 @@ void SetForeground(int colour) {
 void SetBackground(int colour) {
   Console.Attr = static_cast<uint8_t>((Console.Attr & 0x0F) | ((colour & 0x07) << 4));
 }
-
-uint8_t CurrentAttr() { return Console.Attr; }
 
 void ClearWindow() {
   for (int row = Console.Top; row <= Console.Bottom; ++row)
@@ -289,36 +226,6 @@ unsigned char ReadMenuKey() {
     Console.PendingScanCode = static_cast<unsigned char>(keyWord >> 8);
   }
   return character;
-}
-
-void ReadFieldLine(ScratchText& line, int n) {
-  ScratchText typed = {};
-  EchoPosition positions[FieldLineCapacity] = {};
-  const ScratchText& previous = Console.PreviousFieldLine;
-  for (;;) {
-    uint16_t keyWord = BiosReadKey();
-    CheckBreakKey(keyWord);
-    unsigned char character = static_cast<unsigned char>(keyWord & 0xFF);
-    if (character == CarriageReturn) break;
-    if (character == 0x08 || character == 0x13) {  // Backspace, Ctrl-S
-      EraseFieldChar(typed, positions);
-    } else if (character == 0x1B || character == 0x01) {  // Esc, Ctrl-A
-      while (typed.Length > 0) EraseFieldChar(typed, positions);
-    } else if (character == 0x04) {  // Ctrl-D: one character of the previous line
-      if (typed.Length < previous.Length)
-        EchoFieldChar(typed, positions, previous.Chars[typed.Length]);
-    } else if (character == 0x06) {  // Ctrl-F: the rest of the previous line
-      while (typed.Length < previous.Length && typed.Length < FieldLineCapacity) {
-        EchoFieldChar(typed, positions, previous.Chars[typed.Length]);
-      }
-    } else if (character >= 0x20) {
-      EchoFieldChar(typed, positions, character);
-    }
-  }
-  NewLine();
-  AssignString(Console.PreviousFieldLine, typed);
-  AssignString(line, typed);
-  CutString(line, n);
 }
 
 const ScreenCell& ScreenCellAt(int column, int row) { return Console.Cells[row - 1][column - 1]; }

@@ -64,7 +64,7 @@ void HostCheckBreak() {
   if (!PollTerminalInput()) return;
   SendPrinterCancel();
   HostEndPrinting();
-  HostEndProgram(BreakExitCode, nullptr);
+  HostEndProgram(BreakExitCode, nullptr, nullptr);
 }
 
 void HostEndPrinting() {

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/clock.h"
+#include "base/files.h"
 #include "platform/codec/key_decoder.h"
 #include "platform/codec/presenter.h"
 #include "platform/codec/terminfo.h"
@@ -82,31 +84,14 @@ volatile sig_atomic_t Ending = 0;
 volatile sig_atomic_t ParkOnSignal = 0;  // the screen is placed: the shell's prompt goes below it
 volatile sig_atomic_t GivenBack = 0;     // the terminal is given back (a stop, or the end)
 
-// Writes all of count bytes to fd, continuing after short writes and interrupts; false when the
-// file refuses them.
-bool WriteAll(int fd, const char* bytes, int count) {
-  while (count > 0) {
-    ssize_t written = write(fd, bytes, static_cast<size_t>(count));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<int>(written);
-  }
-  return true;
-}
-
 // Writes a text to standard error; for the lines that say why the program cannot start.
-void SayOnStandardError(const char* text) {
-  WriteAll(STDERR_FILENO, text, static_cast<int>(std::strlen(text)));
-}
+void SayOnStandardError(const char* text) { WriteAll(STDERR_FILENO, text, std::strlen(text)); }
 
 // Gives the terminal its attributes, cursor, keypad and modes back with the restore bytes given.
 // Async-signal-safe.
 void RestoreTerminal(const char* bytes, int count) {
   if (Terminal.Tty < 0) return;
-  WriteAll(Terminal.Tty, bytes, count);
+  WriteAll(Terminal.Tty, bytes, static_cast<size_t>(count));
   if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSADRAIN, &Terminal.SavedModes);
 }
 
@@ -119,7 +104,9 @@ void RestoreTerminal(const char* bytes, int count) {
 
 // The presenter's writer: one write per flush.
 void WriteToTerminal(const char* bytes, int count) {
-  if (!WriteAll(Terminal.Tty, bytes, count) && (errno == EIO || errno == ENXIO)) EndOnHangUp();
+  if (!WriteAll(Terminal.Tty, bytes, static_cast<size_t>(count)) &&
+      (errno == EIO || errno == ENXIO))
+    EndOnHangUp();
 }
 
 // Writes count bytes to the terminal from a signal handler, giving up when the terminal has
@@ -174,6 +161,7 @@ void OnFaultSignal(int signal, siginfo_t* info, void*) {
 void WakeWait() {
   char wake = 1;
   if (Terminal.WakePipe[1] >= 0) {
+    // A full pipe holds a wake already; nothing else can go wrong with our own pipe.
     ssize_t ignored = write(Terminal.WakePipe[1], &wake, 1);
     (void)ignored;
   }
@@ -188,6 +176,8 @@ void TakeTerminalBack() {
   if (Ending != 0 || !InForeground()) return;
   if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSANOW, &Terminal.RawModes);
   if (GivenBack != 0) {
+    // In a signal handler there is no one to tell; a terminal that takes nothing now keeps its
+    // keypad and paste modes as the shell left them, and the keys still arrive.
     ssize_t ignored = write(Terminal.Tty, Terminal.TakeBack, Terminal.TakeBackLength);
     (void)ignored;
   }
@@ -245,9 +235,10 @@ void MeasureTerminal() {
 }
 
 // Raw mode: every byte arrives as typed (Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S, Ctrl-Q, CR included),
-// nothing is echoed, and output goes out as it is.
-void EnterRawMode() {
-  if (tcgetattr(Terminal.Tty, &Terminal.SavedModes) != 0) return;
+// nothing is echoed, and output goes out as it is. False with errno set when the terminal's modes
+// cannot be read or set.
+bool EnterRawMode() {
+  if (tcgetattr(Terminal.Tty, &Terminal.SavedModes) != 0) return false;
   Terminal.ModesSaved = true;
   termios raw = Terminal.SavedModes;
   raw.c_iflag &=
@@ -259,7 +250,7 @@ void EnterRawMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   Terminal.RawModes = raw;
-  tcsetattr(Terminal.Tty, TCSANOW, &raw);
+  return tcsetattr(Terminal.Tty, TCSANOW, &raw) == 0;
 }
 
 // Adds every signal the handlers take to a set, so that no handler interrupts another.
@@ -330,13 +321,6 @@ bool LocaleIsUtf8() {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
-// Milliseconds on a clock that never jumps.
-long long NowMilliseconds() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // Reads what the terminal has sent and feeds it to the key decoder; false when nothing was read.
@@ -418,12 +402,22 @@ void HostAttach(int& columns, int& rows, bool& monochrome) {
   AppendBytes(Terminal.TakeBack, Terminal.TakeBackLength, keypad);
   AppendBytes(Terminal.TakeBack, Terminal.TakeBackLength, PasteModeOn);
   Terminal.ParkLength = FormatCursorMove(1, rows, Terminal.Park, RestoreCapacity);
+  // Without the wake pipe (no descriptors left) a resize or a return from a stop is only seen at
+  // the next key, which poll still waits for: the form goes on, repainted a little later.
   if (pipe2(Terminal.WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     Terminal.WakePipe[0] = -1;
     Terminal.WakePipe[1] = -1;
   }
   CatchSignals();
-  EnterRawMode();
+  if (!EnterRawMode()) {
+    // Keys would be echoed and Ctrl-C would end the program unrestored: the form cannot run.
+    const char* reason = std::strerror(errno);
+    if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSANOW, &Terminal.SavedModes);
+    SayOnStandardError("stikwell: cannot set the terminal's modes: ");
+    SayOnStandardError(reason);
+    SayOnStandardError("\n");
+    std::exit(1);
+  }
 }
 
 void HostFlush() {
@@ -467,7 +461,7 @@ void EndOnSignal(int signal) {
   _exit(128 + signal);
 }
 
-void HostEndProgram(int exitCode, const char* reportLine) {
+void HostEndProgram(int exitCode, const char* reportLine, const char* reasonLine) {
   if (Ending != 0) _exit(exitCode);  // already ending: a second end must not restore twice
   Ending = 1;
   if (Terminal.Tty >= 0) {
@@ -489,8 +483,14 @@ void HostEndProgram(int exitCode, const char* reportLine) {
     SayOnStandardError(reportLine);
     SayOnStandardError("\n");
   } else if (reportLine != nullptr) {
-    WriteAll(STDOUT_FILENO, reportLine, static_cast<int>(std::strlen(reportLine)));
-    WriteAll(STDOUT_FILENO, "\n", 1);
+    // Nothing is left to tell a report that cannot be written; the exit code still says it.
+    (void)WriteAll(STDOUT_FILENO, reportLine, std::strlen(reportLine));
+    (void)WriteAll(STDOUT_FILENO, "\n", 1);
+  }
+  if (reasonLine != nullptr) {
+    SayOnStandardError("stikwell: ");
+    SayOnStandardError(reasonLine);
+    SayOnStandardError("\n");
   }
   std::exit(exitCode);
 }

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/sheet_model.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,9 +30,6 @@ constexpr std::string_view AlternateScreenCodes[] = {"\x1b[?1049h", "\x1b[?1047h
 // Modes the program switches on (xterm's keypad transmit and bracketed paste) and must switch
 // off again, without their final h or l.
 constexpr std::string_view TerminalModes[] = {"\x1b[?1", "\x1b[?2004"};
-
-// The blanks after each label of a row.
-constexpr std::string_view LabelGap = "  ";
 
 // Where a descriptor of a process leads, empty when it leads nowhere.
 std::string DescriptorPath(pid_t pid, long fd) {
@@ -98,27 +97,11 @@ PtyOptions ScratchFolderTest::WithFifoPrinter() {
   return options;
 }
 
-// Each label row is five lines; a line is Start - 1 blank positions and then Columns copies of the
-// message line cut or padded to a label's width, every position followed by two blanks; CR LF
-// ends lines 1 to 4, LF CR LF line 5.
+// The job's sheet, from the one sheet model.
 std::string ExpectedSheet(const Job& job) {
-  std::string row;
-  for (int n = 0; n < 5; ++n) {
-    for (int i = 1; i < job.Start; ++i) {
-      row.append(static_cast<size_t>(LabelWidth), ' ');
-      row += LabelGap;
-    }
-    std::string label(job.Lines[n].substr(0, LabelWidth));
-    label.resize(static_cast<size_t>(LabelWidth), ' ');
-    for (int i = 0; i < job.Columns; ++i) {
-      row += label;
-      row += LabelGap;
-    }
-    row += n < 4 ? "\r\n" : "\n\r\n";
-  }
-  std::string sheet;
-  for (int i = 0; i < job.Rows; ++i) sheet += row;
-  return sheet;
+  Record label;
+  for (std::string_view line : job.Lines) label.emplace_back(line);
+  return ModelFormSheet(label, job.Columns, job.Start, job.Rows);
 }
 
 std::vector<std::string> Cells(const std::string& row) {

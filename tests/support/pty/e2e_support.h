@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "form/label_geometry.h"
 #include "support/pty/pty_session.h"
 #include "support/scratch_folder.h"
 
@@ -49,7 +50,7 @@ class ScratchFolderTest : public ::testing::Test {
 };
 
 // The characters of one line of a label.
-constexpr int LabelWidth = 34;
+constexpr int LabelWidth = LabelLineWidth;
 
 // A job as the form holds it: the five message lines, labels across, starting column and rows.
 struct Job {

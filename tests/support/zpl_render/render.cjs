@@ -85,8 +85,8 @@ function decodePng(png) {
       if (runs.length > 0) out.push(`ink ${y} ${runs.join(" ")}`);
     }
   }
-  process.stdout.write(out.join("\n") + "\n");
-  process.exit(0);
+  // The Go runtime keeps the process alive: end it once all the output has been taken.
+  process.stdout.write(out.join("\n") + "\n", () => process.exit(0));
 })().catch((error) => {
   process.stderr.write(String(error) + "\n");
   process.exit(1);

@@ -1,5 +1,7 @@
 #pragma once
-// Hooks into the printer ports for tests only; the program never includes this header.
+// A link-time stand-in for the BIOS printer services (equipment word and printer status): a test
+// program linked with it can put fixed answers in place of the targets' and count the queries.
+// Without fixed answers it asks the targets as the program does.
 
 #include <cstdint>
 
@@ -11,7 +13,3 @@ void ClearPrinterStatusOverride();
 
 // How often the printer status service has been called since start.
 int PrinterStatusQueries();
-
-// Forgets a device that a failed job left open (closing it and reaping its command) and arms the
-// fatal report again, so that the next test starts from a program that has printed nothing.
-void DiscardPrinterDevice();

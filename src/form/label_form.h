@@ -1,12 +1,15 @@
 #pragma once
-// The form's state: everything the user can set, alive for the whole run, read and written
-// directly by every action. Between two actions every field holds a valid value.
+// The form's record: everything the user can set, alive for the whole run, read and written
+// directly by every action. Between two actions every field holds a valid value. The lowest room
+// of the program: screen, entry, printing, lists and the command line all build on it.
 
 #include <cstdint>
 
+#include "form/label_geometry.h"
 #include "platform/counted_string.h"
 
-inline constexpr int MessageLineCount = 5;  // text lines on every label
+// One message line of a label.
+using MessageText = CountedString<LabelLineWidth>;
 
 struct LabelFormRecord {
   MessageText MessageLine[MessageLineCount];  // the five lines of every label; [0] is line 1
@@ -15,7 +18,6 @@ struct LabelFormRecord {
   int32_t RowCount;                           // rows of labels a print run produces, 1..99999
   PortText PrinterName;                       // "LPT1", "LPT2" or "LPT3"
   int16_t PrinterIndex;                       // BIOS printer number of PrinterName, 0..2
-  bool QuitRequested;                         // set by the farewell; ends the menu loop
 };
 
 // The one form of the program.
@@ -28,5 +30,5 @@ extern int16_t ScreenRows;
 // Sets every field of LabelForm to its start-up default.
 void SetFormDefaults();
 
-// Whether two forms hold the same values in every field the user sets.
+// Whether two forms hold the same values in every field.
 bool SameFormValues(const LabelFormRecord& a, const LabelFormRecord& b);

@@ -1,13 +1,12 @@
-// The form's state and the screen size, shared by every action.
+// The form's record and the screen size, shared by every action.
 
-#include "app/label_form.h"
+#include "form/label_form.h"
 
 LabelFormRecord LabelForm = {};
 int16_t ScreenColumns = 0;
 int16_t ScreenRows = 0;
 
 void SetFormDefaults() {
-  LabelForm.QuitRequested = false;
   for (MessageText& line : LabelForm.MessageLine) ClearString(line);
   LabelForm.ColumnCount = 1;
   LabelForm.StartColumn = 1;

@@ -1,0 +1,32 @@
+#pragma once
+// UTF-8: the one table of lead bytes, and the test of a decoded character, shared by the key
+// decoder, the lists and the reasons of a print server.
+
+#include <cstdint>
+
+// What a lead byte says of its character: the continuation bytes that follow, the bits the lead
+// byte gives and the smallest character such a sequence may encode (to refuse over-long forms).
+struct Utf8Lead {
+  int Following;
+  uint8_t Bits;
+  uint32_t Least;
+};
+
+// The row for lead, or null when lead cannot start a character (a continuation byte, C0h, C1h,
+// F5h and above). ASCII bytes are leads followed by nothing.
+const Utf8Lead* FindUtf8Lead(unsigned char lead);
+
+// Whether byte continues a character (10xxxxxx).
+inline bool IsUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Whether a decoded point, from a lead whose smallest is least, is a Unicode scalar value: not
+// over-long, not a surrogate, not beyond U+10FFFF.
+bool IsUtf8Scalar(uint32_t point, uint32_t least);
+
+// Whether point is a control character: C0, DEL or C1.
+bool IsControlPoint(uint32_t point);
+
+// Replaces, in place, every byte of the NUL-terminated text that could act on a terminal by '?':
+// with keepUtf8, control characters (C0, DEL, C1) and bytes that are not whole UTF-8, so that the
+// characters of other languages stay; without it, every byte outside printable ASCII.
+void MaskControls(char* text, bool keepUtf8);

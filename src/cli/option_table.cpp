@@ -1,0 +1,130 @@
+// The options and the procedures that store their values, each value checked on its own.
+
+#include "cli/option_table.h"
+
+#include <strings.h>
+
+#include <charconv>
+#include <string_view>
+
+#include "cli/form_values.h"
+#include "entry/field_rules.h"
+
+namespace {
+
+// A whole decimal number from text, or nothing.
+std::optional<int32_t> ParseDecimal(std::string_view text) {
+  int32_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+  return value;
+}
+
+Outcome StoreMode(CommandLine& line, RunMode mode) {
+  if (line.ModeGiven && line.Mode != mode)
+    return Failure(ExitUsage, "--print and --test cannot be used together");
+  line.Mode = mode;
+  line.ModeGiven = true;
+  return {};
+}
+
+Outcome StoreLine(CommandLine& line, int n, const char* value) {
+  const char* fault = MessageLineFault(value);
+  if (fault != nullptr) return Failure(ExitUsage, fault);
+  line.Fields.Lines[n - 1] = value;
+  return {};
+}
+
+Outcome StoreColumnValue(std::optional<int16_t>& field, const char* value) {
+  std::optional<int32_t> number = ParseDecimal(value);
+  if (!number || !ColumnValueFits(*number))
+    return Failure(ExitUsage, "must be a number from 1 to 9");
+  field = static_cast<int16_t>(*number);
+  return {};
+}
+
+Outcome StoreAmount(CommandLine& line, const char* value) {
+  std::optional<int32_t> number = ParseDecimal(value);
+  if (!number || !RowCountFits(*number))
+    return Failure(ExitUsage, "must be a number from 1 to 99999");
+  line.Fields.Amount = *number;
+  return {};
+}
+
+Outcome StorePortOption(CommandLine& line, const char* value) {
+  LabelFormRecord probe = {};
+  if (!StorePort(probe, value)) return Failure(ExitUsage, "must be LPT1, LPT2 or LPT3");
+  line.Fields.Port = value;
+  return {};
+}
+
+// Most labels a list prints for each record.
+constexpr int32_t MaxCopies = 99999;
+
+Outcome StoreCopies(CommandLine& line, const char* value) {
+  std::optional<int32_t> number = ParseDecimal(value);
+  if (!number || *number < 1 || *number > MaxCopies)
+    return Failure(ExitUsage, "must be a number from 1 to 99999");
+  line.List.Copies = *number;
+  return {};
+}
+
+Outcome StoreCharset(CommandLine& line, const char* value) {
+  if (strcasecmp(value, "ascii") == 0) {
+    line.List.Charset = ListCharset::Ascii;
+  } else if (strcasecmp(value, "cp437") == 0) {
+    line.List.Charset = ListCharset::Cp437;
+  } else {
+    return Failure(ExitUsage, "must be ascii or cp437");
+  }
+  return {};
+}
+
+}  // namespace
+
+// clang-format off
+extern const OptionRow OptionRows[] = {
+  // long       short  value   help                                                        store
+  { "print",    'p', nullptr, "check the printer and print the labels (no screen)",
+    [](CommandLine& l, const char*) { return StoreMode(l, RunMode::Print); } },
+  { "test",     't', nullptr, "check the printer and print the test label (no screen)",
+    [](CommandLine& l, const char*) { return StoreMode(l, RunMode::Test); } },
+  { "line1",    0,   "TEXT",  "message line 1 (at most 34 printable ASCII characters)",
+    [](CommandLine& l, const char* v) { return StoreLine(l, 1, v); } },
+  { "line2",    0,   "TEXT",  "message line 2",
+    [](CommandLine& l, const char* v) { return StoreLine(l, 2, v); } },
+  { "line3",    0,   "TEXT",  "message line 3",
+    [](CommandLine& l, const char* v) { return StoreLine(l, 3, v); } },
+  { "line4",    0,   "TEXT",  "message line 4",
+    [](CommandLine& l, const char* v) { return StoreLine(l, 4, v); } },
+  { "line5",    0,   "TEXT",  "message line 5",
+    [](CommandLine& l, const char* v) { return StoreLine(l, 5, v); } },
+  { "columns",  'c', "N",     "labels across, 1 to 9",
+    [](CommandLine& l, const char* v) { return StoreColumnValue(l.Fields.Columns, v); } },
+  { "start",    's', "N",     "starting column, 1 to 9 (columns + start at most 10)",
+    [](CommandLine& l, const char* v) { return StoreColumnValue(l.Fields.Start, v); } },
+  { "amount",   'n', "N",     "label rows to print, 1 to 99999",
+    StoreAmount },
+  { "port",     'P', "LPTn",  "printer port: LPT1, LPT2 or LPT3 (any case)",
+    StorePortOption },
+  { "list",     'l', "FILE",  "with --print: one label per record of FILE; - is stdin",
+    [](CommandLine& l, const char* v) { l.List.Path = v; return Outcome(); } },
+  { "csv",      0,   nullptr, "read the list as CSV (default for FILE ending in .csv)",
+    [](CommandLine& l, const char*) { l.List.Csv = true; return Outcome(); } },
+  { "header",   0,   nullptr, "CSV list: the first row names the fields, not printed",
+    [](CommandLine& l, const char*) { l.List.Header = true; return Outcome(); } },
+  { "copies",   0,   "N",     "with --list: labels per record, 1 to 99999 (default 1)",
+    StoreCopies },
+  { "charset",  0,   "NAME",  "with --list: ascii (default) or cp437 for non-ASCII",
+    StoreCharset },
+  { "printers", 0,   "FILE",  "the printers file (see Printers below)",
+    [](CommandLine& l, const char* v) { l.PrintersPath = v; return Outcome(); } },
+  { "help",     'h', nullptr, "show this help and exit",
+    [](CommandLine& l, const char*) { l.Help = true; return Outcome(); } },
+  { "version",  'V', nullptr, "show the version and exit",
+    [](CommandLine& l, const char*) { l.Version = true; return Outcome(); } },
+};
+// clang-format on
+
+extern const int OptionRowCount = static_cast<int>(std::size(OptionRows));

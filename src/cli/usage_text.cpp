@@ -1,0 +1,54 @@
+// The usage text of --help, made from the option table, and the version of --version.
+
+#include <string>
+
+#include "cli/command_line.h"
+#include "cli/option_table.h"
+#include "version.h"
+
+// Column at which the help lines of the options start.
+constexpr size_t HelpColumn = 24;
+
+std::string UsageText() {
+  std::string text =
+      "Usage: stikwell [OPTION]... [FORM]\n"
+      "  or:  stikwell --print [OPTION]... [FORM]\n"
+      "  or:  stikwell --test [OPTION]... [FORM]\n"
+      "  or:  stikwell --print --list FILE [OPTION]... [FORM]\n"
+      "Print the same five lines on every label of continuous label stock.\n"
+      "\n"
+      "With no option, show the form on the terminal. FORM is a form file: the form\n"
+      "starts from its values and saves every change to it; --print and --test only\n"
+      "read it. With --list, each record of FILE is one label: text records\n"
+      "separated by blank lines, or CSV rows, of one to five lines.\n"
+      "The field options set their value for this run, over FORM's.\n"
+      "\n";
+  for (int i = 0; i < OptionRowCount; ++i) {
+    const OptionRow& row = OptionRows[i];
+    std::string names = "      --";
+    if (row.Short != 0) {
+      names[2] = '-';
+      names[3] = row.Short;
+      names[4] = ',';
+    }
+    names.append(row.Long);
+    if (row.ValueName != nullptr) names.append("=").append(row.ValueName);
+    names.resize(names.size() < HelpColumn ? HelpColumn : names.size() + 1, ' ');
+    text.append(names).append(row.Help).append("\n");
+  }
+  text +=
+      "\n"
+      "Exit status: 0 done; 1 no terminal or it is too small; 2..162 a failed printer\n"
+      "operation (its DOS error number); 64 usage error; 65 invalid form file,\n"
+      "printers file or list; 66 one of them cannot be read; 69 no printer installed;\n"
+      "75 printer not ready or out of paper; 128+n ended by signal n; 255 Ctrl-C while\n"
+      "printing in the form.\n"
+      "\n"
+      "Printers: LPTn prints plain text to $STIKWELL_LPTn (a file, a device,\n"
+      "'|command', socket://HOST[:PORT] or a CUPS queue), else as the printers file\n"
+      "(--printers, ~/.config/stikwell/printers.toml, /etc/stikwell/printers.toml)\n"
+      "says, else to /dev/lp(n-1). Full documentation: man stikwell\n";
+  return text;
+}
+
+std::string VersionText() { return "stikwell " STIKWELL_VERSION "\n"; }

@@ -1,0 +1,23 @@
+#pragma once
+// The state of the open printer device, kept by printer_device.cpp. Declared here so that the
+// whole job's state is in one place, for the device's files and for the tests' fresh start.
+
+#include <sys/types.h>
+
+#include "platform/core/dos_errors.h"
+
+// The device of the running print job. Only one is open at a time.
+struct PrinterDeviceState {
+  bool Open = false;                               // a job has opened its device
+  int Descriptor = -1;                             // the file, device, FIFO or command pipe
+  pid_t Command = -1;                              // the command's process, or -1
+  DosErrorColumn Column = DosErrorColumn::Device;  // how this target's errors are numbered
+  bool Cups = false;                               // the job goes to a CUPS queue, not a descriptor
+  bool Socket = false;                             // the descriptor is a network printer's socket
+  bool Cancellable = false;                        // a socket or device: a break sends CancelText
+  const char* CancelText = nullptr;  // what tells the printer to drop the job, or null
+  const char* Reason = nullptr;      // why a network printer's connection failed, or null
+};
+
+// The one printer device.
+extern PrinterDeviceState PrinterDevice;

@@ -1,0 +1,25 @@
+#pragma once
+// The one model of the sheets the printer must receive, written from the rules of the label grid
+// (the label's geometry) rather than from the program's code, for the tests in process and end to
+// end and for the benchmarks.
+
+#include <string>
+#include <vector>
+
+// One label: its lines, line 1 first; missing lines are empty.
+using Record = std::vector<std::string>;
+
+// One row of labels: start - 1 blank positions, then each of labels in its position, every line
+// cut or padded to a label line's width and every position padded to the pitch; CR LF after lines
+// 1 to 4 and LF CR LF after line 5.
+std::string ModelRow(const std::vector<Record>& labels, int start);
+
+// The form's sheet: rows label rows of columns copies of label from position start.
+std::string ModelFormSheet(const Record& label, int columns, int start, int rows);
+
+// The test label: one label of X characters at the left edge.
+std::string ModelTestLabel();
+
+// The sheet a list must print: each record copies times, columns across from start, blank labels
+// after the last record.
+std::string ModelSheet(const std::vector<Record>& records, int copies, int columns, int start);
