@@ -3,8 +3,10 @@
 // ZPL printer's state answers the printer check, and STIKWELL_LPTn still wins.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,31 @@ TEST_F(PrintersRunTest, AZplPrintersStateAnswersThePrinterCheck) {
     EXPECT_EQ(received.substr(0, 3), "~HS");
     EXPECT_EQ(received.find("^XA") != std::string::npos, row.Status == 0);
   }
+}
+
+// A signal that ends a ZPL job on a network printer sends ~JA after what was sent, so the printer
+// drops the formats it holds; the rest of the job never goes out.
+TEST_F(PrintersRunTest, ASignalEndingAZplJobCancelsItOnThePrinter) {
+  const std::string list = Folder + "/list.txt";
+  {
+    std::ofstream file(list);
+    for (int i = 1; i <= 100000; ++i) file << "Customer " << i << "\n" << i << " High Street\n\n";
+  }
+  SocketServer printer(SocketServerMode::Slow);
+  WriteTextFile(Printers, "[LPT1]\ntarget = \"" + printer.Target +
+                              "\"\nlanguage = \"zpl\"\nstock = \"50x25mm\"\n");
+  RunOptions options;
+  options.Args = {"--printers", Printers, "--print", "-c3", "--list", list};
+  ProgramRun run(options);
+  ASSERT_TRUE(printer.WaitForBytes(20000)) << "the job did not start";
+  kill(run.Pid(), SIGINT);
+  RunResult result = run.Finish();
+  EXPECT_EQ(result.ExitCode, 128 + SIGINT);
+  ASSERT_TRUE(printer.WaitForEnded(3));  // the two status queries, then the job
+  const std::string received = printer.Received();
+  ASSERT_GE(received.size(), 3u);
+  EXPECT_EQ(received.substr(received.size() - 3), "~JA");
+  EXPECT_EQ(received.find("Customer 100000"), std::string::npos) << "the job ran to its end";
 }
 
 }  // namespace

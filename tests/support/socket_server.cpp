@@ -17,8 +17,12 @@ namespace {
 // Far beyond what a healthy run needs; only a broken program meets it.
 constexpr auto Guard = std::chrono::seconds(30);
 
-// A receive buffer small enough that a stalled server makes its writer block soon.
+// A receive buffer small enough that a stalled or slow server makes its writer wait soon.
 constexpr int StalledBuffer = 4096;
+
+// What a slow server reads at a time, and its pause after each piece.
+constexpr size_t SlowPiece = 4096;
+constexpr auto SlowPause = std::chrono::milliseconds(1);
 
 // A listening socket on a free port of 127.0.0.1 and that port; -1 when it cannot be made.
 int ListenOnLoopback(int& port, int receiveBuffer) {
@@ -47,7 +51,8 @@ int ListenOnLoopback(int& port, int receiveBuffer) {
 SocketServer::SocketServer(SocketServerMode mode, std::string answer)
     : Mode(mode), Answer(std::move(answer)) {
   int port = 0;
-  Listener = ListenOnLoopback(port, mode == SocketServerMode::Stall ? StalledBuffer : 0);
+  const bool small = mode == SocketServerMode::Stall || mode == SocketServerMode::Slow;
+  Listener = ListenOnLoopback(port, small ? StalledBuffer : 0);
   if (Listener < 0 || pipe2(WakePipe, O_CLOEXEC) != 0) return;
   Target = "socket://127.0.0.1:" + std::to_string(port);
   Worker = std::thread([this] { Serve(); });
@@ -122,8 +127,10 @@ void SocketServer::ServeConnection(int connection) {
     pollfd watch[2] = {{connection, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
     if (poll(watch, 2, -1) < 0) continue;
     if (watch[1].revents != 0 && watch[0].revents == 0) return;
-    ssize_t count = read(connection, chunk, sizeof chunk);
+    const bool slow = Mode == SocketServerMode::Slow;
+    ssize_t count = read(connection, chunk, slow ? SlowPiece : sizeof chunk);
     if (count <= 0) return;
+    if (slow) std::this_thread::sleep_for(SlowPause);
     mine.append(chunk, static_cast<size_t>(count));
     {
       std::lock_guard<std::mutex> guard(Lock);

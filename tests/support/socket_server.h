@@ -12,6 +12,7 @@ enum class SocketServerMode {
   Take,   // reads to the end, never answers (a one-way printer)
   Reset,  // reads what the first read brings, then drops the connection with a reset
   Stall,  // reads nothing until Resume, then reads to the end
+  Slow,   // reads to the end a small piece at a time, pausing after each, as a busy printer
 };
 
 class SocketServer {

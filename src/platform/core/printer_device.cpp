@@ -256,8 +256,10 @@ PrinterResult ResultOf(int error) {
   return {error, PrinterDevice.Cups ? CupsFailureReason() : PrinterDevice.Reason};
 }
 
-// How long a break waits for room to send the cancel to a network printer, in milliseconds.
+// How long a break waits for room to send the cancel to a network printer, and how often it
+// tries meanwhile, in milliseconds.
 constexpr int CancelWithinMs = 500;
+constexpr int CancelRetryMs = 5;
 
 // The text that cancels the next job on a break, for the next open; null for none.
 const char* NextCancelText = nullptr;
@@ -329,17 +331,20 @@ void SendPrinterCancel() {
   if (!device.Open || !device.Cancellable || device.Descriptor < 0 || device.CancelText == nullptr)
     return;
   const size_t length = std::strlen(device.CancelText);
-  ssize_t sent = 0;
   if (device.Socket) {
-    // Room in the socket may take a moment to come when the printer was slow to read.
-    pollfd room = {device.Descriptor, POLLOUT, 0};
-    if (poll(&room, 1, CancelWithinMs) > 0)
-      sent = send(device.Descriptor, device.CancelText, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+    // The socket may be full of what a slow printer has not read yet: the cancel goes in as soon
+    // as it has room, within a short wait.
+    for (int waited = 0; waited <= CancelWithinMs; waited += CancelRetryMs) {
+      ssize_t sent =
+          send(device.Descriptor, device.CancelText, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (sent >= 0 || (errno != EAGAIN && errno != EINTR)) break;
+      poll(nullptr, 0, CancelRetryMs);
+    }
   } else {
     int flags = fcntl(device.Descriptor, F_GETFL);
     if (flags >= 0) fcntl(device.Descriptor, F_SETFL, flags | O_NONBLOCK);
-    sent = write(device.Descriptor, device.CancelText, length);
+    ssize_t sent = write(device.Descriptor, device.CancelText, length);
+    (void)sent;
   }
-  (void)sent;
   PrinterDevice.CancelText = nullptr;
 }
