@@ -1,6 +1,9 @@
-// The UTF-8 lead byte table and the masking of text that may reach a terminal.
+// The UTF-8 lead byte table and the escaping of text that may reach a terminal.
 
 #include "base/utf8.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -26,16 +29,42 @@ constexpr uint32_t LargestPoint = 0x10FFFF;
 constexpr uint32_t FirstSurrogate = 0xD800;
 constexpr uint32_t LastSurrogate = 0xDFFF;
 
-// The length of the whole, valid character that starts at text, or 0 when none starts there.
-int WholeCharacterLength(const unsigned char* text) {
+// A range of characters that a message shows as U+XXXX although they are valid UTF-8.
+struct EscapedRange {
+  uint32_t First;
+  uint32_t Last;
+};
+
+// clang-format off
+constexpr EscapedRange EscapedRanges[] = {
+  // first    last       what (Unicode)
+  { 0x0080,   0x009F },  // C1 controls (9Bh is CSI to many terminals)
+  { 0x061C,   0x061C },  // Arabic letter mark
+  { 0x200E,   0x200F },  // left-to-right and right-to-left marks
+  { 0x2028,   0x2029 },  // line and paragraph separators
+  { 0x202A,   0x202E },  // embeddings, overrides and their pop
+  { 0x2066,   0x2069 },  // isolates and their pop
+};
+// clang-format on
+
+// Whether a message shows the valid character point escaped.
+bool IsEscapedPoint(uint32_t point) {
+  for (const EscapedRange& range : EscapedRanges) {
+    if (point >= range.First && point <= range.Last) return true;
+  }
+  return false;
+}
+
+// The valid character at text[0..size) into point; its length, or 0 when none starts there.
+size_t DecodeWhole(const unsigned char* text, size_t size, uint32_t& point) {
   const Utf8Lead* lead = FindUtf8Lead(text[0]);
-  if (lead == nullptr) return 0;
-  uint32_t point = text[0] & lead->Bits;
+  if (lead == nullptr || static_cast<size_t>(lead->Following) >= size) return 0;
+  point = text[0] & lead->Bits;
   for (int i = 1; i <= lead->Following; ++i) {
     if (!IsUtf8Continuation(text[i])) return 0;
     point = point << 6 | (text[i] & 0x3F);
   }
-  return IsUtf8Scalar(point, lead->Least) && !IsControlPoint(point) ? lead->Following + 1 : 0;
+  return IsUtf8Scalar(point, lead->Least) ? static_cast<size_t>(lead->Following) + 1 : 0;
 }
 
 }  // namespace
@@ -54,14 +83,31 @@ bool IsUtf8Scalar(uint32_t point, uint32_t least) {
 
 bool IsControlPoint(uint32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
 
-void MaskControls(char* text, bool keepUtf8) {
-  auto* at = reinterpret_cast<unsigned char*>(text);
-  while (*at != '\0') {
-    int length = keepUtf8 ? WholeCharacterLength(at) : (*at >= 0x20 && *at < 0x7F ? 1 : 0);
-    if (length == 0) {
-      *at++ = '?';
+size_t EscapeControls(std::string_view text, char* out, size_t capacity) {
+  if (capacity == 0) return 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t written = 0;
+  for (size_t at = 0; at < text.size();) {
+    uint32_t point = 0;
+    size_t length = DecodeWhole(bytes + at, text.size() - at, point);
+    char escape[8];
+    const char* piece = escape;
+    size_t pieceLength = 0;
+    if (length == 0 || point < 0x20 || point == 0x7F) {
+      pieceLength = static_cast<size_t>(std::snprintf(escape, sizeof escape, "\\x%02x", bytes[at]));
+      length = 1;
+    } else if (IsEscapedPoint(point)) {
+      pieceLength = static_cast<size_t>(
+          std::snprintf(escape, sizeof escape, "U+%04X", static_cast<unsigned>(point)));
     } else {
-      at += length;
+      piece = text.data() + at;
+      pieceLength = length;
     }
+    if (written + pieceLength >= capacity) break;
+    std::memcpy(out + written, piece, pieceLength);
+    written += pieceLength;
+    at += length;
   }
+  out[written] = '\0';
+  return written;
 }

@@ -2,7 +2,9 @@
 // UTF-8: the one table of lead bytes, and the test of a decoded character, shared by the key
 // decoder, the lists and the reasons of a print server.
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // What a lead byte says of its character: the continuation bytes that follow, the bits the lead
 // byte gives and the smallest character such a sequence may encode (to refuse over-long forms).
@@ -26,7 +28,10 @@ bool IsUtf8Scalar(uint32_t point, uint32_t least);
 // Whether point is a control character: C0, DEL or C1.
 bool IsControlPoint(uint32_t point);
 
-// Replaces, in place, every byte of the NUL-terminated text that could act on a terminal by '?':
-// with keepUtf8, control characters (C0, DEL, C1) and bytes that are not whole UTF-8, so that the
-// characters of other languages stay; without it, every byte outside printable ASCII.
-void MaskControls(char* text, bool keepUtf8);
+// The one rule for the user's or a server's bytes in a message: writes text into out (capacity
+// bytes, NUL-terminated, cut at a whole escape when full) with every character that could act on
+// a terminal escaped: C0 controls, DEL and bytes that are not whole UTF-8 as \xHH; C1 controls,
+// bidirectional controls and the line and paragraph separators as U+XXXX. Every other character,
+// printable ASCII or UTF-8, stays. Returns the length written. Four bytes of out for each byte of
+// text always suffice.
+size_t EscapeControls(std::string_view text, char* out, size_t capacity);

@@ -48,17 +48,17 @@ GetoptTables MakeGetoptTables() {
   return tables;
 }
 
-// The usage error for what getopt_long returned as '?' or ':'.
+// The usage error for what getopt_long returned as '?' or ':'. An unknown letter, alone or in a
+// bundle, is named by itself; an unknown long option as it was typed.
 Outcome OptionError(int result, char** argv) {
   const OptionRow* row = FindOptionRow(optopt);
-  const std::string typed = argv[optind - 1];
   if (result == ':' && row != nullptr)
     return Failure(ExitUsage, "option '--" + std::string(row->Long) + "' needs a value");
   if (row != nullptr)
     return Failure(ExitUsage, "option '--" + std::string(row->Long) + "' takes no value");
-  if (optopt != 0 && typed.rfind("--", 0) != 0)
+  if (optopt != 0)
     return Failure(ExitUsage, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-  return Failure(ExitUsage, "unknown or ambiguous option '" + typed + "'");
+  return Failure(ExitUsage, "unknown or ambiguous option '" + std::string(argv[optind - 1]) + "'");
 }
 
 // The usage error for a wrong value of an option.

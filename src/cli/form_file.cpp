@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
-#include "base/utf8.h"
 #include "cli/form_values.h"
 #include "entry/field_rules.h"
+#include "platform/printer_device.h"
 
 namespace {
 
@@ -119,13 +119,6 @@ std::vector<FormFault> ReadFormTable(const toml::table& table, LabelFormRecord& 
   return faults;
 }
 
-// The text with every byte outside printable ASCII shown as '?': a fault may quote a key of the
-// file, and no control character of it reaches the terminal that shows the message.
-std::string PrintableText(std::string text) {
-  MaskControls(text.data(), false);
-  return text;
-}
-
 // TOML's basic string for a message line: quotes and backslashes escaped, nothing else needs it.
 std::string QuoteLine(std::string_view text) {
   std::string quoted = "\"";
@@ -138,67 +131,62 @@ std::string QuoteLine(std::string_view text) {
 
 }  // namespace
 
-Outcome ReadWholeFile(const std::string& path, const char* kind, std::string& text, bool& missing) {
-  missing = false;
-  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (descriptor < 0) {
-    missing = errno == ENOENT;
-    return Failure(ExitNoInput, std::strerror(errno));
-  }
+void KeepFormFileFromPrinting(int descriptor) {
+  static constexpr char Reason[] = "the printer is the form file";
   struct stat info {};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(descriptor);
-    return Failure(ExitNoInput,
-                   S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
-  }
+  if (fstat(descriptor, &info) == 0) KeepFileFromPrinting(info.st_dev, info.st_ino, Reason);
+}
+
+std::string ReadFormDescriptor(int descriptor, std::string& text) {
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0) return std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  text.clear();
   char chunk[4096];
   for (;;) {
     ssize_t count = read(descriptor, chunk, sizeof chunk);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      Outcome failed = Failure(ExitNoInput, std::strerror(errno));
-      close(descriptor);
-      return failed;
-    }
-    if (count == 0) break;
+    if (count < 0) return std::strerror(errno);
+    if (count == 0) return {};
     text.append(chunk, static_cast<size_t>(count));
-    if (static_cast<off_t>(text.size()) > LargestFormFile) {
-      close(descriptor);
-      return Failure(ExitNoInput, std::string("too large for a ") + kind);
-    }
+    if (static_cast<off_t>(text.size()) > LargestFormFile) return "too large for a form file";
   }
-  // A file only read holds nothing a failed close could lose.
-  close(descriptor);
-  return {};
 }
 
-FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
-  FormFileRead outcome;
-  std::string text;
-  bool missing = false;
-  Outcome read = ReadWholeFile(path, "form file", text, missing);
-  if (read.Failed()) {
-    outcome.State = missing ? FormFileState::Missing : FormFileState::Read;
-    outcome.Error = Failure(read.Status, path + ": " + read.Reasons.front());
-    return outcome;
-  }
-  LabelFormRecord values = form;
+Outcome ParseFormText(const std::string& path, const std::string& text, LabelFormRecord& form) {
+  LabelFormRecord read = form;
   std::vector<FormFault> faults;
   try {
     toml::table table = toml::parse(text, path);
-    faults = ReadFormTable(table, values);
+    faults = ReadFormTable(table, read);
   } catch (const toml::parse_error& error) {
     faults.push_back({LineOf(error.source()), std::string(error.description())});
   }
   if (faults.empty()) {
-    form = values;
-    return outcome;
+    form = read;
+    return {};
   }
   auto first =
       std::min_element(faults.begin(), faults.end(),
                        [](const FormFault& a, const FormFault& b) { return a.Line < b.Line; });
-  outcome.Error = Failure(
-      ExitDataError, path + ":" + std::to_string(first->Line) + ": " + PrintableText(first->Text));
+  return Failure(ExitDataError, path + ":" + std::to_string(first->Line) + ": " + first->Text);
+}
+
+FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form) {
+  FormFileRead outcome;
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) {
+    outcome.State = errno == ENOENT ? FormFileState::Missing : FormFileState::Read;
+    outcome.Error = Failure(ExitNoInput, path + ": " + std::strerror(errno));
+    return outcome;
+  }
+  std::string text;
+  std::string reason = ReadFormDescriptor(descriptor, text);
+  KeepFormFileFromPrinting(descriptor);
+  close(descriptor);
+  outcome.Error =
+      reason.empty() ? ParseFormText(path, text, form) : Failure(ExitNoInput, path + ": " + reason);
   return outcome;
 }
 

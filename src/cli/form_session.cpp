@@ -3,17 +3,22 @@
 #include "cli/form_session.h"
 
 #include "app/program.h"
-#include "base/utf8.h"
-#include "cli/form_save.h"
+#include "cli/form_changes.h"
+#include "cli/form_store.h"
+#include "outcome/outcome.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 
 namespace {
 
-// Where the form is kept, and whether the last save failed (its message is on the status line).
+// Where the form is kept, what the file holds, and what the status line says of it.
 struct FormSessionState {
-  std::string Path;
-  bool LastSaveFailed = false;
+  std::string Path;           // FORM as given
+  LabelFormRecord File = {};  // the file's values as last read or saved
+  LabelFormRecord Seen = {};  // the form's values when the hook last looked
+  ChangedFields Changed;      // the fields changed in the form since the start
+  bool MessageShown = false;  // a save's message is on the status line
+  bool ReadOnlyTold = false;  // the status line has said that the form is read-only
 };
 
 FormSessionState Session;
@@ -22,29 +27,62 @@ FormSessionState Session;
 // so that the text never wraps.
 constexpr int StatusWidth = FormWindowRight - FormWindowLeft + 1 - StatusColumn;
 
-// Saves the form; tells a failure on the status line, and wipes it once a save works again.
-void SaveChangedForm() {
-  Outcome saved = SaveFormFile(Session.Path, LabelForm);
-  if (saved.Failed()) {
-    ShowStatus(SaveFailureText(Session.Path, saved.Reasons.front(), StatusWidth).c_str());
-    Session.LastSaveFailed = true;
-  } else if (Session.LastSaveFailed) {
-    ClearStatus();
-    Session.LastSaveFailed = false;
+// Shows text on the status line as a save's message.
+void ShowSaveMessage(const std::string& text) {
+  ShowStatus(FormStatusText(text, StatusWidth).c_str());
+  Session.MessageShown = true;
+}
+
+// The status line after a save: a message for what stopped it, or the last message wiped once a
+// save works again. That the form is read-only is said once.
+void TellSaveOutcome(const FormSaveOutcome& outcome) {
+  const std::string& path = Session.Path;
+  switch (outcome.Result) {
+    case FormSaveResult::Saved:
+      if (Session.MessageShown) ClearStatus();
+      Session.MessageShown = false;
+      return;
+    case FormSaveResult::ReadOnly:
+      if (!Session.ReadOnlyTold)
+        ShowStatus(
+            FormStatusText(path + " is read-only; changes are not saved", StatusWidth).c_str());
+      Session.ReadOnlyTold = true;
+      return;
+    case FormSaveResult::ChangedOnDisk:
+      return ShowSaveMessage(path + " changed on disk; not saved");
+    case FormSaveResult::ReplacedByLink:
+      return ShowSaveMessage("Cannot save " + path + ": it was replaced by a link");
+    case FormSaveResult::Failed:
+      return ShowSaveMessage("Cannot save " + path + ": " + outcome.Reason);
   }
+}
+
+// Saves the file's values with the fields changed in the form, and tells what stopped it.
+void SaveChangedForm() {
+  NoteChangedFields(Session.Seen, LabelForm, Session.Changed);
+  Session.Seen = LabelForm;
+  const LabelFormRecord values = MergeChangedFields(Session.File, LabelForm, Session.Changed);
+  FormSaveOutcome outcome = SaveFormStore(values);
+  if (outcome.Result == FormSaveResult::Saved) Session.File = values;
+  TellSaveOutcome(outcome);
 }
 
 }  // namespace
 
-std::string SaveFailureText(const std::string& path, const std::string& reason, int width) {
-  std::string text = "Cannot save " + path + ": " + reason;
-  MaskControls(text.data(), false);
-  if (static_cast<int>(text.size()) > width) text.resize(static_cast<size_t>(width));
-  return text;
+std::string FormStatusText(const std::string& text, int width) {
+  std::string shown = ShownText(text);
+  for (char& character : shown) {
+    if (static_cast<unsigned char>(character) > 0x7E) character = '?';
+  }
+  if (static_cast<int>(shown.size()) > width) shown.resize(static_cast<size_t>(width));
+  return shown;
 }
 
-void RunFormSavedTo(const std::string& path, const LabelFormRecord& start) {
+void RunFormSavedTo(const std::string& path, const LabelFormRecord& file,
+                    const LabelFormRecord& start) {
   Session.Path = path;
+  Session.File = file;
+  Session.Seen = start;
   SetFormChangeHook(SaveChangedForm);
   RunProgramFrom(start);
 }

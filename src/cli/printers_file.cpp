@@ -3,7 +3,9 @@
 
 #include "cli/printers_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -318,10 +320,11 @@ bool Exists(const std::string& path) {
 PrintersFileRead ReadPrintersFile(const std::string& path) {
   PrintersFileRead read;
   std::string text;
-  bool missing = false;
-  Outcome file = ReadWholeFile(path, "printers file", text, missing);
-  if (file.Failed()) {
-    read.Error = Failure(file.Status, path + ": " + file.Reasons.front());
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  std::string reason = descriptor < 0 ? std::strerror(errno) : ReadFormDescriptor(descriptor, text);
+  if (descriptor >= 0) close(descriptor);
+  if (!reason.empty()) {
+    read.Error = Failure(ExitNoInput, path + ": " + reason);
     return read;
   }
   std::vector<PrintersFault> faults;

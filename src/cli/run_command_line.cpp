@@ -9,6 +9,7 @@
 #include "cli/command_line.h"
 #include "cli/form_file.h"
 #include "cli/form_session.h"
+#include "cli/form_store.h"
 #include "cli/print_run.h"
 #include "cli/printers_file.h"
 
@@ -21,15 +22,19 @@ int WriteOutput(const std::string& text) {
 }
 
 // The form's start values: the defaults, FORM's values and the field options, or the error that
-// stops the run before the terminal or the printer is touched.
-Outcome MakeStartForm(const CommandLine& line, LabelFormRecord& form) {
+// stops the run before the terminal or the printer is touched. FORM's own values, before the
+// options, go into file. The form on the terminal keeps FORM open; printing only reads it.
+Outcome MakeStartForm(const CommandLine& line, LabelFormRecord& form, LabelFormRecord& file) {
   SetFormDefaults();
   form = LabelForm;
-  if (line.FormPath) {
+  if (line.FormPath && line.Mode == RunMode::Form) {
+    Outcome opened = OpenFormStore(*line.FormPath, form);
+    if (opened.Failed()) return opened;
+  } else if (line.FormPath) {
     FormFileRead read = ReadFormFile(*line.FormPath, form);
-    bool missingIsNew = read.State == FormFileState::Missing && line.Mode == RunMode::Form;
-    if (read.Error.Failed() && !missingIsNew) return read.Error;
+    if (read.Error.Failed()) return read.Error;
   }
+  file = form;
   return ApplyFieldOptions(line.Fields, form);
 }
 
@@ -49,7 +54,8 @@ int RunCommandLine(int argc, char** argv) {
   Outcome printers = LoadPrinters(line.PrintersPath);
   if (printers.Failed()) return ReportOutcome(printers);
   LabelFormRecord form = {};
-  Outcome error = MakeStartForm(line, form);
+  LabelFormRecord file = {};
+  Outcome error = MakeStartForm(line, form, file);
   if (error.Failed()) return ReportOutcome(error);
   if (line.List.Path) {
     ListOptions list = MakeListOptions(line.List);
@@ -57,6 +63,6 @@ int RunCommandLine(int argc, char** argv) {
     return PrintListWithoutScreen(list, form);
   }
   if (line.Mode != RunMode::Form) return PrintWithoutScreen(line.Mode, form);
-  if (line.FormPath) RunFormSavedTo(*line.FormPath, form);
+  if (line.FormPath) RunFormSavedTo(*line.FormPath, file, form);
   RunProgramFrom(form);
 }

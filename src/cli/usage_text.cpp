@@ -41,13 +41,16 @@ std::string UsageText() {
       "Exit status: 0 done; 1 no terminal or it is too small; 2..162 a failed printer\n"
       "operation (its DOS error number); 64 usage error; 65 invalid form file,\n"
       "printers file or list; 66 one of them cannot be read; 69 no printer installed;\n"
-      "75 printer not ready or out of paper; 128+n ended by signal n; 255 Ctrl-C while\n"
-      "printing in the form.\n"
+      "75 printer not ready or out of paper, or FORM open in another run; 128+n ended\n"
+      "by signal n; 255 Ctrl-C while printing in the form.\n"
       "\n"
-      "Printers: LPTn prints plain text to $STIKWELL_LPTn (a file, a device,\n"
-      "'|command', socket://HOST[:PORT] or a CUPS queue), else as the printers file\n"
+      "Printers: LPTn prints plain text to $STIKWELL_LPTn, else as the printers file\n"
       "(--printers, ~/.config/stikwell/printers.toml, /etc/stikwell/printers.toml)\n"
-      "says, else to /dev/lp(n-1). Full documentation: man stikwell\n";
+      "says, else to /dev/lp(n-1). A target is a file or a device, '-' for standard\n"
+      "output, '|command' for a command's input, cups:QUEUE or cups: (the default\n"
+      "destination) for a CUPS queue, ipp://HOST/printers/QUEUE or ipps://... for an\n"
+      "IPP printer, or socket://HOST[:PORT] for a network printer's raw port.\n"
+      "Full documentation: man stikwell\n";
   return text;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "platform/printer_device.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ Outcome OpenListFile(const std::string& path, ListFile& file) {
     if (!standardInput) close(descriptor);
     return failed;
   }
+  // What the list is read from is never the printer that prints it.
+  KeepFileFromPrinting(status.st_dev, status.st_ino, "the printer is the list");
   if (S_ISREG(status.st_mode)) {
     off_t start = standardInput ? lseek(descriptor, 0, SEEK_CUR) : 0;
     if (start >= 0) {

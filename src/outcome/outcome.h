@@ -3,6 +3,7 @@
 // exit status it ends the run with and the reasons that say why, reported by one function.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Exit statuses of the parts around the form (the values of <sysexits.h>).
@@ -25,6 +26,10 @@ struct Outcome {
 // The failure with status and one reason.
 Outcome Failure(int status, std::string reason);
 
-// Writes each reason as "stikwell: REASON" on standard error, and for a usage error the line that
-// points to --help; returns the status.
+// text as every message shows it: each character that could act on a terminal escaped (\x1b,
+// U+202E), by the one rule of EscapeControls.
+std::string ShownText(std::string_view text);
+
+// Writes each reason as "stikwell: REASON" on standard error, shown as ShownText, and for a usage
+// error the line that points to --help; returns the status.
 int ReportOutcome(const Outcome& outcome);

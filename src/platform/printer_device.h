@@ -19,6 +19,12 @@ struct PrinterResult {
 // The port (1..3) of a device name "LPT1".."LPT3", or 0 for any other name.
 int FindPrinterPort(const PortText& name);
 
+// Keeps a file the run reads (the form file, the list) from ever being its printer: a target
+// that turns out to be that file (the same device and inode) is refused at the open with DOS error
+// 5, access denied, and "TARGET: " followed by reason, before a byte is written. A later call
+// with the same reason (the same text) names the file that stands for it now, as after a save.
+void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* reason);
+
 // Names the job that the next open starts, for a spooler that lists its jobs by name; without
 // it the job is called "Stikwell labels".
 void NamePrinterJob(const char* name);

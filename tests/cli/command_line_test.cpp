@@ -40,7 +40,7 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndEndWithStatus64) {
       {{"--line5=caf\xC3\xA9"},
        "--line5 'caf\xC3\xA9': holds a character that is not printable ASCII"},
       {{"--line2", "tab\there"},
-       "--line2 'tab\there': holds a character that is not printable ASCII"},
+       "--line2 'tab\\x09here': holds a character that is not printable ASCII"},
       {{"-c", "5", "-s", "6"}, "--columns 5 and --start 6: columns + start must be at most 10"},
       {{"--print", "--test"}, "--print and --test cannot be used together"},
       {{"a.toml", "b.toml"}, "one FORM only; extra argument 'b.toml'"},

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/form_save.h"
+#include "cli/form_store.h"
 #include "cli/form_values.h"
 #include "support/pty/program_run.h"
 #include "support/scratch_folder.h"
@@ -53,8 +53,8 @@ TEST(FormFile, InvalidFilesAreNamedWithTheirLineAndStatus65) {
       {"columns = \n", "1: "},
       {"lines = [\"\xFF\"]\n", "1: "},
       // A quoted key's control characters never reach the terminal that shows the message.
-      {"\"\\u001b]0;title\\u0007\" = 1\n", "1: unknown key '?]0;title?'\n"},
-      {"columns = 2\n\"two\\nlines\" = 1\n", "2: unknown key 'two?lines'\n"},
+      {"\"\\u001b]0;title\\u0007\" = 1\n", "1: unknown key '\\x1b]0;title\\x07'\n"},
+      {"columns = 2\n\"two\\nlines\" = 1\n", "2: unknown key 'two\\x0alines'\n"},
   };
   for (const Case& c : cases) {
     WriteTextFile(form, c.Text);
@@ -108,6 +108,18 @@ LabelFormRecord MakeForm(const std::vector<std::string>& lines, int columns, int
   return form;
 }
 
+// Saves form to the form file at path as the form on the terminal does, opening it first; empty,
+// or what stopped the save.
+std::string SaveForm(const std::string& path, const LabelFormRecord& form) {
+  SetFormDefaults();
+  LabelFormRecord read = LabelForm;
+  Outcome opened = OpenFormStore(path, read);
+  if (opened.Failed()) return opened.Reasons.front();
+  FormSaveOutcome saved = SaveFormStore(form);
+  if (saved.Result == FormSaveResult::Saved) return "";
+  return saved.Reason.empty() ? "refused" : saved.Reason;
+}
+
 TEST(FormFile, EveryValidFormIsWrittenInTheLayoutAndReadBackUnchanged) {
   const ScratchFolder folder;
   ASSERT_FALSE(folder.Path.empty());
@@ -127,7 +139,7 @@ TEST(FormFile, EveryValidFormIsWrittenInTheLayoutAndReadBackUnchanged) {
           9, 1, "lpt2"),
   };
   for (const LabelFormRecord& form : forms) {
-    ASSERT_FALSE(SaveFormFile(path, form).Failed());
+    ASSERT_EQ(SaveForm(path, form), "");
     EXPECT_EQ(ReadFile(path), FormatFormFile(form));
     LabelFormRecord read = {};
     FormFileRead outcome = ReadFormFile(path, read);
@@ -160,7 +172,7 @@ TEST(FormFile, SaveReplacesAtomicallyKeepingModeAndSymbolicLink) {
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
   ASSERT_EQ(symlink("real.toml", link.c_str()), 0);
   const LabelFormRecord form = MakeForm({"saved"}, 4, 2, 5, "LPT2");
-  ASSERT_FALSE(SaveFormFile(link, form).Failed());
+  ASSERT_EQ(SaveForm(link, form), "");
   struct stat info {};
   ASSERT_EQ(lstat(link.c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -173,12 +185,11 @@ TEST(FormFile, SaveReplacesAtomicallyKeepingModeAndSymbolicLink) {
   // A dangling link gets its target made.
   const std::string dangling = folder.Path + "/dangling.toml";
   ASSERT_EQ(symlink("made.toml", dangling.c_str()), 0);
-  ASSERT_FALSE(SaveFormFile(dangling, form).Failed());
+  ASSERT_EQ(SaveForm(dangling, form), "");
   EXPECT_EQ(ReadFile(folder.Path + "/made.toml"), FormatFormFile(form));
 
   // A folder that is gone is a failure with its reason, and nothing is written anywhere.
-  EXPECT_EQ(SaveFormFile(folder.Path + "/gone/form.toml", form).Reasons,
-            std::vector<std::string>{"No such file or directory"});
+  EXPECT_EQ(SaveForm(folder.Path + "/gone/form.toml", form), "No such file or directory");
 }
 
 // A save by root (sudo) of another user's form leaves the file that user's: a file that became
@@ -193,7 +204,7 @@ TEST(FormFile, SaveKeepsTheOwnerAndGroupOfTheOldFile) {
   constexpr gid_t OtherGroup = 65534;
   ASSERT_EQ(chown(path.c_str(), OtherUser, OtherGroup), 0);
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  ASSERT_FALSE(SaveFormFile(path, MakeForm({"saved"}, 4, 2, 5, "LPT2")).Failed());
+  ASSERT_EQ(SaveForm(path, MakeForm({"saved"}, 4, 2, 5, "LPT2")), "");
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, OtherUser);

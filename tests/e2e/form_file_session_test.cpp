@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/form_text.h"
 #include "support/pty/e2e_support.h"
 #include "support/pty/program_run.h"
 #include "support/pty/pty_session.h"
@@ -17,14 +18,6 @@
 namespace {
 
 const std::string Enter = "\r";
-
-// The form file the program writes for these values.
-std::string FormText(const std::string& lines, int columns, int start, int amount,
-                     const char* port) {
-  return "# Stikwell label form\nlines = [" + lines + "]\ncolumns = " + std::to_string(columns) +
-         "\nstart = " + std::to_string(start) + "\namount = " + std::to_string(amount) +
-         "\nport = \"" + port + "\"\n";
-}
 
 class FormFileSession : public ScratchFolderTest {};
 
@@ -73,7 +66,7 @@ TEST_F(FormFileSession, FailedSaveIsToldOnTheStatusLineAndTheFormGoesOn) {
   const std::string sub = Folder + "/sub";
   ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
   WriteTextFile(sub + "/form.toml", "lines = [\"from file\"]\namount = 7\n");
-  // Field options are the values shown at start, over the file's.
+  // Field options are the values shown at start, over the file's, and are never saved.
   PtySession session(WithArgs({"--line2", "from option", "sub/form.toml"}, Folder));
   ASSERT_TRUE(session.WaitForText("[from file", GuardMs));
   ASSERT_TRUE(session.WaitForText("[from option", GuardMs));
@@ -91,7 +84,7 @@ TEST_F(FormFileSession, FailedSaveIsToldOnTheStatusLineAndTheFormGoesOn) {
            session.Screen().find("[kept") != std::string::npos;
   }));
   const std::string saved =
-      FormText("\"from file\", \"from option\", \"lost\", \"kept\", \"\"", 1, 1, 7, "LPT1");
+      FormText("\"from file\", \"\", \"lost\", \"kept\", \"\"", 1, 1, 7, "LPT1");
   EXPECT_EQ(ReadFile(sub + "/form.toml"), saved);
   // An entry left with the same value, and quitting, leave the file as it is.
   session.Send("4" + Enter + "Q");

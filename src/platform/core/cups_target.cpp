@@ -119,12 +119,12 @@ void CopyText(char* to, size_t size, const char* text) {
   to[length] = '\0';
 }
 
-// Keeps text as the reason for the report. It comes from a server: control characters (C0,
-// DEL, C1) and broken UTF-8 become '?', so it can never act on the terminal.
+// Keeps text as the reason for the report. It comes from a server: what could act on the
+// terminal is escaped by the rule of every message.
 void KeepReason(const char* text) {
   if (text == nullptr || text[0] == '\0') text = ippErrorString(cupsLastError());
-  CopyText(CupsJob.Reason, sizeof CupsJob.Reason, text);
-  MaskControls(CupsJob.Reason, true);
+  EscapeControls(std::string_view(text, strnlen(text, sizeof CupsJob.Reason - 1)), CupsJob.Reason,
+                 sizeof CupsJob.Reason);
 }
 
 // Fails with DOS number; the reason kept goes with the failure to the report.

@@ -17,8 +17,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
+#include "base/utf8.h"
 #include "platform/console_host.h"
 #include "platform/core/cups_target.h"
 #include "platform/core/dos_errors.h"
@@ -43,6 +45,38 @@ constexpr int CommandDefaultSignals[] = {SIGPIPE, SIGALRM, SIGINT,  SIGQUIT, SIG
 // The DOS names of the printer ports, LPT1 first.
 constexpr const char* PortNames[PrinterPortCount] = {"LPT1", "LPT2", "LPT3"};
 
+// A file that the run reads and that must never be its printer, and why.
+struct KeptFile {
+  uint64_t Device;
+  uint64_t Inode;
+  const char* Reason;
+};
+
+// The files kept from printing: the form file, the list, and the list's standard input.
+constexpr int KeptFileCapacity = 4;
+KeptFile KeptFiles[KeptFileCapacity] = {};
+int KeptFileCount = 0;
+
+// The reason the printer refused its target at the open: the target, then why.
+char RefusalText[PATH_MAX + 64] = {};
+
+// Closes the descriptor just opened for target when it is a file kept from printing, and returns
+// access denied with the reason kept for the report; 0 when it may be printed to.
+int RefuseKeptFile(int descriptor, const char* target) {
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0) return 0;
+  for (int i = 0; i < KeptFileCount; ++i) {
+    const KeptFile& kept = KeptFiles[i];
+    if (kept.Device != info.st_dev || kept.Inode != info.st_ino) continue;
+    close(descriptor);
+    size_t length = EscapeControls(target, RefusalText, sizeof RefusalText - 64);
+    std::snprintf(RefusalText + length, sizeof RefusalText - length, ": %s", kept.Reason);
+    PrinterDevice.Reason = RefusalText;
+    return DosErrorNumber(EACCES, PrinterDevice.Column);
+  }
+  return 0;
+}
+
 // True when the folder that would hold path does not exist.
 bool FolderMissing(const char* path) {
   char folder[PATH_MAX];
@@ -66,6 +100,8 @@ int OpenFileTarget(const char* path) {
     if (errno == ENOENT && FolderMissing(path)) return DosPathNotFound;
     return DosErrorNumber(errno, DosErrorColumn::File);
   }
+  // Before the lock: the form file is locked by the form itself.
+  if (int refused = RefuseKeptFile(descriptor, path); refused != 0) return refused;
   PrinterDevice.Descriptor = descriptor;
   while (flock(descriptor, LOCK_EX) != 0 && errno == EINTR) HostCheckBreak();
   return 0;
@@ -93,6 +129,7 @@ int OpenDeviceTarget(const PrinterTarget& target) {
     close(descriptor);
     return DosErrorNumber(EACCES, DosErrorColumn::Device);
   }
+  if (int refused = RefuseKeptFile(descriptor, target.Text); refused != 0) return refused;
   // A driver that refuses the setting still prints; it only retries where it could fail.
   if (target.Driver != PrinterDriver::Other) (void)ioctl(descriptor, LPABORT, 1);
   PrinterDevice.Descriptor = descriptor;
@@ -104,6 +141,7 @@ int OpenFifoTarget(const char* path) {
   PrinterDevice.Column = DosErrorColumn::Device;
   int descriptor = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return DosErrorNumber(errno, DosErrorColumn::Device);
+  if (int refused = RefuseKeptFile(descriptor, path); refused != 0) return refused;
   int flags = fcntl(descriptor, F_GETFL);
   if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     int error = errno;
@@ -176,6 +214,23 @@ int OpenSocketTarget(const PrinterTarget& target) {
   return error;
 }
 
+// Prints to a copy of standard output, numbered as a file or as a device by what it is; the
+// program's own terminal is refused as for a device.
+int OpenOutputTarget(const PrinterTarget& target) {
+  int descriptor = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  struct stat info {};
+  bool file = descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+  PrinterDevice.Column = file ? DosErrorColumn::File : DosErrorColumn::Device;
+  if (descriptor < 0) return DosErrorNumber(errno, PrinterDevice.Column);
+  if (IsOwnTerminal(descriptor)) {
+    close(descriptor);
+    return DosErrorNumber(EACCES, DosErrorColumn::Device);
+  }
+  if (int refused = RefuseKeptFile(descriptor, target.Text); refused != 0) return refused;
+  PrinterDevice.Descriptor = descriptor;
+  return 0;
+}
+
 // How each kind of target is opened.
 struct TargetOpener {
   PrinterTargetKind Kind;
@@ -191,6 +246,7 @@ constexpr TargetOpener TargetOpeners[] = {
   { PrinterTargetKind::Command,   [](const PrinterTarget& t) { return StartCommandTarget(t.Text); } },
   { PrinterTargetKind::Cups,      OpenCupsTarget },
   { PrinterTargetKind::Socket,    OpenSocketTarget },
+  { PrinterTargetKind::Output,    OpenOutputTarget },
 };
 // clang-format on
 
@@ -320,6 +376,16 @@ PrinterResult ClosePrinterDevice() {
   ForgetDevice();
   HostEndPrinting();
   return {error, nullptr};
+}
+
+void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* reason) {
+  for (int i = 0; i < KeptFileCount; ++i) {
+    const bool sameFile = KeptFiles[i].Device == device && KeptFiles[i].Inode == inode;
+    if (KeptFiles[i].Reason != reason && !sameFile) continue;
+    KeptFiles[i] = {device, inode, reason};
+    return;
+  }
+  if (KeptFileCount < KeptFileCapacity) KeptFiles[KeptFileCount++] = {device, inode, reason};
 }
 
 void NamePrinterJob(const char* name) { NextJobName = name; }

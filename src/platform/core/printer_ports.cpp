@@ -33,6 +33,9 @@ constexpr const char* DefaultDevices[PrinterPortCount] = {"/dev/lp0", "/dev/lp1"
 constexpr unsigned ParallelPrinterMajor = 6;
 constexpr unsigned UsbPrinterMajor = 180;
 
+// The value that names the program's standard output, as for most commands.
+constexpr char OutputName[] = "-";
+
 // A value starting with this character names a command instead of a path.
 constexpr char CommandMark = '|';
 
@@ -177,6 +180,8 @@ PrinterTarget FindPrinterTarget(int port) {
     return {PrinterTargetKind::Command, PrinterDriver::Other, value + 1};
   if (IsCupsTargetName(value)) return {PrinterTargetKind::Cups, PrinterDriver::Other, value};
   if (IsSocketTargetName(value)) return {PrinterTargetKind::Socket, PrinterDriver::Other, value};
+  if (value != nullptr && std::strcmp(value, OutputName) == 0)
+    return {PrinterTargetKind::Output, PrinterDriver::Other, value};
   if (value != nullptr && value[0] != '\0') return PathTarget(port, value);
   if (IsDeviceNode(DefaultDevices[port - 1])) return PathTarget(port, DefaultDevices[port - 1]);
   return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};

@@ -16,6 +16,7 @@ enum class PrinterTargetKind {
   Command,  // a shell command that reads the printer stream on its standard input
   Cups,     // a CUPS queue or an IPP printer: "cups:QUEUE", "cups:", "ipp://...", "ipps://..."
   Socket,   // a network printer taking raw TCP: "socket://HOST[:PORT]"
+  Output,   // "-": the program's standard output
 };
 
 // Which kernel driver owns a character device; only the printer drivers answer LPGETSTATUS.
@@ -33,10 +34,10 @@ struct PrinterTarget {
   const char* Text;      // the path, the command without its leading '|', the CUPS name; or null
 };
 
-// The target of port (1..3): STIKWELL_LPTn when set and not empty, else the printers file's
-// target, else /dev/lp(n-1) when that device node exists, else none. A path that held a device node
-// or a FIFO when last looked at and is gone now, or a missing path under /dev/, is a device that is
-// not there, not a file to create.
+// The target of port (1..3): STIKWELL_LPTn when set and not empty ("-" is standard output), else
+// the printers file's target, else /dev/lp(n-1) when that device node exists, else none. A path
+// that held a device node or a FIFO when last looked at and is gone now, or a missing path under
+// /dev/, is a device that is not there, not a file to create.
 PrinterTarget FindPrinterTarget(int port);
 
 // The BIOS status byte of port (1..3): 00h without a target, from LPGETSTATUS on a printer device

@@ -22,8 +22,10 @@ ProgramRun::ProgramRun(const RunOptions& options, const std::string& binary) {
   Child = fork();
   if (Child == 0) {
     setsid();
-    int devNull = open("/dev/null", O_RDONLY);
-    dup2(devNull, STDIN_FILENO);
+    const char* input = options.StdinPath.empty() ? "/dev/null" : options.StdinPath.c_str();
+    int inputFd = open(input, O_RDONLY);
+    if (inputFd < 0) _exit(127);
+    dup2(inputFd, STDIN_FILENO);
     if (options.StdinClosed) close(STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);

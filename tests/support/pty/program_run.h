@@ -18,6 +18,7 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> Env;  // added to the test's environment
   std::string WorkingDirectory;                          // empty: the test's own
   bool StdinClosed = false;                              // else /dev/null
+  std::string StdinPath;                                 // not empty: standard input reads it
   std::vector<int> BlockedSignals;  // blocked at start, as a parent may leave them
   std::vector<int> IgnoredSignals;  // ignored at start, as nohup or a shell's background job
   long long FileSizeLimit = -1;     // ulimit -f in bytes; negative: unlimited
