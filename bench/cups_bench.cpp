@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -17,17 +18,23 @@
 #include "printing/label_printing.h"
 #include "support/cups_server.h"
 #include "support/scripted_host.h"
+#include "support/sheet_model.h"
 
 namespace {
 
 constexpr int Columns = 9;
 constexpr int Rows = 99999;
-constexpr long long SheetBytes = 163098369;
 
 const char* const Lines[5] = {"Stikwell Label Printing Company", "12 High Street", "Cambridge",
                               "CB2 1TN", "United Kingdom"};
 
 std::unique_ptr<CupsServer> Server;
+
+// The bytes of the sheet, from the sheet model.
+long long SheetBytes() {
+  const Record label(std::begin(Lines), std::end(Lines));
+  return static_cast<long long>(ModelFormSheet(label, Columns, 1, 1).size()) * Rows;
+}
 
 // A listening socket on 127.0.0.1 that never accepts; its port.
 int SilentPort() {
@@ -79,7 +86,7 @@ void SheetToLiveQueue(benchmark::State& state) {
     state.ResumeTiming();
     PrintLabels();
   }
-  state.SetBytesProcessed(state.iterations() * SheetBytes);
+  state.SetBytesProcessed(state.iterations() * SheetBytes());
 }
 
 BENCHMARK(CheckLiveQueue)->Unit(benchmark::kMillisecond);

@@ -28,11 +28,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/pty/e2e_support.h"
 #include "support/pty/pty_session.h"
+#include "support/sheet_model.h"
 
 namespace {
 
@@ -88,16 +90,12 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The message lines as the program's job shows them, a row's pieces, and the whole sheet.
+// The whole sheet and a row's pieces, from the sheet model.
 void BuildSheet(int rows) {
   Job job = {{Lines[0], Lines[1], Lines[2], Lines[3], Lines[4]}, Columns, 1, rows};
   Sheet = ExpectedSheet(job);
-  for (int n = 0; n < 5; ++n) {
-    std::string position = Lines[n];
-    position.resize(36, ' ');
-    for (int column = 0; column < Columns; ++column) RowPieces.push_back(position);
-    RowPieces.emplace_back(n < 4 ? "\r\n" : "\n\r\n");
-  }
+  const Record label(std::begin(Lines), std::end(Lines));
+  RowPieces = ModelRowPieces(std::vector<Record>(Columns, label), 1);
 }
 
 // Opens a target path the way the program opens it: a file for appending, a FIFO without waiting

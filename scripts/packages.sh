@@ -21,7 +21,7 @@ install_missing_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev ncurses-base libtomlplusplus-dev \
-libcsv-dev libcups2-dev"
+libcsv-dev libcups2-dev libcairo2-dev fonts-dejavu-core"
 
 # What building the Debian package (dpkg-buildpackage, without its tests) needs on top of the
 # build.
@@ -30,4 +30,4 @@ PACKAGE_PACKAGES="dpkg-dev debhelper build-essential"
 # What the tests, benchmarks, fuzzers, manual page and the package check need on top of both.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev \
 ncurses-term groff-base file clang-tidy clang-format lintian bash git \
-cups-daemon cups-client"
+cups-daemon cups-client poppler-utils printer-driver-dymo cups-filters ghostscript"

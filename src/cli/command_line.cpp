@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/form_values.h"
+#include "cli/limit_texts.h"
 #include "cli/option_table.h"
 #include "entry/field_rules.h"
 
@@ -75,7 +76,15 @@ Outcome ColumnsError(const FieldOptions& fields, const LabelFormRecord& form) {
   if (fields.Start) given += "--start " + std::to_string(form.StartColumn);
   if (!fields.Columns) given += " with columns " + std::to_string(form.ColumnCount);
   if (!fields.Start) given += " with start " + std::to_string(form.StartColumn);
-  return Failure(ExitUsage, given + ": columns + start must be at most 10");
+  return Failure(ExitUsage, given + ": " + ColumnsFitFault);
+}
+
+// The usage error of a preview with options that print, or none.
+Outcome PreviewOptionsError(const CommandLine& line) {
+  if (!line.PreviewPath) return {};
+  if (line.ModeGiven) return Failure(ExitUsage, "--preview cannot be used with --print or --test");
+  if (line.List.Path) return Failure(ExitUsage, "--preview cannot draw a --list yet");
+  return {};
 }
 
 // The usage error of list options that do not go together, or none.
@@ -144,6 +153,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         Failure(ExitUsage, "one FORM only; extra argument '" + std::string(argv[optind]) + "'");
     return parsed;
   }
+  parsed.Error = PreviewOptionsError(parsed.Line);
+  if (parsed.Error.Failed()) return parsed;
   parsed.Error = ListOptionsError(parsed.Line);
   if (parsed.Error.Failed()) return parsed;
   const FieldOptions& fields = parsed.Line.Fields;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/form_values.h"
+#include "cli/limit_texts.h"
 #include "entry/field_rules.h"
 #include "platform/printer_device.h"
 
@@ -47,7 +48,7 @@ void ReadLines(const toml::node& node, int keyLine, LabelFormRecord& form,
     int line = LineOf(element.source());
     std::string label = "lines: line " + std::to_string(i + 1) + " ";
     if (i >= static_cast<size_t>(MessageLineCount)) {
-      faults.push_back({line, "lines: at most 5 lines"});
+      faults.push_back({line, FilledText<"lines: at most % lines", MessageLineCount>.Chars});
       return;
     }
     const toml::value<std::string>* text = element.as_string();
@@ -96,12 +97,12 @@ std::vector<FormFault> ReadFormTable(const toml::table& table, LabelFormRecord& 
     } else if (name == "columns" || name == "start") {
       bool columns = name == "columns";
       auto value = ReadNumber(node, keyLine, columns ? "columns" : "start", ColumnValueFits,
-                              "1 to 9", faults);
+                              ColumnRangeText, faults);
       if (!value) continue;
       (columns ? form.ColumnCount : form.StartColumn) = static_cast<int16_t>(*value);
       (columns ? columnsLine : startLine) = keyLine;
     } else if (name == "amount") {
-      auto value = ReadNumber(node, keyLine, "amount", RowCountFits, "1 to 99999", faults);
+      auto value = ReadNumber(node, keyLine, "amount", RowCountFits, AmountRangeText, faults);
       if (value) form.RowCount = *value;
     } else if (name == "port") {
       const toml::value<std::string>* port = node.as_string();
@@ -115,7 +116,7 @@ std::vector<FormFault> ReadFormTable(const toml::table& table, LabelFormRecord& 
     }
   }
   if ((columnsLine != 0 || startLine != 0) && !ColumnsFit(form.ColumnCount, form.StartColumn))
-    faults.push_back({std::max(columnsLine, startLine), "columns + start must be at most 10"});
+    faults.push_back({std::max(columnsLine, startLine), ColumnsFitFault});
   return faults;
 }
 

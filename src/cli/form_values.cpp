@@ -2,11 +2,13 @@
 
 #include "cli/form_values.h"
 
+#include "cli/limit_texts.h"
 #include "entry/field_rules.h"
 #include "entry/printer_entry.h"
 
 const char* MessageLineFault(std::string_view text) {
-  if (text.size() > static_cast<size_t>(LabelLineWidth)) return "is longer than 34 characters";
+  if (text.size() > static_cast<size_t>(LabelLineWidth))
+    return FilledText<"is longer than % characters", LabelLineWidth>.Chars;
   for (char character : text) {
     if (!MessageCharAllowed(static_cast<unsigned char>(character)))
       return "holds a character that is not printable ASCII";

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "cli/form_values.h"
+#include "cli/limit_texts.h"
+#include "cli/preview_run.h"
 #include "entry/field_rules.h"
 
 namespace {
@@ -39,7 +41,7 @@ Outcome StoreLine(CommandLine& line, int n, const char* value) {
 Outcome StoreColumnValue(std::optional<int16_t>& field, const char* value) {
   std::optional<int32_t> number = ParseDecimal(value);
   if (!number || !ColumnValueFits(*number))
-    return Failure(ExitUsage, "must be a number from 1 to 9");
+    return Failure(ExitUsage, FilledText<"must be a number from 1 to %", LargestColumn>.Chars);
   field = static_cast<int16_t>(*number);
   return {};
 }
@@ -47,7 +49,8 @@ Outcome StoreColumnValue(std::optional<int16_t>& field, const char* value) {
 Outcome StoreAmount(CommandLine& line, const char* value) {
   std::optional<int32_t> number = ParseDecimal(value);
   if (!number || !RowCountFits(*number))
-    return Failure(ExitUsage, "must be a number from 1 to 99999");
+    return Failure(ExitUsage,
+                   FilledText<"must be a number from % to %", FewestRows, MostRows>.Chars);
   line.Fields.Amount = *number;
   return {};
 }
@@ -65,7 +68,7 @@ constexpr int32_t MaxCopies = 99999;
 Outcome StoreCopies(CommandLine& line, const char* value) {
   std::optional<int32_t> number = ParseDecimal(value);
   if (!number || *number < 1 || *number > MaxCopies)
-    return Failure(ExitUsage, "must be a number from 1 to 99999");
+    return Failure(ExitUsage, FilledText<"must be a number from 1 to %", MaxCopies>.Chars);
   line.List.Copies = *number;
   return {};
 }
@@ -81,6 +84,24 @@ Outcome StoreCharset(CommandLine& line, const char* value) {
   return {};
 }
 
+Outcome StorePreview(CommandLine& line, const char* value) {
+  if (!IsPreviewPath(value)) return Failure(ExitUsage, "must end in .png or .pdf");
+  line.PreviewPath = value;
+  return {};
+}
+
+// The help of the options whose values have limits, which it names.
+constexpr const char* Line1Help =
+    FilledText<"message line 1 (at most % printable ASCII characters)", LabelLineWidth>.Chars;
+constexpr const char* ColumnsHelp = FilledText<"labels across, 1 to %", LargestColumn>.Chars;
+constexpr const char* StartHelp =
+    FilledText<"starting column, 1 to % (columns + start at most %)", LargestColumn,
+               LargestColumnSum>.Chars;
+constexpr const char* AmountHelp =
+    FilledText<"label rows to print, % to %", FewestRows, MostRows>.Chars;
+constexpr const char* CopiesHelp =
+    FilledText<"with --list: labels per record, 1 to % (default 1)", MaxCopies>.Chars;
+
 }  // namespace
 
 // clang-format off
@@ -90,7 +111,7 @@ extern const OptionRow OptionRows[] = {
     [](CommandLine& l, const char*) { return StoreMode(l, RunMode::Print); } },
   { "test",     't', nullptr, "check the printer and print the test label (no screen)",
     [](CommandLine& l, const char*) { return StoreMode(l, RunMode::Test); } },
-  { "line1",    0,   "TEXT",  "message line 1 (at most 34 printable ASCII characters)",
+  { "line1",    0,   "TEXT",  Line1Help,
     [](CommandLine& l, const char* v) { return StoreLine(l, 1, v); } },
   { "line2",    0,   "TEXT",  "message line 2",
     [](CommandLine& l, const char* v) { return StoreLine(l, 2, v); } },
@@ -100,11 +121,11 @@ extern const OptionRow OptionRows[] = {
     [](CommandLine& l, const char* v) { return StoreLine(l, 4, v); } },
   { "line5",    0,   "TEXT",  "message line 5",
     [](CommandLine& l, const char* v) { return StoreLine(l, 5, v); } },
-  { "columns",  'c', "N",     "labels across, 1 to 9",
+  { "columns",  'c', "N",     ColumnsHelp,
     [](CommandLine& l, const char* v) { return StoreColumnValue(l.Fields.Columns, v); } },
-  { "start",    's', "N",     "starting column, 1 to 9 (columns + start at most 10)",
+  { "start",    's', "N",     StartHelp,
     [](CommandLine& l, const char* v) { return StoreColumnValue(l.Fields.Start, v); } },
-  { "amount",   'n', "N",     "label rows to print, 1 to 99999",
+  { "amount",   'n', "N",     AmountHelp,
     StoreAmount },
   { "port",     'P', "LPTn",  "printer port: LPT1, LPT2 or LPT3 (any case)",
     StorePortOption },
@@ -114,12 +135,14 @@ extern const OptionRow OptionRows[] = {
     [](CommandLine& l, const char*) { l.List.Csv = true; return Outcome(); } },
   { "header",   0,   nullptr, "CSV list: the first row names the fields, not printed",
     [](CommandLine& l, const char*) { l.List.Header = true; return Outcome(); } },
-  { "copies",   0,   "N",     "with --list: labels per record, 1 to 99999 (default 1)",
+  { "copies",   0,   "N",     CopiesHelp,
     StoreCopies },
   { "charset",  0,   "NAME",  "with --list: ascii (default) or cp437 for non-ASCII",
     StoreCharset },
   { "printers", 0,   "FILE",  "the printers file (see Printers below)",
     [](CommandLine& l, const char* v) { l.PrintersPath = v; return Outcome(); } },
+  { "preview",  0,   "FILE",  "draw what would print into FILE.png or FILE.pdf",
+    StorePreview },
   { "help",     'h', nullptr, "show this help and exit",
     [](CommandLine& l, const char*) { l.Help = true; return Outcome(); } },
   { "version",  'V', nullptr, "show the version and exit",

@@ -10,6 +10,7 @@
 #include "cli/form_file.h"
 #include "cli/form_session.h"
 #include "cli/form_store.h"
+#include "cli/preview_run.h"
 #include "cli/print_run.h"
 #include "cli/printers_file.h"
 
@@ -57,6 +58,7 @@ int RunCommandLine(int argc, char** argv) {
   LabelFormRecord file = {};
   Outcome error = MakeStartForm(line, form, file);
   if (error.Failed()) return ReportOutcome(error);
+  if (line.PreviewPath) return PreviewWithoutPrinting(*line.PreviewPath, form);
   if (line.List.Path) {
     ListOptions list = MakeListOptions(line.List);
     if (!line.List.Charset) list.Charset = PortListCharset(form.PrinterIndex + 1);

@@ -18,7 +18,7 @@ PortLanguageRow PortRows[PortCount];
 // The settings of a text port: continuous stock.
 PortLanguageSettings TextSettings() {
   PortLanguageSettings settings;
-  settings.Paper = ContinuousStock();
+  settings.Paper = ContinuousStockRow();
   return settings;
 }
 

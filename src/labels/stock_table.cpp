@@ -70,7 +70,7 @@ const Stock* FindStock(std::string_view name) {
   return nullptr;
 }
 
-const Stock& ContinuousStock() { return StockTable[0]; }
+const Stock& ContinuousStockRow() { return StockTable[0]; }
 
 bool ChooseStock(std::string_view name, Stock& stock) {
   if (const Stock* row = FindStock(name)) {

@@ -48,7 +48,7 @@ struct LabelBoxMm {
 const Stock* FindStock(std::string_view name);
 
 // The stock of the table's text printer, "continuous".
-const Stock& ContinuousStock();
+const Stock& ContinuousStockRow();
 
 // Reads a stock name or a roll label size "WxHmm" / "WxHin" (decimals allowed, each side above 0
 // and at most 1000 mm) into stock; false when it is neither.

@@ -37,6 +37,12 @@ void SetPrinterCancelText(const char* text);
 // break or a signal. Async-signal-safe.
 void SendPrinterCancel();
 
+// Makes a failed write to a printer a failure that the write returns, never the end of the
+// program: a reader that went away gives EPIPE, a file size limit reached EFBIG (SIGPIPE and
+// SIGXFSZ ignored for the whole process). Each host calls it as it starts, before any printer is
+// opened.
+void IgnoreWriteSignals();
+
 // Opens the device named name ("LPT1".."LPT3") for writing.
 PrinterResult OpenPrinterDevice(const PortText& name);
 

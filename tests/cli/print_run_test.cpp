@@ -140,6 +140,25 @@ TEST(PrintRun, EndingSignalsEndWith128PlusTheSignal) {
   }
 }
 
+// The printer's reader goes away mid-job: without a screen too, the broken pipe is a write fault
+// with its report, not a death by SIGPIPE.
+TEST(PrintRun, ReaderGoneMidJobIsAWriteFault) {
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path.empty());
+  const std::string fifo = folder.Path + "/printer";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ProgramRun run(PrintingTo(fifo, {"--print", "--amount", "99999"}));
+  for (int i = 0; i < GuardMs && !PipeNearlyFull(reader); ++i) usleep(1000);
+  ASSERT_TRUE(PipeNearlyFull(reader));
+  close(reader);
+  RunResult result = run.Finish();
+  EXPECT_EQ(result.Signal, 0);
+  EXPECT_EQ(result.ExitCode, 160);
+  EXPECT_EQ(result.Stderr, "stikwell: Runtime error 160 at PrintLabels.\n");
+}
+
 // A cron job may start with signals blocked and a file size limit: the signals still end the run,
 // and a limit reached is a write error of the file, not a death by SIGXFSZ.
 TEST(PrintRun, InheritedSignalMaskAndFileSizeLimit) {

@@ -26,7 +26,8 @@ while IFS='|' read -r line expected; do
 done <<'ROWS'
 # command line                        | offered
 stikwell --po                         |--port
-stikwell --pr                         |--print --printers
+stikwell --pri                        |--print --printers
+stikwell --pre                        |--preview
 stikwell --printers @SCRATCH@/sh      |@SCRATCH@/shipping.toml
 stikwell --line                       |--line1 --line2 --line3 --line4 --line5
 stikwell --ver                        |--version
@@ -43,6 +44,7 @@ stikwell --amount _                   |
 stikwell --line3 A                    |
 stikwell --print @SCRATCH@/ship       |@SCRATCH@/shipping.toml
 stikwell --list @SCRATCH@/sh          |@SCRATCH@/shipping.toml
+stikwell --preview @SCRATCH@/sh       |@SCRATCH@/shipping.toml
 ROWS
 
 # Given the program, the long options offered are exactly those its --help lists.

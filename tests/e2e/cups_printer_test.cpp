@@ -16,15 +16,10 @@
 #include "support/pty/e2e_support.h"
 #include "support/pty/program_run.h"
 #include "support/pty/pty_session.h"
+#include "support/sheet_model.h"
 #include "support/silent_server.h"
 
 namespace {
-
-// The test label: five lines of 34 X, the line ends of a label row.
-std::string TestLabel() {
-  const std::string line(LabelWidth, 'X');
-  return line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\n\r\n";
-}
 
 // Polls done until it holds; false when it did not within the guard. For what the server does
 // after the program has gone, when there is no output left to pump.
@@ -95,7 +90,7 @@ TEST_F(CupsPrinterTest, TestLabelAndSheetArriveByteExactAsJobsOfTheUser) {
 
   const auto printed = Server->Printed("labels");
   ASSERT_EQ(printed.size(), 2U);
-  EXPECT_TRUE(printed[0].Bytes == TestLabel());
+  EXPECT_TRUE(printed[0].Bytes == ModelTestLabel());
   EXPECT_EQ(printed[0].Title, "Stikwell test label");
   EXPECT_TRUE(printed[1].Bytes == ExpectedSheet(job)) << "the sheet differs";
   EXPECT_EQ(printed[1].Title, "Stikwell labels");
@@ -132,7 +127,7 @@ TEST_F(CupsPrinterTest, DefaultDestinationAndARemoteServerByItsAddressPlainOrEnc
     EXPECT_EQ(session.ExitCode(), 0);
     const auto jobs = Server->Printed(c.Queue);
     ASSERT_EQ(jobs.size(), printed);
-    EXPECT_TRUE(jobs.back().Bytes == TestLabel());
+    EXPECT_TRUE(jobs.back().Bytes == ModelTestLabel());
   }
 }
 
@@ -234,7 +229,7 @@ TEST_F(CupsPrinterTest, WithoutAScreenTheChecksGiveTheirStatuses) {
   }
   ASSERT_TRUE(WaitFor([] { return Server->Printed("script").size() >= 2; }));
   const auto printed = Server->Printed("script");
-  EXPECT_TRUE(printed[0].Bytes == TestLabel());
+  EXPECT_TRUE(printed[0].Bytes == ModelTestLabel());
   EXPECT_TRUE(printed[1].Bytes == ExpectedSheet({{"Order 4711", "", "", "", ""}, 2, 1, 1}));
   EXPECT_EQ(Server->JobsListed("script-paused", "all"), "");
   EXPECT_EQ(Server->Printed("script-nopaper").size(), probes);

@@ -18,6 +18,7 @@
 #include "platform/codec/glyphs.h"
 #include "support/pty/e2e_support.h"
 #include "support/pty/pty_session.h"
+#include "support/sheet_model.h"
 
 namespace {
 
@@ -386,11 +387,7 @@ TEST(HostileInput, TypedPrinterNamesOnlyEverNameLpt1ToLpt3) {
       "LPT1\x1b[2J",
       "\x01LPT3",
   };
-  const std::string testLabel = [] {
-    std::string label;
-    for (int n = 1; n <= 5; ++n) label += std::string(34, 'X') + (n < 5 ? "\r\n" : "\n\r\n");
-    return label;
-  }();
+  const std::string testLabel = ModelTestLabel();
   size_t printed[4] = {};  // test labels per port, 1..3
   auto totalBytes = [&] {
     size_t total = 0;

@@ -92,7 +92,7 @@ TEST_F(PrinterFaultTest, KeysTypedWhilePrintingWaitForTheMenu) {
   char buffer[65536];
   ssize_t count = 0;
   while ((count = read(Reader, buffer, sizeof buffer)) > 0) total += count;
-  EXPECT_EQ(total, 191LL * 99999);
+  EXPECT_EQ(total, static_cast<long long>(ExpectedSheet({{}, 1, 1, 1}).size()) * 99999);
   ASSERT_TRUE(session.WaitForExit(GuardMs));
   EXPECT_EQ(session.ExitCode(), 0);
   EXPECT_NE(session.Screen().find("Thank You for using Stikwell"), std::string::npos);

@@ -186,7 +186,7 @@ TEST_F(TerminalInputTest, KeysTypedAheadDuringAPrintAreNeverLost) {
   EXPECT_TRUE(edited) << session.Screen();
   ASSERT_TRUE(ended);
   EXPECT_EQ(session.ExitCode(), 0);
-  EXPECT_EQ(printed, 191LL * 99999);
+  EXPECT_EQ(printed, static_cast<long long>(ExpectedSheet({{}, 1, 1, 1}).size()) * 99999);
 }
 
 // A Ctrl-C in the same write as the P that starts a print ends the job (exit 255), even when

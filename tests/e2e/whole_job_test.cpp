@@ -38,7 +38,8 @@ TEST(WholeJobTest, TypedJobPrintsExactlyTheExpectedSheetOnTheSecondPort) {
   PtySession session(options);
   ASSERT_TRUE(session.WaitForText("Quit and exit to DOS", GuardMs));
 
-  const std::string fifth = "0123456789abcdefghijklmnopqrstuvwxyz";  // two more than a label holds
+  std::string fifth;  // two more characters than a label line holds
+  for (int i = 0; i < LabelWidth + 2; ++i) fifth += "0123456789abcdefghijklmnopqrstuvwxyz"[i % 36];
   const Job job = {{"Stikwell Test Co.", "12 Harbour Road", "Springfield", "Zip 12345",
                     std::string_view(fifth).substr(0, LabelWidth)},
                    3,
@@ -57,7 +58,7 @@ TEST(WholeJobTest, TypedJobPrintsExactlyTheExpectedSheetOnTheSecondPort) {
   // Line 4: a wrong start thrown away with Ctrl-E, then typed again.
   session.Send("4wrong" + Home + CtrlE + "Zip 12345" + Enter);
   ASSERT_TRUE(session.WaitForText(FormValue(job.Lines[3]), GuardMs));
-  // Line 5: typed past the limit; the editor takes 34 characters.
+  // Line 5: typed past the limit; the editor takes a label line's characters.
   session.Send("5" + fifth + Enter);
   ASSERT_TRUE(session.WaitForText(FormValue(job.Lines[4]), GuardMs));
 
@@ -77,7 +78,6 @@ TEST(WholeJobTest, TypedJobPrintsExactlyTheExpectedSheetOnTheSecondPort) {
   EXPECT_EQ(session.ExitCode(), 0);
 
   const std::string expected = ExpectedSheet(job);
-  ASSERT_EQ(expected.size(), 12u * (4 * (36 * 4 + 2) + 36 * 4 + 3));
   const std::string printed = ReadFile(output);
   EXPECT_EQ(printed.size(), expected.size());
   EXPECT_TRUE(printed == expected)

@@ -13,12 +13,14 @@
 
 #include "app/program.h"
 #include "form/label_form.h"
+#include "form/label_geometry.h"
 #include "platform/key_words.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 #include "support/console_probe.h"
 #include "support/printer_job.h"
 #include "support/scripted_host.h"
+#include "support/sheet_model.h"
 
 namespace {
 
@@ -204,7 +206,8 @@ TEST_F(MessageEntryTest, PrintedLabelCarriesTheEditedLines) {
 
   // Line 1 typed, line 2 typed then dropped with Esc, line 3 typed then edited to nothing,
   // line 5 typed past its limit; then P.
-  const std::string full = "0123456789012345678901234567890123";  // 34 characters
+  std::string full;  // a whole label line of digits
+  for (int i = 0; i < LabelLineWidth; ++i) full += static_cast<char>('0' + i % 10);
   ScriptText(
       "1Acme Labels\r2Dropped\x1b"
       "3Gone\r3\x05\r5" +
@@ -217,14 +220,7 @@ TEST_F(MessageEntryTest, PrintedLabelCarriesTheEditedLines) {
   std::ostringstream printed;
   printed << file.rdbuf();
   std::filesystem::remove_all(folder);
-  // One label at the left edge: each line padded to 34 and followed by the two gap blanks.
-  const std::string gap = "  ";
-  const std::string blankLine(34, ' ');
-  EXPECT_EQ(printed.str(), "Acme Labels" + std::string(23, ' ') + gap + "\r\n" +  //
-                               blankLine + gap + "\r\n" +                         //
-                               blankLine + gap + "\r\n" +                         //
-                               blankLine + gap + "\r\n" +                         //
-                               full + gap + "\n\r\n");
+  EXPECT_EQ(printed.str(), ModelFormSheet({"Acme Labels", "", "", "", full}, 1, 1, 1));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "support/printer_job.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
+#include "support/sheet_model.h"
 
 namespace {
 
@@ -32,14 +33,17 @@ long WriteCalls() {
   return -1;
 }
 
+// The form's label in these tests.
+const Record Label = {"Grace Hopper", "", "", "Arlington"};
+
 // A form on the screen, a folder of its own, and LPT1 set by each test.
 class PrinterBufferTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(Folder.empty());
     StartScriptedForm();
-    AssignText(LabelForm.MessageLine[0], "Grace Hopper");
-    AssignText(LabelForm.MessageLine[3], "Arlington");
+    AssignText(LabelForm.MessageLine[0], Label[0].c_str());
+    AssignText(LabelForm.MessageLine[3], Label[3].c_str());
     LabelForm.ColumnCount = 3;
   }
   void TearDown() override {
@@ -62,7 +66,7 @@ class PrinterBufferTest : public ::testing::Test {
 };
 
 TEST_F(PrinterBufferTest, SheetGoesOutInLargeChunksAndWhole) {
-  LabelForm.RowCount = 2000;  // 1,102,000 bytes in 40,000 pieces
+  LabelForm.RowCount = 2000;  // over a megabyte in tens of thousands of pieces
   const std::string path = Folder + "/sheet.prn";
   SetTarget(path);
   long before = WriteCalls();
@@ -70,15 +74,11 @@ TEST_F(PrinterBufferTest, SheetGoesOutInLargeChunksAndWhole) {
   PrintLabels();
   long calls = WriteCalls() - before;
   const std::string sheet = ReadFile(path);
-  ASSERT_EQ(sheet.size(), 1102000u);
-  // 17 chunks, where a write per piece would be 40,000; the slack is for writes of the test
-  // process's own runtime (a sanitizer's, say).
+  ASSERT_TRUE(sheet == ModelFormSheet(Label, 3, 1, 2000)) << "the sheet differs";
+  // A chunk per 64 KiB, where a write per piece would be tens of thousands; the slack is for
+  // writes of the test process's own runtime (a sanitizer's, say).
   const long chunks = static_cast<long>((sheet.size() + 65535) / 65536);
   EXPECT_LE(calls, 2 * chunks) << "about one write per 64 KiB";
-  std::string row = "Grace Hopper";
-  row.resize(36, ' ');
-  EXPECT_EQ(sheet.substr(0, 110), row + row + row + "\r\n");
-  EXPECT_EQ(sheet.substr(sheet.size() - 3), "\n\r\n");
 }
 
 TEST_F(PrinterBufferTest, HeldBytesGoOutBeforeAStatusQueryAndAtTheEnd) {
@@ -123,10 +123,11 @@ TEST_F(PrinterBufferTest, FileSizeLimitLeavesAnExactPrefixOfTheSheet) {
   SetTarget(Folder + "/whole.prn");
   PrintLabels();
   const std::string sheet = ReadFile(Folder + "/whole.prn");
-  ASSERT_EQ(sheet.size(), 110200u);
+  ASSERT_TRUE(sheet == ModelFormSheet(Label, 3, 1, 200)) << "the sheet differs";
 
   // The limit falls inside the second chunk: its first part is written, the rest fails.
   constexpr rlim_t Limit = 100000;
+  ASSERT_GT(sheet.size(), Limit) << "the sheet must reach past the limit";
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   rlimit limited = saved;

@@ -11,16 +11,15 @@
 
 #include "app/program.h"
 #include "form/label_form.h"
+#include "form/label_geometry.h"
 #include "printing/label_printing.h"
 #include "screen/form_screen.h"
 #include "support/printer_job.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
+#include "support/sheet_model.h"
 
 namespace {
-
-const std::string LineEnd = "\r\n";
-const std::string RowEnd = "\n\r\n";
 
 // A fresh form with LPT1 going to a new file in a folder of its own.
 class LabelSheetTest : public ::testing::Test {
@@ -40,21 +39,47 @@ class LabelSheetTest : public ::testing::Test {
   const std::string Output = Folder + "/labels.prn";
 };
 
-void SetMessageLine(int n, const char* text) { AssignText(LabelForm.MessageLine[n - 1], text); }
+void SetMessageLine(int n, const std::string& text) {
+  AssignText(LabelForm.MessageLine[n - 1], text.c_str());
+}
 
-// Print line n (1..5) of a label row as it must come out, line end included.
-std::string ExpectedLine(int n, int blanks, int copies, const std::string& text) {
-  std::string line(static_cast<size_t>(36 * blanks), ' ');
-  for (int i = 0; i < copies; ++i) line += text + std::string(36 - text.size(), ' ');
-  return line + (n < 5 ? LineEnd : RowEnd);
+// A line that fills a label line exactly: digits 1 to 0 over and over.
+std::string FullLine() {
+  std::string line;
+  for (int i = 1; i <= LabelLineWidth; ++i) line += static_cast<char>('0' + i % 10);
+  return line;
+}
+
+// The one test that spells the specified bytes out instead of taking them from the sheet model:
+// a row two across from the second position, with a short line and a full one, and the test
+// label. The model must give the same bytes.
+TEST_F(LabelSheetTest, SheetAndTestLabelAreTheSpecifiedBytes) {
+  LabelForm.ColumnCount = 2;
+  LabelForm.StartColumn = 2;
+  const std::string full = "1234567890123456789012345678901234";
+  SetMessageLine(1, "ABC");
+  SetMessageLine(5, full);
+  PrintLabels();
+  const std::string blankPosition(36, ' ');
+  const std::string blankLine = std::string(108, ' ') + "\r\n";
+  const std::string sheet = blankPosition + "ABC" + std::string(33, ' ') + "ABC" +
+                            std::string(33, ' ') + "\r\n" + blankLine + blankLine + blankLine +
+                            blankPosition + full + "  " + full + "  \n\r\n";
+  ASSERT_EQ(sheet.size(), 551u);
+  EXPECT_EQ(Printed(), sheet);
+  EXPECT_EQ(ModelFormSheet({"ABC", "", "", "", full}, 2, 2, 1), sheet) << "the model";
+
+  PrintTestLabel();
+  const std::string x = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
+  const std::string testLabel = x + "\r\n" + x + "\r\n" + x + "\r\n" + x + "\r\n" + x + "\n\r\n";
+  ASSERT_EQ(testLabel.size(), 181u);
+  EXPECT_EQ(Printed(), sheet + testLabel);
+  EXPECT_EQ(ModelTestLabel(), testLabel) << "the model";
 }
 
 TEST_F(LabelSheetTest, DefaultsPrintOneRowOfBlankLines) {
   PrintLabels();
-  const std::string blanks(36, ' ');
-  EXPECT_EQ(Printed(), blanks + LineEnd + blanks + LineEnd + blanks + LineEnd + blanks + LineEnd +
-                           blanks + RowEnd);
-  EXPECT_EQ(Printed().size(), 191u);
+  EXPECT_EQ(Printed(), ModelFormSheet({}, 1, 1, 1));
   EXPECT_EQ(ScreenText(22, 11, 78), std::string(68, ' ')) << "the status line stays empty";
 }
 
@@ -64,9 +89,7 @@ TEST_F(LabelSheetTest, TestLabelIsOneLabelOfXAtTheLeftEdgeWhateverTheForm) {
   LabelForm.RowCount = 7;
   SetMessageLine(1, "ABC");
   PrintTestLabel();
-  const std::string x(34, 'X');
-  EXPECT_EQ(Printed(), x + LineEnd + x + LineEnd + x + LineEnd + x + LineEnd + x + RowEnd);
-  EXPECT_EQ(Printed().size(), 181u);
+  EXPECT_EQ(Printed(), ModelTestLabel());
 }
 
 TEST_F(LabelSheetTest, ColumnsAreShiftedByTheStartColumnAndEveryRowIsTheSame) {
@@ -74,16 +97,10 @@ TEST_F(LabelSheetTest, ColumnsAreShiftedByTheStartColumnAndEveryRowIsTheSame) {
   LabelForm.StartColumn = 2;
   LabelForm.RowCount = 2;
   SetMessageLine(1, "ABC");
-  SetMessageLine(3, "1234567890123456789012345678901234");  // exactly 34 characters
+  SetMessageLine(3, FullLine());
   SetMessageLine(5, " x ");
   PrintLabels();
-  std::string row = ExpectedLine(1, 1, 3, "ABC") + ExpectedLine(2, 1, 3, "") +
-                    ExpectedLine(3, 1, 3, "1234567890123456789012345678901234") +
-                    ExpectedLine(4, 1, 3, "") + ExpectedLine(5, 1, 3, " x ");
-  EXPECT_EQ(ExpectedLine(1, 1, 3, "ABC").size(), 144u + 2u);
-  EXPECT_EQ(Printed(), row + row);
-  EXPECT_NE(Printed().find("1234567890123456789012345678901234  1234"), std::string::npos)
-      << "a full line is followed directly by the two gap blanks";
+  EXPECT_EQ(Printed(), ModelFormSheet({"ABC", "", FullLine(), "", " x "}, 3, 2, 2));
 }
 
 TEST_F(LabelSheetTest, RowCountBeyondSixteenBitsPrintsEveryRow) {
@@ -91,11 +108,10 @@ TEST_F(LabelSheetTest, RowCountBeyondSixteenBitsPrintsEveryRow) {
   constexpr int32_t Rows = 40000;
   LabelForm.RowCount = Rows;
   LabelForm.ColumnCount = 2;
-  const char* lines[] = {"FIRST", "SECOND", "THIRD", "FOURTH", "FIFTH"};
+  const Record lines = {"FIRST", "SECOND", "THIRD", "FOURTH", "FIFTH"};
   for (int n = 1; n <= 5; ++n) SetMessageLine(n, lines[n - 1]);
   PrintLabels();
-  std::string row;
-  for (int n = 1; n <= 5; ++n) row += ExpectedLine(n, 0, 2, lines[n - 1]);
+  const std::string row = ModelRow({lines, lines}, 1);
   const std::string printed = Printed();
   ASSERT_EQ(printed.size(), row.size() * Rows);
   EXPECT_EQ(printed.substr(row.size() * (Rows / 2), row.size()), row) << "middle row";
@@ -106,12 +122,7 @@ TEST_F(LabelSheetTest, JobsAppendToTheFileThroughTheMenuKeys) {
   // t and P from the menu: the test label, then the sheet after it, as they would follow on paper.
   ScriptText("tP");
   EXPECT_THROW(RunProgram(), ScriptEnded);
-  const std::string x(34, 'X');
-  const std::string blanks(36, ' ');
-  const std::string testLabel = x + LineEnd + x + LineEnd + x + LineEnd + x + LineEnd + x + RowEnd;
-  const std::string sheet =
-      blanks + LineEnd + blanks + LineEnd + blanks + LineEnd + blanks + LineEnd + blanks + RowEnd;
-  EXPECT_EQ(Printed(), testLabel + sheet);
+  EXPECT_EQ(Printed(), ModelTestLabel() + ModelFormSheet({}, 1, 1, 1));
   EXPECT_EQ(PrintJobsBegun(), 2);
   EXPECT_EQ(PrintJobsEnded(), 2);
 }

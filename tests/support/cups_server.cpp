@@ -231,6 +231,16 @@ bool CupsServer::AddQueue(const std::string& queue) {
   return Run("lpadmin -p " + queue + " -E -v stikwelltest:" + folder);
 }
 
+bool CupsServer::AddDriverQueue(const std::string& queue, const std::string& ppd) {
+  // The filters run as lp: they must reach the spool and write their temporary files.
+  chmod(Scratch.Path.c_str(), 0755);
+  chmod((Scratch.Path + "/spool").c_str(), 0755);
+  chmod((Scratch.Path + "/spool/tmp").c_str(), 01777);
+  std::string folder = Scratch.Path + "/jobs/" + queue;
+  mkdir(folder.c_str(), 0755);
+  return Run("lpadmin -p " + queue + " -E -v stikwelltest:" + folder + " -P " + ppd);
+}
+
 bool CupsServer::Run(const std::string& command, std::string* output) const {
   std::string line = "export CUPS_SERVER=" + Address() + "; (" + command + ") 2>&1";
   FILE* pipe = popen(line.c_str(), "r");

@@ -35,6 +35,11 @@ class CupsServer {
   // Adds an enabled raw queue, its printed jobs listed by Printed(queue).
   bool AddQueue(const std::string& queue);
 
+  // Adds an enabled queue with the driver of the PPD file ppd and the same capturing backend: a
+  // job goes through the driver's filters (which run as the lp user) and the backend keeps what
+  // the last of them made.
+  bool AddDriverQueue(const std::string& queue, const std::string& ppd);
+
   // Runs a CUPS command (lpadmin, cupsdisable, lp, lpstat, ...) against this server through
   // /bin/sh; true when it exits with 0. Its output and errors go to output when given.
   bool Run(const std::string& command, std::string* output = nullptr) const;

@@ -8,6 +8,7 @@
 #include "platform/console_host.h"
 #include "platform/key_queue.h"
 #include "platform/key_words.h"
+#include "platform/printer_device.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
 
@@ -32,6 +33,7 @@ ScriptedHostState Scripted;
 }  // namespace
 
 void HostAttach(int& columns, int& rows, bool& monochrome) {
+  IgnoreWriteSignals();
   columns = Scripted.Columns;
   rows = Scripted.Rows;
   monochrome = Scripted.Monochrome;

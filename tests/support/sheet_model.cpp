@@ -14,18 +14,25 @@ std::string LineEndAfter(int n) {
 
 }  // namespace
 
-std::string ModelRow(const std::vector<Record>& labels, int start) {
-  std::string row;
+std::vector<std::string> ModelRowPieces(const std::vector<Record>& labels, int start) {
+  std::vector<std::string> pieces;
   for (int n = 1; n <= MessageLineCount; ++n) {
-    if (start > 1) row.append(static_cast<size_t>(PositionPitch * (start - 1)), ' ');
+    for (int blank = 1; blank < start; ++blank)
+      pieces.emplace_back(static_cast<size_t>(PositionPitch), ' ');
     for (const Record& label : labels) {
       std::string text = static_cast<size_t>(n) <= label.size() ? label[n - 1] : "";
       text.resize(static_cast<size_t>(LabelLineWidth), ' ');
       text.resize(static_cast<size_t>(PositionPitch), ' ');
-      row += text;
+      pieces.push_back(text);
     }
-    row += LineEndAfter(n);
+    pieces.push_back(LineEndAfter(n));
   }
+  return pieces;
+}
+
+std::string ModelRow(const std::vector<Record>& labels, int start) {
+  std::string row;
+  for (const std::string& piece : ModelRowPieces(labels, start)) row += piece;
   return row;
 }
 

@@ -9,9 +9,13 @@
 // One label: its lines, line 1 first; missing lines are empty.
 using Record = std::vector<std::string>;
 
-// One row of labels: start - 1 blank positions, then each of labels in its position, every line
-// cut or padded to a label line's width and every position padded to the pitch; CR LF after lines
-// 1 to 4 and LF CR LF after line 5.
+// One row of labels in the pieces of the label grid, line by line: start - 1 blank positions, then
+// each of labels in its position, every line cut or padded to a label line's width and every
+// position padded to the pitch, then the line end: CR LF after lines 1 to 4 and LF CR LF after
+// line 5.
+std::vector<std::string> ModelRowPieces(const std::vector<Record>& labels, int start);
+
+// One row of labels: its pieces one after the other.
 std::string ModelRow(const std::vector<Record>& labels, int start);
 
 // The form's sheet: rows label rows of columns copies of label from position start.

@@ -3,7 +3,8 @@
 // Send-Document streamed as the program writes, finished at close. Every wait for a server stops
 // regularly to look for a Ctrl-C and, for queries and opens, gives up after a few seconds. A small
 // guard process holds the job's number while it is sent and cancels the job when the program ends
-// before finishing it, whatever the ending: Ctrl-C, a signal, a failure.
+// before finishing it, whatever the ending: Ctrl-C, a signal, a failure. Built into the CUPS
+// module, which the program loads on the first CUPS target (cups_loader.cpp).
 
 #include "platform/core/cups_target.h"
 
@@ -27,6 +28,7 @@
 #include "platform/bios.h"
 #include "platform/console_host.h"
 #include "platform/core/cups_job.h"
+#include "platform/core/cups_names.h"
 #include "platform/core/dos_errors.h"
 
 namespace {
@@ -48,21 +50,6 @@ constexpr uint8_t UnaskableStatus = PrinterIoError;
 constexpr uint8_t OutOfPaperStatus = PrinterNotBusy | PrinterOutOfPaperBit | PrinterSelected;
 constexpr uint8_t StoppedStatus = PrinterSelected;
 constexpr uint8_t ReadyStatus = PrinterNotBusy | PrinterSelected;
-
-// What a target's value starts with, and whether the rest is a queue of the CUPS server.
-struct CupsPrefix {
-  const char* Text;
-  bool Queue;
-};
-
-// clang-format off
-constexpr CupsPrefix CupsPrefixes[] = {
-  // prefix      a queue of the CUPS server
-  { "cups:",     true  },
-  { "ipp://",    false },
-  { "ipps://",   false },
-};
-// clang-format on
 
 // printer-state-reasons keywords that mean the printer has no paper; each may carry one of the
 // severity suffixes.
@@ -104,14 +91,6 @@ bool LookForBreak = true;
 // When the current wait for a server gives up, on the monotonic clock in milliseconds; -1 never.
 long long WaitDeadline = -1;
 
-// The prefix that value starts with, or null.
-const CupsPrefix* PrefixOf(const char* value) {
-  for (const CupsPrefix& prefix : CupsPrefixes) {
-    if (strncasecmp(value, prefix.Text, std::strlen(prefix.Text)) == 0) return &prefix;
-  }
-  return nullptr;
-}
-
 // Copies text into a fixed buffer, cut to fit.
 void CopyText(char* to, size_t size, const char* text) {
   size_t length = strnlen(text, size - 1);
@@ -148,7 +127,7 @@ int KeepWaiting(http_t*, void*) {
 
 // Fills place from a target's value; false when the value names no printer.
 bool FindPlace(const char* name, CupsPlace& place) {
-  const CupsPrefix* prefix = PrefixOf(name);
+  const CupsPrefix* prefix = FindCupsPrefix(name);
   if (prefix == nullptr) return false;
   if (prefix->Queue) {
     const char* queue = name + std::strlen(prefix->Text);
@@ -427,8 +406,6 @@ bool StartDocument() {
 }
 
 }  // namespace
-
-bool IsCupsTargetName(const char* value) { return value != nullptr && PrefixOf(value) != nullptr; }
 
 uint8_t ReadCupsStatus(const char* name) {
   CupsPlace place;

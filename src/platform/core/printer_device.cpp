@@ -329,10 +329,13 @@ int FindPrinterPort(const PortText& name) {
   return 0;
 }
 
+void IgnoreWriteSignals() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
 PrinterResult OpenPrinterDevice(const PortText& name) {
   HostFlush();
-  // A reader that goes away must come back as EPIPE, not end the program.
-  signal(SIGPIPE, SIG_IGN);
   HostBeginPrinting();
   ForgetDevice();
   PrinterDevice.Open = true;

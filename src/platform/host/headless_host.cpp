@@ -50,8 +50,9 @@ void StartWithoutScreen() {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  // A file size limit reached is a write error of the printer file (EFBIG), not a death.
-  signal(SIGXFSZ, SIG_IGN);
+  // A reader gone or a file size limit reached is a write error of the printer (EPIPE, EFBIG),
+  // not a death.
+  IgnoreWriteSignals();
   struct sigaction action = {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = EndOnSignal;

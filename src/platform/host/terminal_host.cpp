@@ -290,8 +290,7 @@ void CatchSignals() {
   for (int signal : StopSignals) CatchSignal(signal, OnStopSignal, SA_RESTART);
   CatchSignal(SIGCONT, OnContinue, SA_RESTART);
   CatchSignal(SIGWINCH, OnResize, SA_RESTART);
-  signal(SIGXFSZ, SIG_IGN);
-  signal(SIGPIPE, SIG_IGN);
+  IgnoreWriteSignals();
   sigset_t none = {};
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

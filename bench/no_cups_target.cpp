@@ -1,0 +1,23 @@
+// The CUPS target left out, for the start-up floor: a program that links neither libcups nor the
+// module that carries it. Every CUPS target is a printer that cannot be reached.
+
+#include <strings.h>
+
+#include "platform/core/cups_target.h"
+#include "platform/core/dos_errors.h"
+
+bool IsCupsTargetName(const char* value) {
+  return value != nullptr &&
+         (strncasecmp(value, "cups:", 5) == 0 || strncasecmp(value, "ipp://", 6) == 0 ||
+          strncasecmp(value, "ipps://", 7) == 0);
+}
+
+uint8_t ReadCupsStatus(const char*) { return 0x08; }
+
+int OpenCupsJob(const char*, const char*) { return DosDriveNotReady; }
+
+int WriteCupsJob(const unsigned char*, int) { return DosDeviceWriteFault; }
+
+int CloseCupsJob() { return DosDeviceWriteFault; }
+
+const char* CupsFailureReason() { return ""; }

@@ -1,0 +1,31 @@
+#pragma once
+// The C table of functions that the CUPS module (libcups) exports to the program, and what the
+// program lends it: the look for a Ctrl-C while it waits for a server. The program opens the
+// module on the first CUPS target it asks or prints to.
+
+#include <cstdint>
+
+extern "C" {
+
+// The table's version; a module with another one is refused.
+inline constexpr uint32_t CupsModuleVersion = 1;
+
+// The symbol under which the module exports its table.
+inline constexpr const char CupsModuleSymbol[] = "stikwell_cups_module";
+
+// What the program lends the module.
+struct CupsModuleHost {
+  void (*CheckBreak)();  // may end the program when the user broke in
+};
+
+// The module's functions; each is the one of cups_target.h of the same name.
+struct CupsModuleTable {
+  uint32_t Version;  // CupsModuleVersion, first so the program can check it
+  void (*Attach)(const CupsModuleHost* host);
+  uint8_t (*ReadStatus)(const char* name);
+  int (*OpenJob)(const char* name, const char* jobName);
+  int (*WriteJob)(const unsigned char* bytes, int count);
+  int (*CloseJob)();
+  const char* (*FailureReason)();
+};
+}

@@ -1,0 +1,228 @@
+// The preview read back as pixels: the picture's size, every label's outline where the stock puts
+// it, ink only inside labels that have text, a strip of at most ten rows, and a one-page PDF.
+
+#include "pdf/label_preview.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/pdf_tools.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+// The one reason of a failed outcome, empty when it worked.
+std::string ReasonOf(const Outcome& outcome) {
+  return outcome.Reasons.empty() ? std::string() : outcome.Reasons[0];
+}
+
+// The preview picture's resolution in the tests: two pixels a point.
+constexpr double PixelsPerInch = 144;
+constexpr double Scale = PixelsPerInch / 72;
+
+// A PNG read back.
+class Picture {
+ public:
+  explicit Picture(const std::string& path)
+      : Surface(cairo_image_surface_create_from_png(path.c_str())) {}
+  ~Picture() { cairo_surface_destroy(Surface); }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  bool Loaded() const { return cairo_surface_status(Surface) == CAIRO_STATUS_SUCCESS; }
+  int Width() const { return cairo_image_surface_get_width(Surface); }
+  int Height() const { return cairo_image_surface_get_height(Surface); }
+  // The grey level (0 black, 255 white) of the pixel at x, y.
+  int Grey(int x, int y) const {
+    const unsigned char* row =
+        cairo_image_surface_get_data(Surface) + y * cairo_image_surface_get_stride(Surface);
+    uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
+    return static_cast<int>(((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3);
+  }
+  // Pixels darker than ink's threshold inside the rectangle of points.
+  int InkIn(double xPt, double yPt, double widthPt, double heightPt) const {
+    int ink = 0;
+    for (int y = static_cast<int>(yPt * Scale); y < static_cast<int>((yPt + heightPt) * Scale);
+         ++y) {
+      for (int x = static_cast<int>(xPt * Scale); x < static_cast<int>((xPt + widthPt) * Scale);
+           ++x) {
+        if (x >= 0 && y >= 0 && x < Width() && y < Height() && Grey(x, y) < 64) ++ink;
+      }
+    }
+    return ink;
+  }
+
+ private:
+  cairo_surface_t* Surface;
+};
+
+// The lines every labelled position shows.
+const std::string Lines[] = {"ACME Ltd", "PO Box 12", "Queenstown 9300", "", "Ærø"};
+
+// A job of rows rows with columns labels from start (1-based) across stock.
+PreviewJob FormJob(const StockGeometry& stock, int columns, int start, int rows) {
+  PreviewJob job;
+  job.Stock = stock;
+  job.Positions = start - 1 + columns;
+  job.RowCount = rows;
+  job.ReadRow = [start, across = job.Positions](int, LabelText* positions) {
+    for (int p = start - 1; p < across; ++p) {
+      for (int i = 0; i < 5; ++i) positions[p].Lines[i] = Lines[i];
+      positions[p].LineCount = 5;
+    }
+  };
+  return job;
+}
+
+// Draws job as a PNG at path; true when it worked.
+bool DrawPicture(const PreviewJob& job, const std::string& path) {
+  LabelDocumentTarget target;
+  target.Path = path.c_str();
+  LabelDocumentOptions options;
+  options.Kind = LabelDocumentKind::Png;
+  options.PngPixelsPerInch = PixelsPerInch;
+  LabelDocumentOutcome result = DrawPreview(target, options, job);
+  EXPECT_EQ(result.Failure, LabelFailure::None) << ReasonOf(result);
+  return result.Failure == LabelFailure::None;
+}
+
+// Expects the outline of box: grey, not white, at the middle of each side, just inside.
+void ExpectOutline(const Picture& picture, const LabelBox& box) {
+  int left = static_cast<int>(std::lround(box.XPt * Scale));
+  int top = static_cast<int>(std::lround(box.YPt * Scale));
+  int right = static_cast<int>(std::lround((box.XPt + box.WidthPt) * Scale)) - 1;
+  int bottom = static_cast<int>(std::lround((box.YPt + box.HeightPt) * Scale)) - 1;
+  int middleX = (left + right) / 2;
+  int middleY = (top + bottom) / 2;
+  EXPECT_LT(picture.Grey(left, middleY), 230) << "left side at " << left;
+  EXPECT_LT(picture.Grey(right, middleY), 230) << "right side at " << right;
+  EXPECT_LT(picture.Grey(middleX, top), 230) << "top at " << top;
+  EXPECT_LT(picture.Grey(middleX, bottom), 230) << "bottom at " << bottom;
+  // The outline is no ink, and just inside it is paper.
+  EXPECT_GE(picture.Grey(left, middleY), 64);
+  EXPECT_GT(picture.Grey(left + 3, top + 3), 230);
+}
+
+TEST(LabelPreview, RollShowsItsFirstTenRowsWithOutlinesAndInkInLabelledPositions) {
+  StockGeometry roll;
+  roll.LabelWidthMm = 50;
+  roll.LabelHeightMm = 25;
+  roll.GapMm = 3;
+  roll.RowGapMm = 3;
+  roll.Across = 3;
+  roll.LabelMarginMm = 1.5;
+  ScratchFolder scratch;
+  const std::string path = scratch.Path + "/roll.png";
+  // Two labels from position 2 of 3, 40 rows: ten are shown.
+  PreviewJob job = FormJob(roll, 2, 2, 40);
+  ASSERT_TRUE(DrawPicture(job, path));
+  Picture picture(path);
+  ASSERT_TRUE(picture.Loaded());
+  const double rowPt = (25 + 3) * PointsPerMm;
+  EXPECT_EQ(picture.Width(), static_cast<int>((3 * 50 + 2 * 3) * PointsPerMm * Scale + 0.5));
+  EXPECT_EQ(picture.Height(), static_cast<int>((9 * rowPt + 25 * PointsPerMm) * Scale + 0.5));
+  for (int row = 0; row < 10; ++row) {
+    for (int position = 0; position < 3; ++position) {
+      SCOPED_TRACE("row " + std::to_string(row) + " position " + std::to_string(position));
+      LabelPlace place = PlaceLabel(roll, 3, 0, position);
+      place.Box.YPt += row * rowPt;
+      ExpectOutline(picture, place.Box);
+      const LabelBox& box = place.Box;
+      const LabelMargins& m = place.Margins;
+      int inside =
+          picture.InkIn(box.XPt + m.LeftPt, box.YPt + m.TopPt, box.WidthPt - m.LeftPt - m.RightPt,
+                        box.HeightPt - m.TopPt - m.BottomPt);
+      int all = picture.InkIn(box.XPt, box.YPt, box.WidthPt, box.HeightPt);
+      if (position == 0) {
+        EXPECT_EQ(all, 0) << "the blank position has ink";
+      } else {
+        EXPECT_GT(inside, 200) << "a labelled position has no ink";
+        EXPECT_EQ(all, inside) << "ink outside the printable area";
+      }
+    }
+  }
+  // The gaps between rows carry nothing.
+  EXPECT_EQ(picture.InkIn(0, 25 * PointsPerMm + 0.5, 156 * PointsPerMm, 2), 0);
+}
+
+TEST(LabelPreview, ContinuousStockAtTenCpiAndSixLpi) {
+  ScratchFolder scratch;
+  const std::string path = scratch.Path + "/text.png";
+  // Three across from column 1, four rows: four rows, each 1 in apart.
+  ASSERT_TRUE(DrawPicture(FormJob(ContinuousStock(), 3, 1, 4), path));
+  Picture picture(path);
+  ASSERT_TRUE(picture.Loaded());
+  EXPECT_EQ(picture.Width(), static_cast<int>((3 * 3.6 - 0.1) * 72 * Scale + 0.5));
+  EXPECT_EQ(picture.Height(), static_cast<int>((3 + 15.0 / 16) * 72 * Scale + 0.5));
+  // "Queenstown 9300" is 15 characters: at 7.2 points each its ink ends before 15 x 7.2 points
+  // from where the line starts, and line 3 sits 2 x 12 points below line 1. The block of 34 x 5
+  // characters (244.8 x 60 pt) is centred in the 252 x 67.5 pt label.
+  const double left = (252 - 34 * 7.2) / 2;
+  const double top = (67.5 - 60) / 2;
+  for (int row = 0; row < 4; ++row) {
+    double y = row * 72 + top;
+    EXPECT_GT(picture.InkIn(left, y + 24, 15 * 7.2, 12), 100);
+    EXPECT_EQ(picture.InkIn(left + 15 * 7.2 + 1, y + 24, 19 * 7.2 - 1, 12), 0) << "row " << row;
+    // Line 4 is empty.
+    EXPECT_EQ(picture.InkIn(left, y + 36 + 1, 34 * 7.2, 10), 0) << "row " << row;
+  }
+}
+
+TEST(LabelPreview, SheetShowsItsFirstPageWithEveryLabelOutlined) {
+  StockGeometry sheet;
+  sheet.Form = StockForm::Sheet;
+  sheet.LabelWidthMm = 66.675;
+  sheet.LabelHeightMm = 25.4;
+  sheet.PageWidthMm = 215.9;
+  sheet.PageHeightMm = 279.4;
+  sheet.TopMarginMm = 12.7;
+  sheet.LeftMarginMm = 4.7625;
+  sheet.HorizontalPitchMm = 69.85;
+  sheet.VerticalPitchMm = 25.4;
+  sheet.Across = 3;
+  sheet.Down = 10;
+  sheet.LabelMarginMm = 1.5;
+  ScratchFolder scratch;
+  const std::string png = scratch.Path + "/sheet.png";
+  // Two across for four rows: eight labels with text, the rest of the page's 30 outlined.
+  ASSERT_TRUE(DrawPicture(FormJob(sheet, 2, 1, 4), png));
+  Picture picture(png);
+  ASSERT_TRUE(picture.Loaded());
+  EXPECT_EQ(picture.Width(), static_cast<int>(612 * Scale + 0.5));
+  EXPECT_EQ(picture.Height(), static_cast<int>(792 * Scale + 0.5));
+  for (int row = 0; row < 10; ++row) {
+    for (int position = 0; position < 3; ++position) {
+      SCOPED_TRACE("row " + std::to_string(row) + " position " + std::to_string(position));
+      LabelPlace place = PlaceLabel(sheet, 2, row, position);
+      ExpectOutline(picture, place.Box);
+      int ink = picture.InkIn(place.Box.XPt, place.Box.YPt, place.Box.WidthPt, place.Box.HeightPt);
+      if (row < 4 && position < 2) {
+        EXPECT_GT(ink, 200);
+      } else {
+        EXPECT_EQ(ink, 0);
+      }
+    }
+  }
+
+  // The same as a PDF: one page of the sheet's size with the four rows' text.
+  const std::string pdf = scratch.Path + "/sheet.pdf";
+  LabelDocumentTarget target;
+  target.Path = pdf.c_str();
+  ASSERT_EQ(DrawPreview(target, {}, FormJob(sheet, 2, 1, 4)).Failure, LabelFailure::None);
+  std::vector<PdfPageSize> pages = ReadPdfPageSizes(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NEAR(pages[0].Width, 612, 0.05);
+  EXPECT_EQ(ReadPdfPageLines(pdf, 1).size(), 4u * 4);
+
+  // More labels across than the sheet has is refused before anything is written.
+  const std::string wide = scratch.Path + "/wide.png";
+  LabelDocumentTarget wideTarget;
+  wideTarget.Path = wide.c_str();
+  EXPECT_EQ(DrawPreview(wideTarget, {}, FormJob(sheet, 3, 2, 1)).Failure, LabelFailure::Drawing);
+}
+
+}  // namespace
