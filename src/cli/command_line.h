@@ -43,11 +43,12 @@ struct ListRequest {
 // Everything the command line asks for.
 struct CommandLine {
   RunMode Mode = RunMode::Form;
-  bool ModeGiven = false;                  // --print or --test was given
-  bool Help = false;                       // --help: the usage, nothing else
-  bool Version = false;                    // --version: the version, nothing else
-  std::optional<std::string> FormPath;     // the FORM argument
-  std::optional<std::string> PreviewPath;  // --preview FILE: draw, do not print
+  bool ModeGiven = false;                   // --print or --test was given
+  bool Help = false;                        // --help: the usage, nothing else
+  bool Version = false;                     // --version: the version, nothing else
+  std::optional<std::string> FormPath;      // the FORM argument
+  std::optional<std::string> PreviewPath;   // --preview FILE: draw, do not print
+  std::optional<std::string> PrintersPath;  // --printers FILE
   FieldOptions Fields;
   ListRequest List;
 };

@@ -194,6 +194,8 @@ extern const OptionRow OptionRows[] = {
     StoreRecords },
   { "cut",      0,   nullptr, CutHelp,
     [](CommandLine& l, const char*) { l.List.Cut = true; return Outcome(); } },
+  { "printers", 0,   "FILE",  "the printers file (see Printers below)",
+    [](CommandLine& l, const char* v) { l.PrintersPath = v; return Outcome(); } },
   { "preview",  0,   "FILE",  "draw what would print into FILE.png or FILE.pdf",
     StorePreview },
   { "help",     'h', nullptr, "show this help and exit",

@@ -27,8 +27,9 @@ while IFS='|' read -r line expected; do
 done <<'ROWS'
 # command line                        | offered
 stikwell --po                         |--port
-stikwell --pri                        |--print
+stikwell --pri                        |--print --printers
 stikwell --pre                        |--preview
+stikwell --printers @SCRATCH@/sh      |@SCRATCH@/shipping.toml
 stikwell --line                       |--line1 --line2 --line3 --line4 --line5
 stikwell --ver                        |--version
 stikwell --port _                     |LPT1 LPT2 LPT3

@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include "platform/core/printer_buffer.h"
 #include "platform/core/printer_device_state.h"
 #include "platform/core/printer_ports.h"
+#include "platform/core/socket_target.h"
 
 extern char** environ;
 
@@ -115,6 +118,7 @@ bool IsOwnTerminal(int descriptor) {
 // errors instead of endless retries in the driver. The program's own terminal is refused.
 int OpenDeviceTarget(const PrinterTarget& target) {
   PrinterDevice.Column = DosErrorColumn::Device;
+  PrinterDevice.Cancellable = true;
   int descriptor = -1;
   // A driver may wait in open; the printer watch's timer interrupts it to look for a break.
   while ((descriptor = open(target.Text, O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
@@ -199,6 +203,17 @@ int OpenCupsTarget(const PrinterTarget& target) {
   return OpenCupsJob(target.Text, NextJobName);
 }
 
+// Connects to a network printer; a failure keeps the reason the connection gave.
+int OpenSocketTarget(const PrinterTarget& target) {
+  PrinterDevice.Column = DosErrorColumn::Device;
+  PrinterDevice.Socket = true;
+  PrinterDevice.Cancellable = true;
+  int descriptor = -1;
+  int error = ConnectSocketTarget(target.Text, descriptor, PrinterDevice.Reason);
+  if (error == 0) PrinterDevice.Descriptor = descriptor;
+  return error;
+}
+
 // Prints to a copy of standard output, numbered as a file or as a device by what it is; the
 // program's own terminal is refused as for a device.
 int OpenOutputTarget(const PrinterTarget& target) {
@@ -230,6 +245,7 @@ constexpr TargetOpener TargetOpeners[] = {
   { PrinterTargetKind::Fifo,      [](const PrinterTarget& t) { return OpenFifoTarget(t.Text); } },
   { PrinterTargetKind::Command,   [](const PrinterTarget& t) { return StartCommandTarget(t.Text); } },
   { PrinterTargetKind::Cups,      OpenCupsTarget },
+  { PrinterTargetKind::Socket,    OpenSocketTarget },
   { PrinterTargetKind::Output,    OpenOutputTarget },
 };
 // clang-format on
@@ -270,7 +286,11 @@ int WriteToTarget(const unsigned char* bytes, int count) {
       HostCheckBreak();
       continue;
     }
-    if (written < 0) return DosErrorNumber(errno, PrinterDevice.Column);
+    if (written < 0) {
+      // A network printer that dropped the connection says so in the errno's words.
+      if (PrinterDevice.Socket) PrinterDevice.Reason = std::strerror(errno);
+      return DosErrorNumber(errno, PrinterDevice.Column);
+    }
     if (written == 0) return DosErrorNumber(EIO, PrinterDevice.Column);
     bytes += written;
     count -= static_cast<int>(written);
@@ -286,11 +306,19 @@ void ForgetDevice() {
 }
 
 // The outcome of an operation that ended with DOS number error: a CUPS job's failure carries
-// the server's reason.
+// the server's reason, a network printer's the connection's.
 PrinterResult ResultOf(int error) {
   if (error == 0) return {0, nullptr};
   return {error, PrinterDevice.Cups ? CupsFailureReason() : PrinterDevice.Reason};
 }
+
+// How long a break waits for room to send the cancel to a network printer, and how often it
+// tries meanwhile, in milliseconds.
+constexpr int CancelWithinMs = 500;
+constexpr int CancelRetryMs = 5;
+
+// The text that cancels the next job on a break, for the next open; null for none.
+const char* NextCancelText = nullptr;
 
 }  // namespace
 
@@ -311,9 +339,11 @@ PrinterResult OpenPrinterDevice(const PortText& name) {
   HostBeginPrinting();
   ForgetDevice();
   PrinterDevice.Open = true;
+  PrinterDevice.CancelText = NextCancelText;
   int port = FindPrinterPort(name);
   int error = port == 0 ? DosErrorNumber(ENOENT, DosErrorColumn::Device) : OpenTarget(port);
   NextJobName = LabelsJobName;
+  NextCancelText = nullptr;
   if (error != 0) PrinterDevice.Descriptor = -1;
   return ResultOf(error);
 }
@@ -362,3 +392,28 @@ void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* reason) {
 }
 
 void NamePrinterJob(const char* name) { NextJobName = name; }
+
+void SetPrinterCancelText(const char* text) { NextCancelText = text; }
+
+void SendPrinterCancel() {
+  const PrinterDeviceState& device = PrinterDevice;
+  if (!device.Open || !device.Cancellable || device.Descriptor < 0 || device.CancelText == nullptr)
+    return;
+  const size_t length = std::strlen(device.CancelText);
+  if (device.Socket) {
+    // The socket may be full of what a slow printer has not read yet: the cancel goes in as soon
+    // as it has room, within a short wait.
+    for (int waited = 0; waited <= CancelWithinMs; waited += CancelRetryMs) {
+      ssize_t sent =
+          send(device.Descriptor, device.CancelText, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (sent >= 0 || (errno != EAGAIN && errno != EINTR)) break;
+      poll(nullptr, 0, CancelRetryMs);
+    }
+  } else {
+    int flags = fcntl(device.Descriptor, F_GETFL);
+    if (flags >= 0) fcntl(device.Descriptor, F_SETFL, flags | O_NONBLOCK);
+    ssize_t sent = write(device.Descriptor, device.CancelText, length);
+    (void)sent;
+  }
+  PrinterDevice.CancelText = nullptr;
+}

@@ -7,6 +7,7 @@
 
 #include "platform/console_host.h"
 #include "platform/host/terminal_host.h"
+#include "platform/printer_device.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ void HostCheckBreak() {
   if (WatchTicked == 0) return;
   WatchTicked = 0;
   if (!PollTerminalInput()) return;
+  SendPrinterCancel();
   HostEndPrinting();
   HostEndProgram(BreakExitCode, nullptr, nullptr);
 }
