@@ -1,7 +1,8 @@
-// Label lists on the real program: a list of 1,000,000 records (text, CSV with quoted fields, CSV
-// without quotes) printed three across to /dev/null and to a file, against the form printing the
-// same number of label rows in the same run; and the peak resident memory of a list of 10 records
-// against one of 1,000,000, text and CSV, from a file and from a pipe on standard input.
+// Label lists on the real program: a list of 1,000,000 records (text, CSV without quotes, CSV
+// with quotes, a spreadsheet export merged into a template) printed three across to /dev/null and
+// to a file on tmpfs, against the form printing the same number of label rows in the same rounds,
+// and the text list through a pipe against the same list from its file; and the peak resident
+// memory of a list of 10 records against one of 1,000,000. Usage: list_bench [--rounds N].
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,6 @@ namespace {
 constexpr int Records = 1000000;
 constexpr int Columns = 3;
 constexpr int FormMaxRows = 99999;
-constexpr int Repetitions = 3;
 
 // Label rows of the list's sheet: the last row is padded with blank labels.
 constexpr int SheetRows = (Records + Columns - 1) / Columns;
@@ -33,6 +34,7 @@ constexpr int SheetRows = (Records + Columns - 1) / Columns;
 // What one run of the program took.
 struct Measure {
   double Seconds = 0;
+  double CpuSeconds = 0;  // user and system time: steadier than the wall time on a busy machine
   long PeakKiB = 0;
   int Status = -1;
 };
@@ -87,6 +89,8 @@ Measure RunProgram(const std::vector<std::string>& args, const std::string& prin
     measure.Seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     measure.PeakKiB = usage.ru_maxrss;
+    measure.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     measure.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -94,57 +98,71 @@ Measure RunProgram(const std::vector<std::string>& args, const std::string& prin
 }
 
 // Writes a text list, a CSV list with quoted fields and one without quotes, of count records of
-// three lines each.
-void WriteLists(const std::string& text, const std::string& csv, const std::string& plainCsv,
-                int count) {
-  std::ofstream textFile(text, std::ios::binary);
-  std::ofstream csvFile(csv, std::ios::binary);
-  std::ofstream plainFile(plainCsv, std::ios::binary);
+// three lines each, and a spreadsheet export of count rows of seven fields for a template.
+void WriteLists(const std::string& dir, const std::string& size, int count) {
+  std::ofstream textFile(dir + "/" + size + ".txt", std::ios::binary);
+  std::ofstream csvFile(dir + "/" + size + ".csv", std::ios::binary);
+  std::ofstream plainFile(dir + "/" + size + "-plain.csv", std::ios::binary);
+  std::ofstream sheetFile(dir + "/" + size + "-export.csv", std::ios::binary);
   csvFile << "Name,Street,Town\n";
   plainFile << "Name,Street,Town\n";
+  sheetFile << "First Name,Last Name,Street,Street 2,Town,Phone,E-mail\n";
   for (int i = 1; i <= count; ++i) {
     textFile << "Customer " << i << "\n" << i << " High Street\nCambridge CB2 1TN\n\n";
     csvFile << "\"Customer " << i << "\"," << i << " High Street,\"Cambridge, CB2 1TN\"\n";
     plainFile << "Customer " << i << "," << i << " High Street,Cambridge CB2 1TN\n";
+    sheetFile << "Customer," << i << "," << i << " High Street,,Cambridge CB2 1TN,01223 " << i
+              << ",c" << i << "@example.com\n";
   }
 }
 
-// Fastest of Repetitions runs of the list; every run must succeed.
-double TimeList(const std::vector<std::string>& args, const std::string& printer) {
-  double best = 1e9;
-  for (int i = 0; i < Repetitions; ++i) {
-    if (printer != "/dev/null") std::filesystem::remove(printer);
-    Measure run = RunProgram(args, printer);
+// The options of the template run: the export's fields picked and joined by the form's lines.
+const std::vector<std::string> TemplateOptions = {
+    "--header",   "--line1",  "{First Name} {last name}",
+    "--line2",    "{Street}", "--line3",
+    "{Street 2}", "--line4",  "{Town}"};
+
+// Wall and processor time of a run, or of several added up.
+struct Times {
+  double Wall = 1e9;
+  double Cpu = 1e9;
+};
+
+// The faster of two, each time on its own.
+Times Fastest(const Times& a, const Times& b) {
+  return {std::min(a.Wall, b.Wall), std::min(a.Cpu, b.Cpu)};
+}
+
+// Runs the list once; every run must succeed.
+Times TimeList(const std::vector<std::string>& args, const std::string& printer,
+               const std::string& input = "") {
+  if (printer != "/dev/null") std::filesystem::remove(printer);
+  Measure run = RunProgram(args, printer, input);
+  if (run.Status != 0) {
+    std::fprintf(stderr, "list run failed: %d\n", run.Status);
+    std::exit(1);
+  }
+  return {run.Seconds, run.CpuSeconds};
+}
+
+// Runs the form as often as it takes to print SheetRows rows three across, in runs of at most
+// FormMaxRows rows; the time of all of them.
+Times TimeForm(const std::string& printer) {
+  if (printer != "/dev/null") std::filesystem::remove(printer);
+  Times total = {0, 0};
+  for (int left = SheetRows; left > 0; left -= FormMaxRows) {
+    const int rows = left < FormMaxRows ? left : FormMaxRows;
+    Measure run = RunProgram({"--print", "-c3", "--line1", "Customer 1", "--line2", "1 High Street",
+                              "--line3", "Cambridge CB2 1TN", "-n", std::to_string(rows)},
+                             printer);
     if (run.Status != 0) {
-      std::fprintf(stderr, "list run failed: %d\n", run.Status);
+      std::fprintf(stderr, "form run failed: %d\n", run.Status);
       std::exit(1);
     }
-    if (run.Seconds < best) best = run.Seconds;
+    total.Wall += run.Seconds;
+    total.Cpu += run.CpuSeconds;
   }
-  return best;
-}
-
-// Fastest of Repetitions series of form runs that together print SheetRows rows three across.
-double TimeForm(const std::string& printer) {
-  double best = 1e9;
-  for (int i = 0; i < Repetitions; ++i) {
-    if (printer != "/dev/null") std::filesystem::remove(printer);
-    double total = 0;
-    for (int left = SheetRows; left > 0; left -= FormMaxRows) {
-      const int rows = left < FormMaxRows ? left : FormMaxRows;
-      Measure run =
-          RunProgram({"--print", "-c3", "--line1", "Customer 1", "--line2", "1 High Street",
-                      "--line3", "Cambridge CB2 1TN", "-n", std::to_string(rows)},
-                     printer);
-      if (run.Status != 0) {
-        std::fprintf(stderr, "form run failed: %d\n", run.Status);
-        std::exit(1);
-      }
-      total += run.Seconds;
-    }
-    if (total < best) best = total;
-  }
-  return best;
+  return total;
 }
 
 // Size of a file, or -1.
@@ -153,58 +171,92 @@ long long FileSize(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 
+// One kind of run that is timed against the form: its name, its arguments after --print -c3,
+// its goal as a ratio and what it is measured against (the form, or the run named there).
+struct TimedRun {
+  const char* Name;
+  std::vector<std::string> Args;
+  bool Pipe;  // the list comes through a pipe on standard input, from the file in Args[1]
+  double Goal;
+  int Against;  // index of the run this one is compared with; -1 for the form
+};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int rounds = 5;
+  if (argc == 3 && std::string(argv[1]) == "--rounds") rounds = std::atoi(argv[2]);
   char folder[] = "/tmp/stikwell-list-bench-XXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
   const std::string dir = folder;
-  const std::string bigText = dir + "/big.txt", bigCsv = dir + "/big.csv";
-  const std::string smallText = dir + "/small.txt", smallCsv = dir + "/small.csv";
-  const std::string bigPlain = dir + "/big-plain.csv", smallPlain = dir + "/small-plain.csv";
-  WriteLists(bigText, bigCsv, bigPlain, Records);
-  WriteLists(smallText, smallCsv, smallPlain, 10);
-  const std::string file = dir + "/labels.prn";
+  WriteLists(dir, "big", Records);
+  WriteLists(dir, "small", 10);
+  const std::string shm = "/dev/shm/stikwell-list-bench-" + std::to_string(getpid()) + ".prn";
+  const std::string big = dir + "/big";
+  const TimedRun runs[] = {
+      {"text list", {"--list", big + ".txt"}, false, 1.5, -1},
+      {"CSV without quotes", {"--list", big + "-plain.csv", "--header"}, false, 1.5, -1},
+      {"CSV with quotes", {"--list", big + ".csv", "--header"}, false, 2.5, -1},
+      {"template merge", {"--list", big + "-export.csv"}, false, 2.0, -1},
+      {"text list, a pipe", {"--list", big + ".txt"}, true, 1.1, 0},
+  };
+  constexpr int RunCount = sizeof runs / sizeof runs[0];
 
   std::printf(
-      "List of %d records, %d across (%d label rows); form: the same rows in runs of at "
-      "most %d\n",
-      Records, Columns, SheetRows, FormMaxRows);
-  for (const std::string& target : {std::string("/dev/null"), file}) {
-    const double text = TimeList({"--print", "--list", bigText, "-c3"}, target);
-    const long long listBytes = target == file ? FileSize(file) : 0;
-    const double csv = TimeList({"--print", "--list", bigCsv, "--header", "-c3"}, target);
-    const double plain = TimeList({"--print", "--list", bigPlain, "--header", "-c3"}, target);
-    const double form = TimeForm(target);
-    const long long formBytes = target == file ? FileSize(file) : 0;
-    if (listBytes != formBytes)
-      std::printf("  sheet sizes differ: %lld %lld\n", listBytes, formBytes);
-    std::printf(
-        "%-10s form %7.0f ms  text list %7.0f ms (%.2fx)  CSV list %7.0f ms (%.2fx)  "
-        "CSV without quotes %7.0f ms (%.2fx)  (goal <= 1.5x)\n",
-        target == file ? "file" : "/dev/null", form * 1e3, text * 1e3, text / form, csv * 1e3,
-        csv / form, plain * 1e3, plain / form);
+      "List of %d records, %d across (%d label rows); form: the same rows in runs of at most "
+      "%d; fastest of %d interleaved rounds\n",
+      Records, Columns, SheetRows, FormMaxRows, rounds);
+  for (const std::string& target : {std::string("/dev/null"), shm}) {
+    Times form;
+    Times best[RunCount];
+    for (int round = 0; round < rounds; ++round) {
+      form = Fastest(form, TimeForm(target));
+      const long long formBytes = target == shm ? FileSize(shm) : 0;
+      for (int i = 0; i < RunCount; ++i) {
+        std::vector<std::string> args = {"--print", "-c3"};
+        args.insert(args.end(), runs[i].Args.begin(), runs[i].Args.end());
+        if (runs[i].Args[1] == big + "-export.csv")
+          args.insert(args.end(), TemplateOptions.begin(), TemplateOptions.end());
+        const std::string input = runs[i].Pipe ? runs[i].Args[1] : "";
+        if (runs[i].Pipe) args[3] = "-";
+        best[i] = Fastest(best[i], TimeList(args, target, input));
+        if (round == 0 && target == shm && FileSize(shm) != formBytes)
+          std::printf("  %s: sheet of %lld bytes, the form's %lld\n", runs[i].Name, FileSize(shm),
+                      formBytes);
+      }
+    }
+    std::printf("%s: form %.0f ms (processor %.0f ms)\n",
+                target == shm ? "tmpfs file" : "/dev/null", form.Wall * 1e3, form.Cpu * 1e3);
+    for (int i = 0; i < RunCount; ++i) {
+      const Times& base = runs[i].Against < 0 ? form : best[runs[i].Against];
+      std::printf("  %-20s %5.0f ms %.2fx, processor %5.0f ms %.2fx %-12s (goal <= %.1fx)\n",
+                  runs[i].Name, best[i].Wall * 1e3, best[i].Wall / base.Wall, best[i].Cpu * 1e3,
+                  best[i].Cpu / base.Cpu, runs[i].Against < 0 ? "of the form" : "of the file",
+                  runs[i].Goal);
+    }
   }
-  std::filesystem::remove(file);
+  std::filesystem::remove(shm);
 
   struct MemoryCase {
     const char* Name;
-    std::string Small, Large;
+    std::string File;
     std::vector<std::string> Options;
     bool Stdin;
   };
   const MemoryCase cases[] = {
-      {"text file", smallText, bigText, {}, false},
-      {"CSV file", smallCsv, bigCsv, {"--header"}, false},
-      {"text, a pipe", smallText, bigText, {}, true},
+      {"text file", ".txt", {}, false},
+      {"CSV file", ".csv", {"--header"}, false},
+      {"text, a pipe", ".txt", {}, true},
+      {"template", "-export.csv", TemplateOptions, false},
   };
   for (const MemoryCase& c : cases) {
     long peaks[2] = {};
-    const std::string* lists[2] = {&c.Small, &c.Large};
+    const char* sizes[2] = {"/small", "/big"};
     for (int i = 0; i < 2; ++i) {
-      std::vector<std::string> args = {"--print", "-c3", "--list", c.Stdin ? "-" : *lists[i]};
+      const std::string list = dir + sizes[i] + c.File;
+      std::vector<std::string> args = {"--print", "-c3", "--list", c.Stdin ? "-" : list};
       args.insert(args.end(), c.Options.begin(), c.Options.end());
-      Measure run = RunProgram(args, "/dev/null", c.Stdin ? *lists[i] : "");
+      Measure run = RunProgram(args, "/dev/null", c.Stdin ? list : "");
       peaks[i] = run.Status == 0 ? run.PeakKiB : -1;
     }
     std::printf(

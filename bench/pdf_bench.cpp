@@ -56,7 +56,7 @@ bool DrawWithDocument(int pages) {
   LabelDocument* document = nullptr;
   if (OpenLabelDocument(target, {}, document).Failure != LabelFailure::None) return false;
   const StockGeometry stock = Roll();
-  LabelText text;
+  DrawnLabelText text;
   for (const char* line : Lines) text.Lines[text.LineCount++] = line;
   for (int row = 0; row < pages; ++row) {
     LabelPlace place = PlaceLabel(stock, 1, row, 0);

@@ -1,6 +1,7 @@
-// Any bytes, line by line, through libcsv as the CSV reader sets it up and, for each line without
-// a double quote or CR, through the comma splitter too: both must hand out the same fields and
-// row ends, and libcsv must accept every such line.
+// Any bytes, line by line, through libcsv as the CSV reader sets it up (each line fed with its
+// LF) and, for each line without a double quote, through the delimiter splitter too: both must
+// hand out the same fields and row ends, and libcsv must accept every such line. The first byte
+// picks the delimiter: comma, semicolon, tab or bar.
 
 #include <csv.h>
 
@@ -13,6 +14,9 @@
 #include "lists/csv_plain.h"
 
 namespace {
+
+// The delimiters a CSV list may have.
+constexpr char Delimiters[] = {',', ';', '\t', '|'};
 
 // The callbacks made for one line: "F" and the field's bytes for a field, "R" and the character
 // for a row end.
@@ -28,22 +32,17 @@ void NoteRowEnd(int c, void* data) {
   static_cast<Calls*>(data)->push_back("R" + std::to_string(c));
 }
 
-// Blanks are data, as for the CSV reader.
-int IsNoSpace(unsigned char /*c*/) { return 0; }
-
-void StartParser(csv_parser& parser) {
-  csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
-  csv_set_space_func(&parser, IsNoSpace);
-}
-
-// libcsv's calls for line; false when it refused the line (the parser is then started afresh).
-bool ParseWithLibrary(csv_parser& parser, std::string_view line, Calls& calls) {
+// libcsv's calls for line and its LF; false when it refused the line or left a field open (the
+// parser is then started afresh).
+bool ParseWithLibrary(csv_parser& parser, char delimiter, std::string_view line, Calls& calls) {
+  static const char LineEnd = '\n';
+  SetCsvRowEnds(parser, line);
   const bool parsed =
       csv_parse(&parser, line.data(), line.size(), NoteField, NoteRowEnd, &calls) == line.size() &&
-      csv_fini(&parser, NoteField, NoteRowEnd, &calls) == 0;
+      csv_parse(&parser, &LineEnd, 1, NoteField, NoteRowEnd, &calls) == 1;
   if (!parsed) {
     csv_free(&parser);
-    StartParser(parser);
+    StartCsvParser(parser, delimiter);
   }
   return parsed;
 }
@@ -51,18 +50,25 @@ bool ParseWithLibrary(csv_parser& parser, std::string_view line, Calls& calls) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const char delimiter = Delimiters[data[0] % sizeof Delimiters];
   csv_parser parser = {};
-  StartParser(parser);
-  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  StartCsvParser(parser, delimiter);
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  bool open = false;  // a quoted field runs on from the line before
   while (!rest.empty()) {
     const size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     Calls library;
-    const bool parsed = ParseWithLibrary(parser, line, library);
-    if (!IsPlainCsvLine(line)) continue;
+    const bool parsed = ParseWithLibrary(parser, delimiter, line, library);
+    const bool wasOpen = open;
+    // Still in a quoted field when the line ended no row: it opened one, or one ran through it.
+    const bool rowEnded = !library.empty() && library.back()[0] == 'R';
+    open = parsed && !rowEnded && (wasOpen || !line.empty());
+    if (wasOpen || !IsPlainCsvLine(line)) continue;
     Calls split;
-    SplitPlainCsvLine(line, NoteField, NoteRowEnd, &split);
+    SplitPlainCsvLine(line, delimiter, NoteField, NoteRowEnd, &split);
     if (!parsed || split != library) std::abort();
   }
   csv_free(&parser);

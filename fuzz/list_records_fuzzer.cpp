@@ -1,6 +1,7 @@
-// The list readers fed any bytes as a text or CSV list, in either charset: no crash, and every
-// record they hand out is one a label can print: lines of at most 34 bytes, no control byte,
-// non-ASCII bytes only with code page 437, no trailing blank.
+// The list readers fed any bytes as a text or CSV list, in either charset, with or without a
+// template, in UTF-8 or Windows-1252: no crash, and every record they hand out is one a label can
+// print: lines of at most 34 bytes, no control byte, non-ASCII bytes only with code page 437, no
+// trailing blank.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -33,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.Format = (data[0] & 1) != 0 ? ListFormat::Csv : ListFormat::Text;
   options.Charset = (data[0] & 2) != 0 ? ListCharset::Cp437 : ListCharset::Ascii;
   options.Header = (data[0] & 4) != 0;
+  options.Cut = (data[0] & 8) != 0;
+  if ((data[0] & 16) != 0) options.Encoding = "CP1252";
+  if ((data[0] & 32) != 0) {
+    options.Template[0] = "{1} {2}";
+    options.Template[1] = "Ref. {3}";
+  }
+  if ((data[0] & 64) != 0) options.Delimiter = ';';
   int descriptor = memfd_create("list", MFD_CLOEXEC);
   if (descriptor < 0) return 0;
   if (write(descriptor, data + 1, size - 1) != static_cast<ssize_t>(size - 1) ||
@@ -41,11 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   RecordReader reader;
-  StartRecords(reader, descriptor, options);
+  std::string refused;
+  if (!StartRecords(reader, descriptor, options, refused)) std::abort();
   LabelText label;
   RecordError error;
   for (RecordRead read; (read = ReadRecord(reader, label, error)) != RecordRead::End;) {
-    if (read == RecordRead::Failed) break;
+    if (read == RecordRead::Failed || read == RecordRead::Refused) break;
     if (read == RecordRead::Record) CheckRecord(label, options.Charset);
     if (read == RecordRead::Bad && (error.Line < 1 || error.Text.empty())) std::abort();
   }

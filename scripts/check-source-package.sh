@@ -56,7 +56,8 @@ unpacked="$scratch/unpacked"
 dpkg -x "$package" "$unpacked"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for file in usr/bin/stikwell usr/share/man/man1/stikwell.1.gz usr/share/doc/stikwell/copyright \
-  usr/share/doc/stikwell/changelog.gz usr/share/bash-completion/completions/stikwell \
+  usr/share/doc/stikwell/changelog.gz usr/share/doc/stikwell/examples/printers.toml \
+  usr/share/bash-completion/completions/stikwell \
   "usr/lib/$multiarch/stikwell/labels.so" "usr/lib/$multiarch/stikwell/cups.so"; do
   if [ ! -f "$unpacked/$file" ]; then
     echo "the package lacks $file"
@@ -65,7 +66,7 @@ for file in usr/bin/stikwell usr/share/man/man1/stikwell.1.gz usr/share/doc/stik
 done
 gzip -t "$unpacked/usr/share/man/man1/stikwell.1.gz"
 bash "$repo/tests/completion/completion_test.sh" "$unpacked/usr/share/bash-completion/completions/stikwell"
-echo "files: program, modules, manual page (gzip), changelog, copyright, bash completion"
+echo "files: program, modules, manual page (gzip), changelog, copyright, example printers file, bash completion"
 
 # The unpacked program finds its modules beside it, wherever it is unpacked.
 "$unpacked/usr/bin/stikwell" --preview "$scratch/preview.png" --line1 "Package check"

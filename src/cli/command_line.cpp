@@ -91,11 +91,16 @@ Outcome PreviewOptionsError(const CommandLine& line) {
 Outcome ListOptionsError(const CommandLine& line) {
   const ListRequest& list = line.List;
   if (!list.Path) {
-    const char* stray = list.Csv       ? "--csv"
-                        : list.Header  ? "--header"
-                        : list.Copies  ? "--copies"
-                        : list.Charset ? "--charset"
-                                       : nullptr;
+    const char* stray = list.Csv         ? "--csv"
+                        : list.Header    ? "--header"
+                        : list.Copies    ? "--copies"
+                        : list.Charset   ? "--charset"
+                        : list.Delimiter ? "--delimiter"
+                        : list.Tsv       ? "--tsv"
+                        : list.Encoding  ? "--encoding"
+                        : list.Records   ? "--records"
+                        : list.Cut       ? "--cut"
+                                         : nullptr;
     if (stray == nullptr) return {};
     return Failure(ExitUsage, std::string(stray) + " needs --list");
   }
@@ -104,25 +109,30 @@ Outcome ListOptionsError(const CommandLine& line) {
     return Failure(ExitUsage,
                    "--amount cannot be used with --list (--copies sets the labels "
                    "for each record)");
-  for (int n = 1; n <= MessageLineCount; ++n) {
-    if (line.Fields.Lines[n - 1])
-      return Failure(ExitUsage, "--line" + std::to_string(n) +
-                                    " cannot be used with --list (the records are the lines)");
-  }
-  if (list.Header && MakeListOptions(list).Format != ListFormat::Csv)
+  if (list.Tsv && list.Delimiter && *list.Delimiter != '\t')
+    return Failure(ExitUsage, "--tsv and --delimiter cannot be used together");
+  if (list.Header && MakeListOptions(line).Format != ListFormat::Csv)
     return Failure(ExitUsage, "--header needs a CSV list (--csv, or a FILE ending in .csv)");
   return {};
 }
 
 }  // namespace
 
-ListOptions MakeListOptions(const ListRequest& list) {
+ListOptions MakeListOptions(const CommandLine& line) {
+  const ListRequest& list = line.List;
   ListOptions options;
   options.Path = list.Path.value_or("-");
-  options.Format = list.Csv ? ListFormat::Csv : FormatForPath(options.Path);
+  const bool csv = list.Csv || list.Tsv || list.Delimiter.has_value();
+  options.Format = csv ? ListFormat::Csv : FormatForPath(options.Path);
   options.Header = list.Header;
   options.Charset = list.Charset.value_or(ListCharset::Ascii);
   options.Copies = list.Copies.value_or(1);
+  options.Delimiter = list.Tsv ? '\t' : list.Delimiter.value_or(0);
+  options.Encoding = list.Encoding.value_or("");
+  options.Records = list.Records.value_or(RecordRange{});
+  options.Cut = list.Cut;
+  for (const std::optional<std::string>& given : line.Fields.Lines)
+    options.LinesGiven |= given.has_value();
   return options;
 }
 

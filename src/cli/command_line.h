@@ -28,21 +28,27 @@ struct FieldOptions {
 
 // The options of a label list, each already checked on its own.
 struct ListRequest {
-  std::optional<std::string> Path;     // --list FILE; "-" is standard input
-  bool Csv = false;                    // --csv
-  bool Header = false;                 // --header
-  std::optional<int32_t> Copies;       // --copies
-  std::optional<ListCharset> Charset;  // --charset
+  std::optional<std::string> Path;      // --list FILE; "-" is standard input
+  bool Csv = false;                     // --csv
+  bool Header = false;                  // --header
+  std::optional<int32_t> Copies;        // --copies
+  std::optional<ListCharset> Charset;   // --charset
+  std::optional<char> Delimiter;        // --delimiter
+  bool Tsv = false;                     // --tsv
+  std::optional<std::string> Encoding;  // --encoding
+  std::optional<RecordRange> Records;   // --records
+  bool Cut = false;                     // --cut
 };
 
 // Everything the command line asks for.
 struct CommandLine {
   RunMode Mode = RunMode::Form;
-  bool ModeGiven = false;                  // --print or --test was given
-  bool Help = false;                       // --help: the usage, nothing else
-  bool Version = false;                    // --version: the version, nothing else
-  std::optional<std::string> FormPath;     // the FORM argument
-  std::optional<std::string> PreviewPath;  // --preview FILE: draw, do not print
+  bool ModeGiven = false;                   // --print or --test was given
+  bool Help = false;                        // --help: the usage, nothing else
+  bool Version = false;                     // --version: the version, nothing else
+  std::optional<std::string> FormPath;      // the FORM argument
+  std::optional<std::string> PreviewPath;   // --preview FILE: draw, do not print
+  std::optional<std::string> PrintersPath;  // --printers FILE
   FieldOptions Fields;
   ListRequest List;
 };
@@ -57,8 +63,9 @@ struct ParsedCommandLine {
 // --help or --version ends the reading.
 ParsedCommandLine ParseCommandLine(int argc, char** argv);
 
-// The list to print as the list options ask for it: CSV with --csv or a FILE ending in .csv.
-ListOptions MakeListOptions(const ListRequest& list);
+// The list to print as the list options ask for it: CSV with --csv, --tsv, --delimiter or a FILE
+// ending in .csv or .tsv; LinesGiven when the command line gave a message line.
+ListOptions MakeListOptions(const CommandLine& line);
 
 // Puts the field options over form's values; a usage error when columns and start together do not
 // fit, naming the option that was given.

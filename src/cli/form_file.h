@@ -17,6 +17,11 @@ struct FormFileRead {
   Outcome Error;  // the failure, or none
 };
 
+// Reads the whole content of the regular file at path (at most 64 KiB) into text; a failure says
+// why it cannot be read (ExitNoInput), "too large for a KIND" included, and missing tells a file
+// that does not exist.
+Outcome ReadWholeFile(const std::string& path, const char* kind, std::string& text, bool& missing);
+
 // Reads the form file at path over form, whose other fields keep their values; a file that does
 // not exist is Missing and leaves form alone. Errors name path, the line and the key.
 FormFileRead ReadFormFile(const std::string& path, LabelFormRecord& form);

@@ -11,6 +11,7 @@
 #include "cli/limit_texts.h"
 #include "cli/preview_run.h"
 #include "entry/field_rules.h"
+#include "lists/list_encoding.h"
 
 namespace {
 
@@ -84,6 +85,48 @@ Outcome StoreCharset(CommandLine& line, const char* value) {
   return {};
 }
 
+// The delimiters a CSV list may have, by the names --delimiter takes.
+struct DelimiterName {
+  const char* Name;
+  char Delimiter;
+};
+
+// clang-format off
+constexpr DelimiterName DelimiterNames[] = {
+  // name    delimiter
+  { ",",     ',' },
+  { ";",     ';' },
+  { "|",     '|' },
+  { "\t",    '\t' },
+  { "tab",   '\t' },
+};
+// clang-format on
+
+Outcome StoreDelimiter(CommandLine& line, const char* value) {
+  for (const DelimiterName& row : DelimiterNames) {
+    if (strcasecmp(value, row.Name) == 0) {
+      line.List.Delimiter = row.Delimiter;
+      return {};
+    }
+  }
+  return Failure(ExitUsage, "must be , ; | or tab");
+}
+
+Outcome StoreEncoding(CommandLine& line, const char* value) {
+  if (!IsKnownEncoding(value))
+    return Failure(ExitUsage, "not an encoding iconv knows (iconv -l lists them)");
+  line.List.Encoding = value;
+  return {};
+}
+
+Outcome StoreRecords(CommandLine& line, const char* value) {
+  RecordRange range;
+  if (!ParseRecordRange(value, range))
+    return Failure(ExitUsage, "must be N, N- or N-M (records N, N to the last, N to M; from 1)");
+  line.List.Records = range;
+  return {};
+}
+
 Outcome StorePreview(CommandLine& line, const char* value) {
   if (!IsPreviewPath(value)) return Failure(ExitUsage, "must end in .png or .pdf");
   line.PreviewPath = value;
@@ -101,6 +144,8 @@ constexpr const char* AmountHelp =
     FilledText<"label rows to print, % to %", FewestRows, MostRows>.Chars;
 constexpr const char* CopiesHelp =
     FilledText<"with --list: labels per record, 1 to % (default 1)", MaxCopies>.Chars;
+constexpr const char* CutHelp =
+    FilledText<"with --list: cut label lines at % characters", LabelLineWidth>.Chars;
 
 }  // namespace
 
@@ -139,6 +184,18 @@ extern const OptionRow OptionRows[] = {
     StoreCopies },
   { "charset",  0,   "NAME",  "with --list: ascii (default) or cp437 for non-ASCII",
     StoreCharset },
+  { "delimiter", 0,  "C",     "CSV list: the field delimiter , ; | or tab",
+    StoreDelimiter },
+  { "tsv",      0,   nullptr, "read the list as CSV with tabs (default for FILE.tsv)",
+    [](CommandLine& l, const char*) { l.List.Tsv = true; return Outcome(); } },
+  { "encoding", 0,   "NAME",  "with --list: its encoding if not UTF-8 (cp1252...)",
+    StoreEncoding },
+  { "records",  0,   "N-M",   "with --list: print only records N to M (N, N-, N-M)",
+    StoreRecords },
+  { "cut",      0,   nullptr, CutHelp,
+    [](CommandLine& l, const char*) { l.List.Cut = true; return Outcome(); } },
+  { "printers", 0,   "FILE",  "the printers file (see Printers below)",
+    [](CommandLine& l, const char* v) { l.PrintersPath = v; return Outcome(); } },
   { "preview",  0,   "FILE",  "draw what would print into FILE.png or FILE.pdf",
     StorePreview },
   { "help",     'h', nullptr, "show this help and exit",

@@ -29,7 +29,7 @@ int PreviewWithoutPrinting(const std::string& path, const LabelFormRecord& form)
   job.Stock = ContinuousStock();
   job.Positions = form.StartColumn - 1 + form.ColumnCount;
   job.RowCount = form.RowCount;
-  job.ReadRow = [&form](int, LabelText* positions) {
+  job.ReadRow = [&form](int, DrawnLabelText* positions) {
     for (int p = form.StartColumn - 1; p < form.StartColumn - 1 + form.ColumnCount; ++p) {
       for (int i = 0; i < MessageLineCount; ++i) {
         const MessageText& line = form.MessageLine[i];

@@ -3,6 +3,7 @@
 
 #include "cli/print_run.h"
 
+#include "cli/form_values.h"
 #include "outcome/outcome.h"
 #include "platform/headless_host.h"
 #include "platform/printer_device.h"
@@ -69,7 +70,10 @@ int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form) {
 
 int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form) {
   StartPrintRun(form);
-  ListRun run = PrintLabelList(list);
+  ListOptions options = list;
+  for (int n = 1; n <= MessageLineCount; ++n) options.Template[n - 1] = MessageLineText(form, n);
+  ListRun run = PrintLabelList(options);
   if (run.List.Failed()) return ReportOutcome(run.List);
+  if (!run.Notice.empty()) ReportOutcome({0, {run.Notice}});
   return ReportOutcome(CheckOutcome(run.Check));
 }

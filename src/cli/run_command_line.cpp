@@ -12,6 +12,7 @@
 #include "cli/form_store.h"
 #include "cli/preview_run.h"
 #include "cli/print_run.h"
+#include "cli/printers_file.h"
 
 namespace {
 
@@ -41,18 +42,28 @@ Outcome MakeStartForm(const CommandLine& line, LabelFormRecord& form, LabelFormR
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
-  if (argc <= 1) RunProgram();
+  if (argc <= 1) {
+    Outcome printers = LoadPrinters(std::nullopt);
+    if (printers.Failed()) return ReportOutcome(printers);
+    RunProgram();
+  }
   ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   if (parsed.Error.Failed()) return ReportOutcome(parsed.Error);
   const CommandLine& line = parsed.Line;
   if (line.Help) return WriteOutput(UsageText());
   if (line.Version) return WriteOutput(VersionText());
+  Outcome printers = LoadPrinters(line.PrintersPath);
+  if (printers.Failed()) return ReportOutcome(printers);
   LabelFormRecord form = {};
   LabelFormRecord file = {};
   Outcome error = MakeStartForm(line, form, file);
   if (error.Failed()) return ReportOutcome(error);
   if (line.PreviewPath) return PreviewWithoutPrinting(*line.PreviewPath, form);
-  if (line.List.Path) return PrintListWithoutScreen(MakeListOptions(line.List), form);
+  if (line.List.Path) {
+    ListOptions list = MakeListOptions(line);
+    if (!line.List.Charset) list.Charset = PortListCharset(form.PrinterIndex + 1);
+    return PrintListWithoutScreen(list, form);
+  }
   if (line.Mode != RunMode::Form) return PrintWithoutScreen(line.Mode, form);
   if (line.FormPath) RunFormSavedTo(*line.FormPath, file, form);
   RunProgramFrom(form);

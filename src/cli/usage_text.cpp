@@ -20,7 +20,8 @@ std::string UsageText() {
       "With no option, show the form on the terminal. FORM is a form file: the form\n"
       "starts from its values and saves every change to it; --print and --test only\n"
       "read it. With --list, each record of FILE is one label: text records\n"
-      "separated by blank lines, or CSV rows, of one to five lines.\n"
+      "separated by blank lines, or CSV rows, of one to five lines; a form line\n"
+      "with a field reference ({1}, {Name}) makes the lines a template instead.\n"
       "The field options set their value for this run, over FORM's.\n"
       "\n";
   for (int i = 0; i < OptionRowCount; ++i) {
@@ -39,16 +40,17 @@ std::string UsageText() {
   text +=
       "\n"
       "Exit status: 0 done; 1 no terminal or it is too small; 2..162 a failed printer\n"
-      "operation (its DOS error number); 64 usage error; 65 invalid form file or list;\n"
-      "66 form file or list cannot be read; 69 no printer installed; 75 printer not\n"
-      "ready or out of paper, or FORM open in another run; 128+n ended by signal n;\n"
-      "255 Ctrl-C while printing in the form.\n"
+      "operation (its DOS error number); 64 usage error; 65 invalid form file,\n"
+      "printers file or list; 66 one of them cannot be read; 69 no printer installed;\n"
+      "75 printer not ready or out of paper, or FORM open in another run; 128+n ended\n"
+      "by signal n; 255 Ctrl-C while printing in the form.\n"
       "\n"
-      "Printers: LPTn prints to $STIKWELL_LPTn, else to /dev/lp(n-1). A target is a\n"
-      "file or a device, '-' for standard output, '|command' for a command's input,\n"
-      "cups:QUEUE or cups: (the default destination) for a CUPS queue,\n"
-      "ipp://HOST/printers/QUEUE or ipps://... for an IPP printer, or\n"
-      "socket://HOST:PORT for a network printer's raw port.\n"
+      "Printers: LPTn prints plain text to $STIKWELL_LPTn, else as the printers file\n"
+      "(--printers, ~/.config/stikwell/printers.toml, /etc/stikwell/printers.toml)\n"
+      "says, else to /dev/lp(n-1). A target is a file or a device, '-' for standard\n"
+      "output, '|command' for a command's input, cups:QUEUE or cups: (the default\n"
+      "destination) for a CUPS queue, ipp://HOST/printers/QUEUE or ipps://... for an\n"
+      "IPP printer, or socket://HOST[:PORT] for a network printer's raw port.\n"
       "Full documentation: man stikwell\n";
   return text;
 }

@@ -1,52 +1,32 @@
-// CSV lists (RFC 4180) through libcsv: each row a record of one to five fields, one field a
-// label line. The parser is fed one line at a time, without its line end, and finished at its
-// end, so that every row is one line of the file and a quoted field cannot run on into the next
-// line.
+// CSV lists (RFC 4180) through libcsv: each row a record, each field one or more label lines.
+// The parser is fed a line and its LF at a time, so that a quoted field may run on over line
+// breaks; a line without quotes is split at its delimiters without the parser.
 
 #include <string>
 
+#include "lists/csv_delimiter.h"
 #include "lists/csv_plain.h"
 #include "lists/list_chars.h"
 #include "lists/list_records.h"
 
 namespace {
 
-// What the field callbacks gather of one row.
+// What the callbacks gather of one row.
 struct CsvRow {
-  LabelText* Label;     // where fields 1 to 5 go
-  ListCharset Charset;  // what non-ASCII characters become
-  bool Header;          // the row is the header: its fields are not checked
-  int Fields = 0;       // fields seen so far
-  int LastFilled = 0;   // number of the last field that is not blank, 0 for none
-  std::string Error;    // the first thing wrong with the row, empty while there is none
+  ListRecord* Record;  // where the fields go
+  bool Ended = false;  // the row's line end came
+  bool Full = false;   // the fields grew past MaxRecordBytes
 };
 
-// Blanks are data in CSV: leading and trailing spaces of a field are kept.
-int IsNoSpace(unsigned char /*c*/) { return 0; }
-
-// Field callback: checks field number Fields and keeps it as a label line.
+// Field callback: keeps the field in the record.
 void TakeField(void* bytes, size_t length, void* data) {
   auto* row = static_cast<CsvRow*>(data);
-  const int number = ++row->Fields;
   const std::string_view text(static_cast<const char*>(bytes), bytes == nullptr ? 0 : length);
-  if (!IsBlankText(text)) row->LastFilled = number;
-  if (row->Header || !row->Error.empty()) return;
-  if (number > MessageLineCount) {
-    if (!IsBlankText(text)) row->Error = "row of more than 5 fields; a label holds 5 lines";
-    return;
-  }
-  std::string error;
-  if (!ConvertLabelLine(text, row->Charset, row->Label->Line[number - 1], error))
-    row->Error = "field " + std::to_string(number) + ": " + error;
+  if (!AddRecordField(*row->Record, text)) row->Full = true;
 }
 
-// Row callback: the line's end (-1, from csv_fini) ends the row; a CR inside the line, which
-// libcsv takes for a row end, is a control character in a field.
-void EndRow(int c, void* data) {
-  auto* row = static_cast<CsvRow*>(data);
-  if (c != -1 && row->Error.empty() && !row->Header)
-    row->Error = "field " + std::to_string(row->Fields) + ": control character 0Dh";
-}
+// Row callback: the LF fed after a line outside quotes ends the row.
+void EndRow(int /*c*/, void* data) { static_cast<CsvRow*>(data)->Ended = true; }
 
 // Starts the parser afresh, after a row it could not parse.
 void RestartCsv(RecordReader& reader) {
@@ -54,64 +34,96 @@ void RestartCsv(RecordReader& reader) {
   StartCsv(reader);
 }
 
-// Parses one line as a row into row, a line without quotes by splitting it at its commas; empty
-// when it parsed, else what is wrong with its quotes.
-std::string ParseRow(RecordReader& reader, CsvRow& row) {
+// Feeds one line and its LF to the parser; empty when it parsed, else what is wrong with its
+// quotes.
+std::string FeedLine(RecordReader& reader, CsvRow& row) {
+  static const char LineEnd = '\n';
   const std::string_view line = reader.Line;
-  if (IsPlainCsvLine(line)) {
-    SplitPlainCsvLine(line, TakeField, EndRow, &row);
-    return "";
-  }
-  if (csv_parse(&reader.Csv, line.data(), line.size(), TakeField, EndRow, &row) != line.size()) {
+  SetCsvRowEnds(reader.Csv, line);
+  if (csv_parse(&reader.Csv, line.data(), line.size(), TakeField, EndRow, &row) != line.size() ||
+      csv_parse(&reader.Csv, &LineEnd, 1, TakeField, EndRow, &row) != 1) {
     const bool memory = csv_error(&reader.Csv) != CSV_EPARSE;
     RestartCsv(reader);
     if (memory) return "out of memory";
     return "a quote inside a field that is not quoted, or text after a closing quote";
   }
-  if (csv_fini(&reader.Csv, TakeField, EndRow, &row) != 0) {
-    RestartCsv(reader);
-    return "a quoted field not closed on its line (a field cannot hold a line break)";
-  }
   return "";
+}
+
+// True when no field of record holds more than blanks and line breaks.
+bool IsEmptyRow(const ListRecord& record) {
+  for (char c : record.Bytes) {
+    if (c != ' ' && c != '\t' && c != '\n') return false;
+  }
+  return true;
+}
+
+// Ends a bad row: the parser restarted when the row was left open, the header no longer awaited.
+RecordRead RefuseRow(RecordReader& reader, bool open, RecordError& error, long line,
+                     std::string text) {
+  if (open) RestartCsv(reader);
+  reader.HeaderLeft = false;
+  error = {line, std::move(text)};
+  return RecordRead::Bad;
 }
 
 }  // namespace
 
-void StartCsv(RecordReader& reader) {
-  csv_init(&reader.Csv, CSV_STRICT | CSV_STRICT_FINI);
-  csv_set_space_func(&reader.Csv, IsNoSpace);
-}
+void StartCsv(RecordReader& reader) { StartCsvParser(reader.Csv, reader.Delimiter); }
 
-RecordRead ReadCsvRecord(RecordReader& reader, LabelText& label, RecordError& error) {
+RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& error) {
+  record.Bytes.clear();
+  record.Ends.clear();
+  record.Line = 0;
+  record.Breaks = false;
+  CsvRow row = {&record};
+  size_t rowBytes = 0;
+  std::string fault;
   for (;;) {
-    bool cut = false;
-    LineRead read = ReadLine(reader.Lines, reader.Line, cut, error.Text);
-    if (read == LineRead::Failed) {
-      error.Line = 0;
-      return RecordRead::Failed;
+    const LineRead read = ReadListLine(reader, fault, error);
+    if (read == LineRead::Failed) return RecordRead::Failed;
+    const bool open = record.Line != 0;  // a quoted field runs on from the line before
+    if (read == LineRead::End) {
+      if (!open) return RecordRead::End;
+      return RefuseRow(reader, open, error, record.Line,
+                       "a quoted field not closed before the end of the list");
     }
-    if (read == LineRead::End) return RecordRead::End;
     const long number = reader.Lines.Number;
-    if (cut) {
-      error = {number, "line longer than " + std::to_string(MaxLineBytes) + " bytes"};
-      reader.HeaderLeft = false;
-      return RecordRead::Bad;
+    // Without a delimiter given, the first line that is not empty chooses it.
+    if (reader.Delimiter == 0 && !reader.Line.empty()) {
+      reader.Delimiter = ChooseDelimiter(0, reader.Path, reader.Line);
+      RestartCsv(reader);
     }
-    CsvRow row = {&label, reader.Charset, reader.HeaderLeft, 0, 0, {}};
-    std::string syntax = ParseRow(reader, row);
-    if (!syntax.empty()) {
-      error = {number, syntax};
-      reader.HeaderLeft = false;
-      return RecordRead::Bad;
+    if (!fault.empty()) return RefuseRow(reader, open, error, number, fault);
+    if (!open) {
+      if (reader.Line.empty()) continue;
+      record.Line = number;
     }
-    if (row.LastFilled == 0) continue;  // an empty row, or one of empty fields only
-    if (row.Header) {
-      reader.HeaderLeft = false;
+    record.Breaks |= open;
+    rowBytes += reader.Line.size() + 1;
+    if (rowBytes > MaxRecordBytes) {
+      return RefuseRow(reader, true, error, record.Line,
+                       "row longer than " + std::to_string(MaxRecordBytes) +
+                           " bytes (a quoted field not closed?)");
+    }
+    if (!open && IsPlainCsvLine(reader.Line)) {
+      SplitPlainCsvLine(reader.Line, reader.Delimiter, TakeField, EndRow, &row);
+    } else {
+      std::string syntax = FeedLine(reader, row);
+      if (!syntax.empty()) return RefuseRow(reader, false, error, number, syntax);
+      if (!row.Ended) continue;  // a quoted field goes on on the next line
+    }
+    if (row.Full) {
+      return RefuseRow(reader, false, error, record.Line,
+                       "row longer than " + std::to_string(MaxRecordBytes) + " bytes");
+    }
+    if (IsEmptyRow(record)) {  // an empty row, or one of empty fields only
+      record.Bytes.clear();
+      record.Ends.clear();
+      record.Line = 0;
+      record.Breaks = false;
+      rowBytes = 0;
       continue;
-    }
-    if (!row.Error.empty()) {
-      error = {number, row.Error};
-      return RecordRead::Bad;
     }
     return RecordRead::Record;
   }

@@ -52,7 +52,8 @@ std::string NameCharacter(uint32_t point, std::string_view text, size_t from, si
 // Its printer byte goes into code.
 std::string CheckCharacter(uint32_t point, std::string_view text, size_t from, size_t to,
                            ListCharset charset, unsigned char& code) {
-  if (point == NotUtf8) return "bytes that are not UTF-8 (the list must be UTF-8 or ASCII)";
+  if (point == NotUtf8)
+    return "bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding given)";
   if (IsControlPoint(point)) {
     char message[48];
     snprintf(message, sizeof message, "control character %02Xh", static_cast<unsigned>(point));
@@ -109,25 +110,22 @@ bool IsPrintableAscii(std::string_view text) {
 
 // ConvertLabelLine for a line that is not short printable ASCII: character by character. Kept
 // apart so that the usual line does not pay for its frame.
-[[gnu::noinline]] bool ConvertOtherLine(std::string_view text, ListCharset charset,
-                                        MessageText& line, std::string& error) {
+[[gnu::noinline]] LineFit ConvertOtherLine(std::string_view text, ListCharset charset, bool cut,
+                                           MessageText& line, int& characters, std::string& error) {
   ClearString(line);
-  int characters = 0;
+  characters = 0;
   for (size_t at = 0; at < text.size();) {
     const size_t from = at;
     const uint32_t point = DecodeCharacter(text, at);
     unsigned char code = 0;
     error = CheckCharacter(point, text, from, at, charset, code);
-    if (!error.empty()) return false;
-    ++characters;
-    AppendChar(line, code);
+    if (!error.empty()) return LineFit::Bad;
+    if (++characters <= LabelLineWidth) AppendChar(line, code);
   }
-  if (characters > LabelLineWidth) {
-    error = "line of " + std::to_string(characters) + " characters; a label line holds " +
-            std::to_string(LabelLineWidth);
-    return false;
-  }
-  return true;
+  if (characters <= LabelLineWidth) return LineFit::Fits;
+  if (!cut) return LineFit::TooLong;
+  while (line.Length > 0 && line.Chars[line.Length - 1] == ' ') --line.Length;
+  return LineFit::Cut;
 }
 
 }  // namespace
@@ -139,15 +137,20 @@ bool IsBlankText(std::string_view text) {
   return true;
 }
 
-bool ConvertLabelLine(std::string_view text, ListCharset charset, MessageText& line,
-                      std::string& error) {
+std::string TooLongText(int characters) {
+  return "line of " + std::to_string(characters) + " characters; a label line holds " +
+         std::to_string(LabelLineWidth);
+}
+
+LineFit ConvertLabelLine(std::string_view text, ListCharset charset, bool cut, MessageText& line,
+                         int& characters, std::string& error) {
   size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;
   text = text.substr(0, end);
   if (text.size() <= LabelLineWidth && IsPrintableAscii(text)) {  // the usual line, copied whole
     std::memcpy(line.Chars, text.data(), text.size());
     line.Length = static_cast<uint8_t>(text.size());
-    return true;
+    return LineFit::Fits;
   }
-  return ConvertOtherLine(text, charset, line, error);
+  return ConvertOtherLine(text, charset, cut, line, characters, error);
 }

@@ -7,13 +7,24 @@
 #include "form/label_form.h"
 #include "lists/label_list.h"
 
+// How a text fitted on a label line.
+enum class LineFit {
+  Fits,     // as it is
+  Cut,      // its first LabelLineWidth characters (cut was asked for)
+  TooLong,  // more than LabelLineWidth characters, not cut
+  Bad,      // a character that cannot be printed; error says which
+};
+
 // Turns the UTF-8 (or ASCII) text of one label line into its printer bytes: printable ASCII as
 // it is, and with Cp437 each other character that code page 437 has as its byte. Trailing blanks
-// are dropped, since the label pads its lines with blanks anyway. False, with what is wrong in
-// error, for a control character, a character the charset refuses, bytes that are not UTF-8,
-// or more than 34 characters.
-bool ConvertLabelLine(std::string_view text, ListCharset charset, MessageText& line,
-                      std::string& error);
+// are dropped, since the label pads its lines with blanks anyway. characters is set to the
+// number of characters of a text that is too long or cut. Bad, with what is wrong in error, for
+// a control character, a character the charset refuses or bytes that are not UTF-8.
+LineFit ConvertLabelLine(std::string_view text, ListCharset charset, bool cut, MessageText& line,
+                         int& characters, std::string& error);
+
+// The message for a line of characters that does not fit on a label line.
+std::string TooLongText(int characters);
 
 // True when text holds nothing but blanks (spaces and tabs).
 bool IsBlankText(std::string_view text);

@@ -9,12 +9,17 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 // Bytes read from the descriptor at a time, at least.
 constexpr size_t BlockBytes = size_t{64} * 1024;
+
+// The fault of a line longer than MaxLineBytes.
+const std::string LongLineFault = "line longer than " + std::to_string(MaxLineBytes) + " bytes";
 
 // The UTF-8 byte-order mark.
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
@@ -44,9 +49,19 @@ const char* FindLineEnd(const char* bytes, size_t count) {
 // What reading more into the block gave.
 enum class MoreRead { Bytes, End, Failed };
 
-// Reads more bytes after End into the block; Failed leaves the reason in error.
-MoreRead ReadMore(LineReader& reader, std::string& error) {
+// Reads more bytes after End into the block; Failed leaves the reason in error. Kept out of
+// ReadLine, as the other rare paths below, so that the usual line costs no more than its search.
+[[gnu::noinline]] MoreRead ReadMore(LineReader& reader, std::string& error) {
   if (reader.Ended) return MoreRead::End;
+  if (reader.Decoder != nullptr) {
+    const long made =
+        DecodeMore(*reader.Decoder, reader.Descriptor, reader.Block.data() + reader.End,
+                   reader.Block.size() - reader.End, error);
+    if (made < 0) return MoreRead::Failed;
+    reader.End += static_cast<size_t>(made);
+    if (made == 0) reader.Ended = true;
+    return made > 0 ? MoreRead::Bytes : MoreRead::End;
+  }
   for (;;) {
     ssize_t got =
         read(reader.Descriptor, reader.Block.data() + reader.End, reader.Block.size() - reader.End);
@@ -72,7 +87,7 @@ void MoveRestToStart(LineReader& reader) {
 
 // Reads past the rest of a line longer than MaxLineBytes, up to and with its LF; false on a
 // failure (error set).
-bool SkipLongLine(LineReader& reader, std::string& error) {
+[[gnu::noinline]] bool SkipLongLine(LineReader& reader, std::string& error) {
   reader.Next = reader.End = 0;
   for (;;) {
     const MoreRead more = ReadMore(reader, error);
@@ -87,6 +102,18 @@ bool SkipLongLine(LineReader& reader, std::string& error) {
   }
 }
 
+// The fault of line number, left by the decoder: the first byte of it that its encoding lacks.
+[[gnu::noinline]] void TakeDecoderFault(LineReader& reader, std::string& fault) {
+  std::deque<BadByte>& bad = reader.Decoder->Bad;
+  while (!bad.empty() && bad.front().Line < reader.Number) bad.pop_front();
+  if (bad.empty() || bad.front().Line != reader.Number) return;
+  char text[96];
+  snprintf(text, sizeof text, "column %ld: byte %02Xh is not a character of ", bad.front().Column,
+           static_cast<unsigned>(bad.front().Value));
+  fault = text + reader.Decoder->Name;
+  bad.pop_front();
+}
+
 }  // namespace
 
 void StartLines(LineReader& reader, int descriptor) {
@@ -97,15 +124,16 @@ void StartLines(LineReader& reader, int descriptor) {
   reader.Ended = false;
 }
 
-LineRead ReadLine(LineReader& reader, std::string_view& line, bool& cut, std::string& error) {
-  cut = false;
+LineRead ReadLine(LineReader& reader, std::string_view& line, std::string& fault,
+                  std::string& error) {
+  fault.clear();
   size_t searched = reader.Next;  // bytes before this one hold no LF
   const char* newline = nullptr;
   for (;;) {
     newline = FindLineEnd(reader.Block.data() + searched, reader.End - searched);
     if (newline != nullptr) break;
     if (reader.End - reader.Next > MaxLineBytes) {
-      cut = true;
+      fault = LongLineFault;
       if (!SkipLongLine(reader, error)) return LineRead::Failed;
       line = {};
       ++reader.Number;
@@ -123,10 +151,11 @@ LineRead ReadLine(LineReader& reader, std::string_view& line, bool& cut, std::st
   reader.Next = static_cast<size_t>(stop - reader.Block.data()) + (newline != nullptr ? 1 : 0);
   ++reader.Number;
   if (static_cast<size_t>(stop - start) > MaxLineBytes) {
-    cut = true;
+    fault = LongLineFault;
     line = {};
     return LineRead::Line;
   }
+  if (reader.Decoder != nullptr && !reader.Decoder->Bad.empty()) TakeDecoderFault(reader, fault);
   line = std::string_view(start, static_cast<size_t>(stop - start));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (reader.Number == 1 && line.substr(0, 3) == ByteOrderMark) line.remove_prefix(3);

@@ -1,28 +1,55 @@
 #pragma once
-// The records of a list, one label each, read from text or CSV one at a time.
+// The records of a list, one label each, read from text or CSV one at a time: first the fields
+// of a record (the lines of a text record, the cells of a CSV row), then the label they make,
+// through the template when there is one.
 
 #include <csv.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lists/label_list.h"
+#include "lists/list_encoding.h"
 #include "lists/list_lines.h"
+#include "lists/list_template.h"
 #include "printing/label_printing.h"
+
+// Most bytes the fields of one record may hold together; a quoted CSV field that is never closed
+// ends here instead of taking in the rest of the list.
+inline constexpr size_t MaxRecordBytes = MaxLineBytes;
+
+// The fields of one record, one after the other in Bytes.
+struct ListRecord {
+  std::string Bytes;           // every field's bytes
+  std::vector<uint32_t> Ends;  // where each field ends in Bytes
+  long Line = 0;               // the line the record starts on
+  bool Breaks = false;         // a field may hold line breaks: the record ran over lines
+};
 
 // A record reader over an open list.
 struct RecordReader {
   LineReader Lines;                          // the list's lines
+  ListDecoder Decoder;                       // the conversion into UTF-8, when one is needed
   ListFormat Format = ListFormat::Text;      // text records or CSV rows
   ListCharset Charset = ListCharset::Ascii;  // what non-ASCII characters become
-  bool HeaderLeft = false;                   // CSV: the header row is still to be skipped
-  csv_parser Csv = {};                       // CSV: the parser, fed one line at a time
+  std::string Path;                          // the list's path, for the delimiter it implies
+  char Delimiter = 0;                        // CSV: the delimiter; 0 until the first line
+  bool HeaderLeft = false;                   // CSV: the header row is still to be read
+  bool Cut = false;                          // label lines too long are cut instead of refused
+  long long CutLines = 0;                    // label lines cut so far
+  ListTemplate Template;                     // the form's lines as a template, when active
+  std::vector<std::string> Header;           // CSV: the names of the header row's fields
+  csv_parser Csv = {};                       // CSV: the parser, fed line by line
   std::string_view Line;                     // the line being read, in the line reader's block
+  ListRecord Record;                         // the fields of the record being read
+  std::string Merged;                        // a template line merged with the record
 };
 
 // How reading a record ended: a good record, a bad one (reading may go on after it), the end of
-// the list, or a read failure.
-enum class RecordRead { Record, Bad, End, Failed };
+// the list, a read failure, or a template that names a field the header lacks (a usage error).
+enum class RecordRead { Record, Bad, End, Failed, Refused };
 
 // What is wrong with a bad record, or why reading failed (Line 0: no line in particular).
 struct RecordError {
@@ -30,16 +57,53 @@ struct RecordError {
   std::string Text;
 };
 
-// Starts reading records at the current offset of descriptor.
-void StartRecords(RecordReader& reader, int descriptor, const ListOptions& options);
+// Starts reading records at the current offset of descriptor. False with the reason in error
+// when the template cannot be read (a usage error).
+bool StartRecords(RecordReader& reader, int descriptor, const ListOptions& options,
+                  std::string& error);
 
-// Reads the next record into label: lines or fields 1 to 5, the rest empty.
+// Reads the next record into label: its label lines, the rest empty.
 RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error);
 
 // Frees what the reader holds.
 void StopRecords(RecordReader& reader);
 
-// The two formats' readers, called by ReadRecord.
-RecordRead ReadTextRecord(RecordReader& reader, LabelText& label, RecordError& error);
-RecordRead ReadCsvRecord(RecordReader& reader, LabelText& label, RecordError& error);
+// Field number i (0-based) of record; empty past the last.
+inline std::string_view RecordField(const ListRecord& record, size_t i) {
+  if (i >= record.Ends.size()) return {};
+  const size_t start = i == 0 ? 0 : record.Ends[i - 1];
+  return std::string_view(record.Bytes).substr(start, record.Ends[i] - start);
+}
+
+// Adds a field to the record; false when the record grows past MaxRecordBytes.
+inline bool AddRecordField(ListRecord& record, std::string_view field) {
+  if (record.Bytes.size() + field.size() > MaxRecordBytes) return false;
+  record.Bytes.append(field);
+  record.Ends.push_back(static_cast<uint32_t>(record.Bytes.size()));
+  return true;
+}
+
+// Reads the next line of the list into reader.Line, with its fault (see ReadLine); Failed with
+// the reason in error, which names no line.
+inline LineRead ReadListLine(RecordReader& reader, std::string& fault, RecordError& error) {
+  const LineRead read = ReadLine(reader.Lines, reader.Line, fault, error.Text);
+  if (read == LineRead::Failed) error.Line = 0;
+  return read;
+}
+
+// The two formats' field readers, called by ReadRecord: Record when record holds the next
+// record's fields (for CSV the header row too, while HeaderLeft is set).
+RecordRead ReadTextFields(RecordReader& reader, ListRecord& record, RecordError& error);
+RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& error);
+
+// A text record straight into label, line by line, for a list without a template.
+RecordRead ReadTextLabel(RecordReader& reader, LabelText& label, RecordError& error);
+
+// The error for a text record of lines lines without a template.
+std::string TooManyTextLines(size_t lines);
 void StartCsv(RecordReader& reader);
+
+// Turns the fields of record into label, through the template when it is active; false with
+// what is wrong in error.
+bool MakeLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
+               RecordError& error);

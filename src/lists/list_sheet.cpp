@@ -1,7 +1,8 @@
-// A list's run: the check of every record, then the sheet of one label per record through the
-// form's label sheet code.
+// A list's run: one reading that checks every record and keeps the labels of those to print in
+// a spool, then the sheet of those labels through the form's label sheet code.
 
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "form/label_form.h"
@@ -9,23 +10,22 @@
 #include "lists/label_list.h"
 #include "lists/list_file.h"
 #include "lists/list_records.h"
+#include "lists/list_spool.h"
 #include "printing/label_printing.h"
 #include "printing/printer_checks.h"
 
 namespace {
 
-// The list while its sheet is printed: the records read again and handed out a row at a time.
+// The list while its sheet is printed: the labels the check kept, handed out a row at a time.
 struct ListRows {
-  RecordReader Reader;               // the second reading of the list
-  long long RecordsLeft = 0;         // records the check found that are still to come
+  LabelSpool* Spool = nullptr;       // the labels of the records to print
   int32_t Copies = 1;                // labels for each record
   int32_t CopiesLeft = 0;            // labels still to come of the last record read
   LabelText Slots[MaxLabelColumns];  // the labels of the row being handed out
   LabelText Carried;                 // the last record of the row before, when it goes on
   const LabelText* Last = nullptr;   // the label of the last position handed out
   LabelText Blank;                   // the label of the positions after the last record
-  bool Started = false;              // the sheet began
-  bool Changed = false;              // the second reading did not find what the check did
+  std::string Error;                 // why the spool could not be read back, or empty
 };
 
 // Message for the list as a whole.
@@ -38,24 +38,15 @@ std::string LineMessage(const std::string& name, long line, const std::string& t
   return name + ":" + std::to_string(line) + ": " + text;
 }
 
-// Reads the next record into slot; false at the end, and when the list has changed since the
-// check (a record more, fewer, or bad).
+// Reads the next label into slot; false at the end, and when the spool cannot be read.
 bool ReadNextRecord(ListRows& rows, LabelText& slot) {
-  if (rows.RecordsLeft == 0) return false;
-  RecordError error;
-  if (ReadRecord(rows.Reader, slot, error) != RecordRead::Record) {
-    rows.Changed = true;
-    rows.RecordsLeft = 0;
-    return false;
-  }
-  --rows.RecordsLeft;
-  return true;
+  if (!rows.Error.empty()) return false;
+  return ReadSpooledLabel(*rows.Spool, slot, rows.Error) == SpoolRead::Label;
 }
 
 // Hands out the next row: each record Copies times in a row, blank labels after the last one.
 bool NextListRow(void* context, const LabelText* labels[]) {
   auto* rows = static_cast<ListRows*>(context);
-  rows->Started = true;
   for (int column = 0; column < LabelForm.ColumnCount; ++column) {
     if (rows->CopiesLeft > 0) {
       if (column == 0) rows->Carried = *rows->Last;
@@ -75,90 +66,131 @@ bool NextListRow(void* context, const LabelText* labels[]) {
   return true;
 }
 
-// Reads the whole list once, noting every bad record (up to MaxListMessages) in outcome and
-// counting the good ones.
-long long CheckRecords(const ListFile& file, const ListOptions& options, const std::string& name,
-                       Outcome& outcome) {
-  RecordReader reader;
-  StartRecords(reader, file.Descriptor, options);
+// True when record number (1-based) is one the range asks for.
+bool IsInRange(const RecordRange& range, long long number) {
+  return number >= range.From && (range.To == 0 || number <= range.To);
+}
+
+// Notes a bad record in outcome; false once MaxListMessages are noted and reading stops.
+bool NoteBadRecord(Outcome& outcome, const std::string& name, const RecordError& error) {
+  outcome.Status = ExitDataError;
+  outcome.Reasons.push_back(LineMessage(name, error.Line, error.Text));
+  if (static_cast<int>(outcome.Reasons.size()) < MaxListMessages) return true;
+  outcome.Reasons.push_back(FileMessage(name, "too many errors; the rest is not checked"));
+  return false;
+}
+
+// Reads the whole list once, noting every bad record (up to MaxListMessages) in outcome,
+// keeping the labels of the good ones in the range in spool; returns the good records counted.
+long long CheckRecords(RecordReader& reader, const ListOptions& options, const std::string& name,
+                       LabelSpool& spool, Outcome& outcome) {
   long long records = 0;
   LabelText label;
   RecordError error;
-  for (bool reading = true; reading;) {
+  std::string spoolError;
+  for (;;) {
     switch (ReadRecord(reader, label, error)) {
       case RecordRead::Record:
         ++records;
-        break;
-      case RecordRead::Bad:
-        outcome.Status = ExitDataError;
-        outcome.Reasons.push_back(LineMessage(name, error.Line, error.Text));
-        if (static_cast<int>(outcome.Reasons.size()) == MaxListMessages) {
-          outcome.Reasons.push_back(FileMessage(name, "too many errors; the rest is not checked"));
-          reading = false;
+        if (!outcome.Failed() && IsInRange(options.Records, records) &&
+            !SpoolLabel(spool, label, spoolError)) {
+          outcome = Failure(ExitNoInput, FileMessage(name, spoolError));
+          return records;
         }
         break;
+      case RecordRead::Bad:
+        if (!NoteBadRecord(outcome, name, error)) return records;
+        break;
+      case RecordRead::Refused:
+        outcome = Failure(ExitUsage, LineMessage(name, error.Line, error.Text));
+        return records;
       case RecordRead::Failed:
         outcome = Failure(ExitNoInput, FileMessage(name, error.Text));
-        reading = false;
-        break;
+        return records;
       case RecordRead::End:
-        reading = false;
-        break;
+        return records;
     }
   }
-  StopRecords(reader);
-  return records;
 }
 
-// The failure of a list file operation, its reason named after the list.
-Outcome NamedFailure(const std::string& name, const Outcome& failed) {
-  return Failure(failed.Status, FileMessage(name, failed.Reasons.front()));
+// The text of a range for messages: "N", "N-" or "N-M".
+std::string ShowRange(const RecordRange& range) {
+  std::string text = std::to_string(range.From) + "-";
+  if (range.To != 0) text += std::to_string(range.To);
+  if (range.To == range.From) text = std::to_string(range.From);
+  return text;
+}
+
+// Reads and checks the list into spool; the outcome of the check.
+Outcome CheckList(const ListOptions& options, const std::string& name, LabelSpool& spool,
+                  long long& cutLines) {
+  ListFile file;
+  Outcome opened = OpenListFile(options.Path, file);
+  if (opened.Failed()) return Failure(opened.Status, FileMessage(name, opened.Reasons.front()));
+  RecordReader reader;
+  Outcome outcome;
+  std::string error;
+  if (!StartRecords(reader, file.Descriptor, options, error)) {
+    outcome = Failure(ExitUsage, error);
+  } else {
+    const long long records = CheckRecords(reader, options, name, spool, outcome);
+    if (!outcome.Failed() && records == 0)
+      outcome = Failure(ExitDataError, FileMessage(name, "no records"));
+    if (!outcome.Failed() && options.Records.From > records) {
+      outcome =
+          Failure(ExitUsage, FileMessage(name, "--records " + ShowRange(options.Records) +
+                                                   ": the list has " + std::to_string(records) +
+                                                   (records == 1 ? " record" : " records")));
+    }
+  }
+  cutLines = reader.CutLines;
+  StopRecords(reader);
+  CloseListFile(file);
+  return outcome;
 }
 
 }  // namespace
 
-ListFormat FormatForPath(const std::string& path) {
-  constexpr char Suffix[] = ".csv";
-  constexpr size_t SuffixLength = sizeof Suffix - 1;
-  if (path.size() < SuffixLength) return ListFormat::Text;
-  for (size_t i = 0; i < SuffixLength; ++i) {
-    const auto c = static_cast<unsigned char>(path[path.size() - SuffixLength + i]);
-    if (std::tolower(c) != Suffix[i]) return ListFormat::Text;
+bool HasSuffix(const std::string& path, const char* suffix) {
+  const size_t length = std::strlen(suffix);
+  if (path.size() < length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(path[path.size() - length + i]);
+    if (std::tolower(c) != suffix[i]) return false;
   }
-  return ListFormat::Csv;
+  return true;
+}
+
+ListFormat FormatForPath(const std::string& path) {
+  return HasSuffix(path, ".csv") || HasSuffix(path, ".tsv") ? ListFormat::Csv : ListFormat::Text;
 }
 
 std::string ListName(const std::string& path) { return path == "-" ? "(standard input)" : path; }
 
 ListRun PrintLabelList(const ListOptions& options) {
   const std::string name = ListName(options.Path);
+  LabelSpool spool;
+  long long cutLines = 0;
   ListRun run;
-  ListFile file;
-  Outcome opened = OpenListFile(options.Path, file);
-  if (opened.Failed()) {
-    run.List = NamedFailure(name, opened);
-    return run;
-  }
-  const long long records = CheckRecords(file, options, name, run.List);
-  if (!run.List.Failed() && records == 0)
-    run.List = Failure(ExitDataError, FileMessage(name, "no records"));
-  if (!run.List.Failed()) {
-    Outcome rewound = RewindListFile(file);
-    if (rewound.Failed()) run.List = NamedFailure(name, rewound);
-  }
+  run.List = CheckList(options, name, spool, cutLines);
+  std::string error;
+  if (!run.List.Failed() && !RewindSpool(spool, error))
+    run.List = Failure(ExitNoInput, FileMessage(name, error));
   if (!run.List.Failed()) run.Check = CheckPrinter(LabelsOutOfPaper);
   if (run.List.Failed() || run.Check.Result != PrinterCheckResult::Passed) {
-    CloseListFile(file);
+    CloseSpool(spool);
     return run;
   }
+  if (cutLines > 0) {
+    run.Notice =
+        FileMessage(name, std::to_string(cutLines) + " label line" + (cutLines == 1 ? "" : "s") +
+                              " cut to " + std::to_string(LabelLineWidth) + " characters");
+  }
   ListRows rows;
-  StartRecords(rows.Reader, file.Descriptor, options);
-  rows.RecordsLeft = records;
+  rows.Spool = &spool;
   rows.Copies = options.Copies;
   PrintLabelSheet(NextListRow, &rows);
-  StopRecords(rows.Reader);
-  CloseListFile(file);
-  if (rows.Started && (rows.Changed || rows.RecordsLeft != 0))
-    run.List = Failure(ExitNoInput, FileMessage(name, "changed while its labels were printed"));
+  CloseSpool(spool);
+  if (!rows.Error.empty()) run.List = Failure(ExitNoInput, FileMessage(name, rows.Error));
   return run;
 }

@@ -151,7 +151,7 @@ bool BeginLabelPage(LabelDocument* document, LabelPageSize size) {
 }
 
 bool DrawLabel(LabelDocument* document, const LabelBox& box, const LabelStyle& style,
-               const LabelText& text) {
+               const DrawnLabelText& text) {
   if (document->Failed) return false;
   LabelModuleLabel label = {};
   label.X = box.XPt;

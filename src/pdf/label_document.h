@@ -39,10 +39,11 @@ struct LabelMargins {
   double BottomPt = 0;
 };
 
-// A label's text: up to five lines (MessageLineCount) of UTF-8. Control characters (C0, DEL, C1)
-// and broken UTF-8 are drawn as '?', and a line is cut after 34 characters. No lines: a blank
+// A label's text as it is drawn, a type apart from the sheet's LabelText of printer bytes (one
+// program holds both): up to five lines (MessageLineCount) of UTF-8. Control characters (C0, DEL,
+// C1) and broken UTF-8 are drawn as '?', and a line is cut after 34 characters. No lines: a blank
 // label.
-struct LabelText {
+struct DrawnLabelText {
   std::string_view Lines[MessageLineCount];
   int LineCount = 0;
 };
@@ -110,7 +111,7 @@ bool BeginLabelPage(LabelDocument* document, LabelPageSize size);
 
 // Draws one label on the page begun. False once the document has failed.
 bool DrawLabel(LabelDocument* document, const LabelBox& box, const LabelStyle& style,
-               const LabelText& text);
+               const DrawnLabelText& text);
 
 // Ends the page begun. False once the document has failed.
 bool EndLabelPage(LabelDocument* document);

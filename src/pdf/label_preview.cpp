@@ -74,17 +74,18 @@ LabelDocumentOutcome DrawPreview(const LabelDocumentTarget& target,
   LabelDocumentOutcome result = OpenLabelDocument(target, options, document);
   if (document == nullptr) return result;
   BeginLabelPage(document, PreviewPageSize(job));
-  std::vector<LabelText> texts(static_cast<size_t>(std::max(ColumnsShown(job), job.Positions)));
+  std::vector<DrawnLabelText> texts(
+      static_cast<size_t>(std::max(ColumnsShown(job), job.Positions)));
   const int shown = RowsShown(job);
   for (int row = 0; row < RowsDrawn(job); ++row) {
-    std::fill(texts.begin(), texts.end(), LabelText{});
+    std::fill(texts.begin(), texts.end(), DrawnLabelText{});
     if (row < shown && job.ReadRow) job.ReadRow(row, texts.data());
     for (int position = 0; position < ColumnsShown(job); ++position) {
       const int placedRow = job.Stock.Form == StockForm::Sheet ? row : 0;
       LabelPlace place = PlaceLabel(job.Stock, job.Positions, placedRow, position);
       place.Box.YPt += StripOffsetPt(job, row);
-      const LabelText blank;
-      const LabelText& text =
+      const DrawnLabelText blank;
+      const DrawnLabelText& text =
           position < job.Positions ? texts[static_cast<size_t>(position)] : blank;
       DrawLabel(document, place.Box, StyleFor(job, place), text);
     }

@@ -18,7 +18,7 @@ struct PreviewJob {
   int RowCount = 1;   // label rows of the whole job
   // Fills positions[0 .. Positions-1] with the text of label row row (0-based); the views stay
   // valid until the next call.
-  std::function<void(int row, LabelText* positions)> ReadRow;
+  std::function<void(int row, DrawnLabelText* positions)> ReadRow;
 };
 
 // The page of a preview of job: a sheet's page, or the strip of its first rows.

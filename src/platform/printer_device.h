@@ -29,6 +29,14 @@ void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* reason);
 // it the job is called "Stikwell labels".
 void NamePrinterJob(const char* name);
 
+// Names what the next job's printer is sent when a Ctrl-C or a signal ends the program while the
+// job runs on a socket or a device (the bytes held back are dropped first); null sends nothing.
+void SetPrinterCancelText(const char* text);
+
+// Sends the open job's cancel text, once, without waiting; for the ending of the program by a
+// break or a signal. Async-signal-safe.
+void SendPrinterCancel();
+
 // Makes a failed write to a printer a failure that the write returns, never the end of the
 // program: a reader that went away gives EPIPE, a file size limit reached EFBIG (SIGPIPE and
 // SIGXFSZ ignored for the whole process). Each host calls it as it starts, before any printer is

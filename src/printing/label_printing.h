@@ -1,13 +1,10 @@
 #pragma once
-// The test label and the label sheet: the text written to the printer. Each print assumes that
-// the printer check passed; a failed printer operation ends the program with its report.
+// The test label and the label sheet, handed row by row to the language of the selected port,
+// which writes the printer's bytes. Each print assumes that the printer check passed; a failed
+// printer operation ends the program with its report.
 
 #include "form/label_form.h"
-
-// The five lines of one label, line 1 first; a short line is printed padded with blanks.
-struct LabelText {
-  MessageText Line[MessageLineCount];
-};
+#include "labels/label_row.h"
 
 // Hands out the labels of the next label row: sets labels[0] to labels[ColumnCount - 1] to the
 // labels of the row's positions from StartColumn on and returns true, or returns false when no
@@ -20,6 +17,6 @@ void PrintTestLabel();
 // Prints RowCount rows of ColumnCount labels, starting at StartColumn.
 void PrintLabels();
 
-// Prints the rows that source hands out until it has no more, with the layout, line ends and
-// failure report of PrintLabels.
+// Prints the rows that source hands out until it has no more, as PrintLabels prints its rows,
+// with its failure report.
 void PrintLabelSheet(LabelRowSource source, void* context);

@@ -1,9 +1,10 @@
-// The test label and the label sheet: the text written to the printer, handed over one label
-// position or line end at a time so that the printer gets it while it is made.
-
-#include <cstring>
+// The test label and the label sheet: rows of label positions handed one at a time to the
+// language of the selected port, which writes the printer's bytes as the rows come (the text
+// language: each label position and line end as it is made).
 
 #include "form/label_form.h"
+#include "labels/label_language.h"
+#include "labels/port_languages.h"
 #include "platform/counted_string.h"
 #include "platform/printer_device.h"
 #include "platform/program_exit.h"
@@ -11,58 +12,39 @@
 
 namespace {
 
-// One label position of a print line: the label's characters and the gap blanks after them.
-using PositionText = CountedString<PositionPitch>;
-
-// A text of count copies of character.
-template <int N>
-constexpr CountedString<N> RepeatedChar(unsigned char character, int count) {
-  CountedString<N> text;
-  for (int i = 0; i < count; ++i) text.Chars[i] = character;
-  text.Length = static_cast<uint8_t>(count);
-  return text;
+// A label whose every line is a whole line of X characters: the test label.
+constexpr LabelText MakeTestLabel() {
+  LabelText label;
+  for (MessageText& line : label.Line) {
+    for (unsigned char& c : line.Chars) c = 'X';
+    line.Length = LabelLineWidth;
+  }
+  return label;
 }
 
-// What is printed in each position left of StartColumn, gap included: a whole pitch of blanks.
-constexpr PositionText BlankPosition = RepeatedChar<PositionPitch>(' ', PositionPitch);
-
-// The line of the test label: a whole line of X characters.
-constexpr MessageText TestLine = RepeatedChar<LabelLineWidth>('X', LabelLineWidth);
-
-// A label position holding line n (1..5) of label, then blanks up to the position's width. The
-// whole line is copied, a copy of fixed size, and blanks then put over the characters not in use.
-PositionText MakeLinePosition(const LabelText& label, int n) {
-  const MessageText& line = label.Line[n - 1];
-  static_assert(sizeof line.Chars == LabelLineWidth);
-  PositionText position;
-  std::memcpy(position.Chars, line.Chars, LabelLineWidth);
-  std::memset(position.Chars + line.Length, ' ', PositionPitch - line.Length);
-  position.Length = PositionPitch;
-  return position;
-}
+constexpr LabelText TestLabel = MakeTestLabel();
 
 // Ends the program with the report of a failed printer operation at place, if it failed.
 void CheckPrinterResult(const PrinterResult& result, const char* place) {
   if (result.Number != 0) ReportRuntimeError(result.Number, place, result.Reason);
 }
 
-// Hands one piece to the printer; a failure ends the program with its report.
-void SendPiece(const unsigned char* bytes, int count, const char* place) {
+// Where a job's bytes go: the printer, a failure reported at the print action's place.
+struct PrinterSink {
+  const char* Place;
+};
+
+// Hands a language's bytes to the printer; a failure ends the program with its report.
+void SendToPrinter(void* context, const unsigned char* bytes, int count) {
+  const char* place = static_cast<const PrinterSink*>(context)->Place;
   CheckPrinterResult(WritePrinterDevice(bytes, count), place);
 }
 
-template <int N>
-void SendText(const CountedString<N>& text, const char* place) {
-  SendPiece(text.Chars, text.Length, place);
-}
-
-// Ends print line n (1..5) of a label row.
-void SendLineEnd(int n, const char* place) {
-  if (n < MessageLineCount) {
-    SendPiece(LineEnd, sizeof LineEnd, place);
-  } else {
-    SendPiece(RowEnd, sizeof RowEnd, place);
-  }
+// The selected port's language, whose cancel text the next job's printer gets on a break.
+const LabelLanguage& SelectedLanguage() {
+  const LabelLanguage& language = PortLanguage(LabelForm.PrinterIndex + 1);
+  SetPrinterCancelText(language.CancelText);
+  return language;
 }
 
 // Opens the selected printer; a failure ends the program with its report.
@@ -72,22 +54,6 @@ void OpenPrinter(const char* place) {
 
 // Closes the printer; a failure ends the program with its report.
 void ClosePrinter(const char* place) { CheckPrinterResult(ClosePrinterDevice(), place); }
-
-// Prints one row of labels: five print lines, each shifted right by StartColumn - 1 blank
-// positions and holding line n of the label of each of the ColumnCount positions.
-void PrintLabelRow(const LabelText* const labels[]) {
-  for (int n = 1; n <= MessageLineCount; ++n) {
-    for (int column = 1; column < LabelForm.StartColumn; ++column)
-      SendText(BlankPosition, "PrintLabels");
-    PositionText position;
-    for (int column = 0; column < LabelForm.ColumnCount; ++column) {
-      if (column == 0 || labels[column] != labels[column - 1])
-        position = MakeLinePosition(*labels[column], n);
-      SendText(position, "PrintLabels");
-    }
-    SendLineEnd(n, "PrintLabels");
-  }
-}
 
 // The form's sheet as a row source: RowCount rows of the form's label in every position.
 struct FormRows {
@@ -107,13 +73,19 @@ bool NextFormRow(void* context, const LabelText* labels[]) {
 }  // namespace
 
 void PrintTestLabel() {
+  PrinterSink sink = {"PrintTestLabel"};
+  const LabelJob job = {&PortSettings(LabelForm.PrinterIndex + 1), {SendToPrinter, &sink}};
+  const LabelLanguage& language = SelectedLanguage();
   NamePrinterJob("Stikwell test label");
-  OpenPrinter("PrintTestLabel");
-  for (int n = 1; n <= MessageLineCount; ++n) {
-    SendText(TestLine, "PrintTestLabel");
-    SendLineEnd(n, "PrintTestLabel");
-  }
-  ClosePrinter("PrintTestLabel");
+  OpenPrinter(sink.Place);
+  LabelRow row;
+  row.Positions = 1;
+  row.Labels[0] = &TestLabel;
+  row.Test = true;
+  language.BeginJob(job);
+  language.PutLabelRow(job, row);
+  language.EndJob(job);
+  ClosePrinter(sink.Place);
 }
 
 void PrintLabels() {
@@ -123,8 +95,21 @@ void PrintLabels() {
 }
 
 void PrintLabelSheet(LabelRowSource source, void* context) {
-  OpenPrinter("PrintLabels");
+  PrinterSink sink = {"PrintLabels"};
+  const LabelJob job = {&PortSettings(LabelForm.PrinterIndex + 1), {SendToPrinter, &sink}};
+  const LabelLanguage& language = SelectedLanguage();
+  OpenPrinter(sink.Place);
+  // Positions left of the starting column stay blank; the source fills the rest.
+  const int blanks = LabelForm.StartColumn - 1;
+  LabelRow row;
+  row.Positions = blanks + LabelForm.ColumnCount;
   const LabelText* labels[MaxLabelColumns] = {};
-  while (source(context, labels)) PrintLabelRow(labels);
-  ClosePrinter("PrintLabels");
+  language.BeginJob(job);
+  while (source(context, labels)) {
+    for (int column = 0; column < LabelForm.ColumnCount; ++column)
+      row.Labels[blanks + column] = labels[column];
+    language.PutLabelRow(job, row);
+  }
+  language.EndJob(job);
+  ClosePrinter(sink.Place);
 }

@@ -133,13 +133,14 @@ TEST_F(ListPrint, BadListsAreReportedWithTheirLineAndNothingIsPrinted) {
        "1\n2\n3\n4\n5\n6\n",
        {},
        65,
-       ":6: record of more than 5 lines; a label holds 5\n"},
+       ":6: record of 6 lines; a label holds 5 (a template picks lines: a form line such as "
+       "'{1} {2}')\n"},
       {"control character", "A\x1b[2J\n", {}, 65, ":1: control character 1Bh\n"},
       {"not UTF-8",
        "Z\xFCrich\n",
        {},
        65,
-       ":1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)\n"},
+       ":1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding given)\n"},
       {"non-ASCII",
        "Z\xC3\xBCrich\n",
        {},
@@ -155,13 +156,13 @@ TEST_F(ListPrint, BadListsAreReportedWithTheirLineAndNothingIsPrinted) {
        {"--csv", "--charset=CP437"},
        65,
        ":1: field 1: character U+263A (\xE2\x98\xBA) is a control code in code page 437\n"
-       "stikwell: FILE:5: a quoted field not closed on its line (a field cannot hold a line "
-       "break)\n"},
+       "stikwell: FILE:5: a quoted field not closed before the end of the list\n"},
       {"six fields",
        "1,2,3,4,5,6\n",
        {"--csv"},
        65,
-       ":1: row of more than 5 fields; a label holds 5 lines\n"},
+       ":1: row of 6 fields; a label holds 5 lines (a template picks fields: a form line such "
+       "as '{1} {2}' or '{Name}')\n"},
       {"empty list", "\n  \n", {}, 65, ": no records\n"},
       {"header only", "Name,Town\n", {"--csv", "--header"}, 65, ": no records\n"},
   };
@@ -204,7 +205,8 @@ TEST_F(ListPrint, UnreadableListsAndBadOptions) {
        "--amount cannot be used with --list (--copies sets the labels for each record)"},
       {{"-p", "-l", Text, "--line1", "x"},
        64,
-       "--line1 cannot be used with --list (the records are the lines)"},
+       "--line1..--line5 with --list make a template: one of the form's lines needs a field "
+       "reference such as {1} or {Name}"},
       {{"-p", "-l", Text, "--copies", "0"}, 64, "--copies '0': must be a number from 1 to 99999"},
       {{"-p", "-l", Text, "--copies=100000"},
        64,

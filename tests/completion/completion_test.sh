@@ -8,6 +8,7 @@ source "$1"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 touch "$scratch/shipping.toml"
+printf '\xEF\xBB\xBF"First Name";Street;Street 2;City\r\nJo;1 Main St;;Town\r\n' >"$scratch/export.csv"
 
 failures=0
 while IFS='|' read -r line expected; do
@@ -26,8 +27,9 @@ while IFS='|' read -r line expected; do
 done <<'ROWS'
 # command line                        | offered
 stikwell --po                         |--port
-stikwell --pri                        |--print
+stikwell --pri                        |--print --printers
 stikwell --pre                        |--preview
+stikwell --printers @SCRATCH@/sh      |@SCRATCH@/shipping.toml
 stikwell --line                       |--line1 --line2 --line3 --line4 --line5
 stikwell --ver                        |--version
 stikwell --port _                     |LPT1 LPT2 LPT3
@@ -44,6 +46,13 @@ stikwell --line3 A                    |
 stikwell --print @SCRATCH@/ship       |@SCRATCH@/shipping.toml
 stikwell --list @SCRATCH@/sh          |@SCRATCH@/shipping.toml
 stikwell --preview @SCRATCH@/sh       |@SCRATCH@/shipping.toml
+stikwell --delimiter _                |, ; | tab
+stikwell --encoding CP12              |cp1252
+stikwell --records _                  |
+stikwell -pl @SCRATCH@/export.csv --line1 {St |{Street} {Street\ 2}
+stikwell --list=@SCRATCH@/export.csv --line2 x{f |x{First\ Name}
+stikwell -p --list @SCRATCH@/export.csv --line1 A |
+stikwell --line1 {S                   |
 ROWS
 
 # Given the program, the long options offered are exactly those its --help lists.

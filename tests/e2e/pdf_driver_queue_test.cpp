@@ -68,7 +68,7 @@ TEST(DriverQueue, DymoLabelWriterPrintsOneLabelPerRow) {
     LabelPlace place = PlaceLabel(stock, 1, row, 0);
     BeginLabelPage(document, PageSizeFor(stock, 1));
     std::string first = "Row " + std::to_string(row + 1);
-    LabelText text;
+    DrawnLabelText text;
     text.Lines[0] = first;
     text.Lines[1] = "Zoë Ærøskøbing";
     text.Lines[2] = std::string_view("0123456789012345678901234567890123");

@@ -44,13 +44,14 @@ std::vector<std::string> ReadAll(const std::string& bytes, const ListOptions& op
   int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_GE(descriptor, 0);
   RecordReader reader;
-  StartRecords(reader, descriptor, options);
+  std::string refused;
+  if (!StartRecords(reader, descriptor, options, refused)) return {"refused: " + refused};
   std::vector<std::string> records;
   LabelText label;
   RecordError error;
   for (RecordRead read; (read = ReadRecord(reader, label, error)) != RecordRead::End;) {
-    if (read == RecordRead::Failed) {
-      records.push_back("failed: " + error.Text);
+    if (read == RecordRead::Failed || read == RecordRead::Refused) {
+      records.push_back((read == RecordRead::Failed ? "failed: " : "refused: ") + error.Text);
       break;
     }
     records.push_back(read == RecordRead::Record ? ShowRecord(label)
@@ -106,7 +107,9 @@ TEST(TextListTest, EachBadRecordIsReportedAtItsLineAndReadingGoesOn) {
       {
           {"six lines",
            "1\n2\n3\n4\n5\n6\n7\n\nB\n",
-           {"6: record of more than 5 lines; a label holds 5", "B"}},
+           {"6: record of 7 lines; a label holds 5 "
+            "(a template picks lines: a form line such as '{1} {2}')",
+            "B"}},
           {"35 characters",
            "A\n" + Long35 + "\n\nB\n",
            {"2: line of 35 characters; a label line holds 34", "B"}},
@@ -123,7 +126,8 @@ TEST(TextListTest, EachBadRecordIsReportedAtItsLineAndReadingGoesOn) {
            {"1: character U+20AC (\xE2\x82\xAC) is not printable ASCII"}},
           {"Latin-1, not UTF-8",
            "Z\xFCrich\n",
-           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
+            "given)"}},
           {"byte-order mark after the start",
            "A\n\n\xEF\xBB\xBF"
            "B\n",
@@ -195,13 +199,16 @@ TEST(TextListTest, Cp437PrintsWhatTheCodePageHasAndRefusesTheRest) {
            {"1: character U+2302 (\xE2\x8C\x82) is a control code in code page 437"}},
           {"overlong slash",
            "\xC0\xAF\n",
-           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
+            "given)"}},
           {"surrogate",
            "\xED\xA0\x80\n",
-           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
+            "given)"}},
           {"cut sequence",
            "\xC3\n",
-           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
+            "given)"}},
           {"control codes stay refused", "A\tB\n", {"1: control character 09h"}},
       },
       Options(ListFormat::Text, ListCharset::Cp437));
@@ -231,14 +238,16 @@ TEST(CsvListTest, EachBadRowIsReportedAtItsLine) {
       {
           {"six fields",
            "A\n1,2,3,4,5,6\nB\n",
-           {"A", "2: row of more than 5 fields; a label holds 5 lines", "B"}},
+           {"A",
+            "2: row of 6 fields; a label holds 5 lines "
+            "(a template picks fields: a form line such as '{1} {2}' or '{Name}')",
+            "B"}},
           {"35 characters",
            "A," + Long35 + "\n",
            {"1: field 2: line of 35 characters; a label line holds 34"}},
-          {"line break in a quoted field",
+          {"quoted field never closed",
            "X\n\"A\nB\n",
-           {"X", "2: a quoted field not closed on its line (a field cannot hold a line break)",
-            "B"}},
+           {"X", "2: a quoted field not closed before the end of the list"}},
           {"quote in an unquoted field",
            "A\"B\n",
            {"1: a quote inside a field that is not quoted, or text after a closing quote"}},
@@ -252,6 +261,37 @@ TEST(CsvListTest, EachBadRowIsReportedAtItsLine) {
            "\xC3\xA9\n",
            {"1: field 1: character U+00E9 (\xC3\xA9) is not printable ASCII; --charset cp437 "
             "prints it"}},
+      },
+      Options(ListFormat::Csv));
+}
+
+TEST(CsvListTest, TheDelimiterIsGivenOrChosenByTheFirstLine) {
+  CheckTable(
+      {
+          {"more semicolons than commas", "\n\na;b,c;d\n\"x;y\";z\n", {"a|b,c|d", "x;y|z"}},
+          {"semicolons in quotes do not count", "\"a;b;c\",d\ne;f\n", {"a;b;c|d", "e;f"}},
+          {"as many of each", "a;b,c\n", {"a;b|c"}},
+          {"a tab is data with commas", "a,b\tc\n", {"1: field 2: control character 09h"}},
+      },
+      Options(ListFormat::Csv));
+  ListOptions tabs = Options(ListFormat::Csv);
+  tabs.Delimiter = '\t';
+  CheckTable({{"tabs given", "a;b\tc,d\t\"e\tf\"\n", {"1: field 3: control character 09h"}},
+              {"tabs given, quoted", "a;b\tc,d\t\"e,f\"\n", {"a;b|c,d|e,f"}}},
+             tabs);
+}
+
+TEST(CsvListTest, QuotedFieldsRunOverLineBreaks) {
+  CheckTable(
+      {
+          {"a field of two lines", "A,\"Unit 9\r\nPark Rd\",C\nD\n", {"A|Unit 9|Park Rd|C", "D"}},
+          {"an error in the second line of a row is told at the row's line",
+           "X\n\"A\nB\",\tC\n",
+           {"X", "3: field 2: control character 09h"}},
+          {"a row that never ends is cut at 65536 bytes",
+           "\"A\n" + std::string(30000, 'x') + "\n" + std::string(30000, 'x') + "\n" +
+               std::string(30000, 'x') + "\nB\n",
+           {"1: row longer than 65536 bytes (a quoted field not closed?)", "B"}},
       },
       Options(ListFormat::Csv));
 }

@@ -162,8 +162,10 @@ TEST_F(ListSheetTest, ABadOrEmptyOrUnreadableListPrintsNothing) {
       {"two bad records",
        "A\n\n1\n2\n3\n4\n5\n6\n\nB\xFF\n",
        65,
-       {":8: record of more than 5 lines; a label holds 5",
-        ":10: bytes that are not UTF-8 (the list must be UTF-8 or ASCII)"}},
+       {":8: record of 6 lines; a label holds 5 (a template picks lines: a form line such as "
+        "'{1} {2}')",
+        ":10: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
+        "given)"}},
       {"empty list", "\n  \n", 65, {": no records"}},
       {"ten messages at most", manyBad, 65, manyMessages},
   };
@@ -188,11 +190,40 @@ TEST_F(ListSheetTest, ABadOrEmptyOrUnreadableListPrintsNothing) {
   EXPECT_EQ(PrintJobsBegun(), 0);
 }
 
+// Labels beyond the spool's memory go to an unnamed file in TMPDIR; when none can be made there,
+// the list is not printed.
+TEST_F(ListSheetTest, LabelsBeyondTheSpoolsMemoryGoToATemporaryFile) {
+  std::vector<Record> records;
+  for (int i = 0; i < 20000; ++i) records.push_back({"Customer " + std::to_string(i), "Street"});
+  const std::string path = WriteList("big.txt", AsText(records));
+  LabelForm.ColumnCount = 2;
+  EXPECT_EQ(Print(path, ListFormat::Text, 1).Status, 0);
+  EXPECT_EQ(Printed(), ModelSheet(records, 1, 2, 1));
+  std::ofstream(Output, std::ios::binary) << "OLD";
+  setenv("TMPDIR", (Folder + "/missing").c_str(), 1);
+  Outcome outcome = Print(path, ListFormat::Text, 1);
+  unsetenv("TMPDIR");
+  EXPECT_EQ(outcome.Status, 66);
+  EXPECT_EQ(outcome.Reasons,
+            std::vector<std::string>{
+                path + ": cannot keep the list's labels in a temporary file: No such file or "
+                       "directory"});
+  EXPECT_EQ(Printed(), "OLD");
+  // A small list stays in memory and needs no file.
+  unlink(Output.c_str());
+  setenv("TMPDIR", (Folder + "/missing").c_str(), 1);
+  outcome = Print(WriteList("small.txt", AsText(Addresses)), ListFormat::Text, 1);
+  unsetenv("TMPDIR");
+  EXPECT_EQ(outcome.Status, 0);
+  EXPECT_EQ(Printed(), ModelSheet(Addresses, 1, 2, 1));
+}
+
 TEST(ListFormatTest, CsvByTheFileName) {
   EXPECT_EQ(FormatForPath("a.csv"), ListFormat::Csv);
   EXPECT_EQ(FormatForPath("/x/Export.CSV"), ListFormat::Csv);
   EXPECT_EQ(FormatForPath(".csv"), ListFormat::Csv);
   EXPECT_EQ(FormatForPath("a.csv.txt"), ListFormat::Text);
+  EXPECT_EQ(FormatForPath("Export.TSV"), ListFormat::Csv);
   EXPECT_EQ(FormatForPath("csv"), ListFormat::Text);
   EXPECT_EQ(FormatForPath("-"), ListFormat::Text);
   EXPECT_EQ(ListName("-"), "(standard input)");

@@ -56,7 +56,7 @@ LabelDocumentOutcome DrawJob(const LabelDocumentTarget& target, const DrawnJob& 
         page = place.Page;
       }
       std::vector<std::string> lines = LabelLines(row, position);
-      LabelText text;
+      DrawnLabelText text;
       for (const std::string& line : lines) text.Lines[text.LineCount++] = line;
       LabelStyle style;
       style.Margins = place.Margins;
@@ -194,7 +194,7 @@ std::vector<std::string> DrawnLines(const std::vector<std::string>& lines) {
   target.Path = path.c_str();
   EXPECT_EQ(OpenLabelDocument(target, {}, document).Failure, LabelFailure::None);
   if (document == nullptr) return {};
-  LabelText text;
+  DrawnLabelText text;
   for (const std::string& line : lines) text.Lines[text.LineCount++] = line;
   BeginLabelPage(document, {252.28, 79.37});
   DrawLabel(document, {0, 0, 252.28, 79.37}, {}, text);

@@ -69,7 +69,7 @@ PreviewJob FormJob(const StockGeometry& stock, int columns, int start, int rows)
   job.Stock = stock;
   job.Positions = start - 1 + columns;
   job.RowCount = rows;
-  job.ReadRow = [start, across = job.Positions](int, LabelText* positions) {
+  job.ReadRow = [start, across = job.Positions](int, DrawnLabelText* positions) {
     for (int p = start - 1; p < across; ++p) {
       for (int i = 0; i < 5; ++i) positions[p].Lines[i] = Lines[i];
       positions[p].LineCount = 5;

@@ -38,8 +38,12 @@ TEST(DosErrors, EveryErrnoHasItsNumberInBothColumns) {
     { EFBIG,          101,          159 },
     { EIO,            101,          160 },
     { EPIPE,          101,          160 },
+    { ECONNRESET,     101,          160 },  // a network printer dropped the connection
+    { ECONNREFUSED,   152,          152 },  // a network printer takes no connection
+    { EHOSTUNREACH,   152,          152 },
+    { ENETUNREACH,    152,          152 },
+    { EHOSTDOWN,      152,          152 },
     { EINVAL,         101,          162 },  // anything else
-    { ECONNRESET,     101,          162 },
   };
   // clang-format on
   for (const Row& row : rows) {

@@ -2,6 +2,8 @@
 
 #include "support/sheet_model.h"
 
+#include <strings.h>
+
 #include "form/label_geometry.h"
 
 namespace {
@@ -10,6 +12,40 @@ namespace {
 std::string LineEndAfter(int n) {
   const auto* bytes = reinterpret_cast<const char*>(n < MessageLineCount ? LineEnd : RowEnd);
   return std::string(bytes, n < MessageLineCount ? sizeof LineEnd : sizeof RowEnd);
+}
+
+// text without its trailing blanks.
+std::string TrimEnd(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+// The pieces of text between its line breaks.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (char c : text) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+// The field of record that reference name stands for.
+std::string FieldFor(const Record& record, const std::string& name,
+                     const std::vector<std::string>& header) {
+  size_t index = header.size();
+  if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+    index = std::stoul(name) - 1;
+  } else {
+    for (size_t i = 0; i < header.size() && index == header.size(); ++i)
+      if (header[i] == name) index = i;
+    for (size_t i = 0; i < header.size() && index == header.size(); ++i)
+      if (strcasecmp(header[i].c_str(), name.c_str()) == 0) index = i;
+  }
+  return index < record.size() ? record[index] : "";
 }
 
 }  // namespace
@@ -58,4 +94,46 @@ std::string ModelSheet(const std::vector<Record>& records, int copies, int colum
   for (size_t row = 0; row < labels.size(); row += columns)
     sheet += ModelRow({labels.begin() + row, labels.begin() + row + columns}, start);
   return sheet;
+}
+
+std::vector<Record> ModelMerge(const std::vector<Record>& records,
+                               const std::vector<std::string>& lines,
+                               const std::vector<std::string>& header) {
+  std::vector<Record> labels;
+  for (const Record& record : records) {
+    Record label;
+    for (const std::string& line : lines) {
+      std::string merged;
+      for (size_t at = 0; at < line.size(); ++at) {
+        if ((line[at] == '{' || line[at] == '}') && at + 1 < line.size() &&
+            line[at + 1] == line[at]) {
+          merged += line[at++];
+        } else if (line[at] == '{') {
+          const size_t close = line.find('}', at);
+          merged += FieldFor(record, line.substr(at + 1, close - at - 1), header);
+          at = close;
+        } else {
+          merged += line[at];
+        }
+      }
+      for (const std::string& piece : SplitLines(merged)) {
+        if (piece.find_first_not_of(" \t") != std::string::npos) label.push_back(TrimEnd(piece));
+      }
+    }
+    labels.push_back(label);
+  }
+  return labels;
+}
+
+std::vector<Record> ModelFieldLines(const std::vector<Record>& records) {
+  std::vector<Record> labels;
+  for (const Record& record : records) {
+    Record label;
+    for (const std::string& field : record) {
+      for (const std::string& piece : SplitLines(field)) label.push_back(TrimEnd(piece));
+    }
+    while (!label.empty() && label.back().empty()) label.pop_back();
+    labels.push_back(label);
+  }
+  return labels;
 }

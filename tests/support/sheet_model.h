@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// One label: its lines, line 1 first; missing lines are empty.
+// One label: its lines, line 1 first; missing lines are empty. Or, before a template is merged,
+// one record of a list: its fields.
 using Record = std::vector<std::string>;
 
 // One row of labels in the pieces of the label grid, line by line: start - 1 blank positions, then
@@ -27,3 +28,14 @@ std::string ModelTestLabel();
 // The sheet a list must print: each record copies times, columns across from start, blank labels
 // after the last record.
 std::string ModelSheet(const std::vector<Record>& records, int copies, int columns, int start);
+
+// The labels of records merged into the five template lines: {N} is field N, {Name} the field
+// whose header is Name (exactly, else ignoring case), {{ and }} braces; each merged line is split
+// at its line breaks, and lines that are blank are left out.
+std::vector<Record> ModelMerge(const std::vector<Record>& records,
+                               const std::vector<std::string>& lines,
+                               const std::vector<std::string>& header = {});
+
+// The labels of records without a template: each field's lines in turn, trailing blanks of each
+// line and blank lines after the last filled one left out.
+std::vector<Record> ModelFieldLines(const std::vector<Record>& records);

@@ -38,6 +38,11 @@ constexpr ErrnoRow ErrnoRows[] = {
   { EFBIG,          101,          159 },  // a file size limit reached
   { EIO,            101,          160 },  // disk write error / device write fault
   { EPIPE,          101,          160 },
+  { ECONNRESET,     101,          160 },  // a network printer dropped the connection
+  { ECONNREFUSED,   152,          152 },  // a network printer that takes no connection
+  { EHOSTUNREACH,   152,          152 },
+  { ENETUNREACH,    152,          152 },
+  { EHOSTDOWN,      152,          152 },
 };
 // clang-format on
 

@@ -6,10 +6,12 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include "platform/core/printer_buffer.h"
 #include "platform/core/printer_device_state.h"
 #include "platform/core/printer_ports.h"
+#include "platform/core/socket_target.h"
 
 extern char** environ;
 
@@ -156,6 +159,7 @@ bool IsOwnTerminal(int descriptor) {
 // errors instead of endless retries in the driver. The program's own terminal is refused.
 int OpenDeviceTarget(const PrinterTarget& target) {
   PrinterDevice.Column = DosErrorColumn::Device;
+  PrinterDevice.Cancellable = true;
   int descriptor = -1;
   // A driver may wait in open; the printer watch's timer interrupts it to look for a break.
   while ((descriptor = open(target.Text, O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
@@ -244,6 +248,19 @@ int OpenCupsTarget(const PrinterTarget& target) {
   return FailOnCups(OpenCupsJob(target.Text, NextJobName));
 }
 
+// Connects to a network printer; a failure keeps the reason the connection gave.
+int OpenSocketTarget(const PrinterTarget& target) {
+  PrinterDevice.Column = DosErrorColumn::Device;
+  PrinterDevice.Socket = true;
+  PrinterDevice.Cancellable = true;
+  int descriptor = -1;
+  const char* reason = nullptr;
+  int error = ConnectSocketTarget(target.Text, descriptor, reason);
+  if (error != 0) return FailBecause(error, reason != nullptr ? reason : "no connection");
+  PrinterDevice.Descriptor = descriptor;
+  return 0;
+}
+
 // Prints to a copy of standard output, numbered as a file or as a device by what it is; the
 // program's own terminal is refused as for a device.
 int OpenOutputTarget(const PrinterTarget&) {
@@ -276,6 +293,7 @@ constexpr TargetOpener TargetOpeners[] = {
   { PrinterTargetKind::Fifo,      [](const PrinterTarget& t) { return OpenFifoTarget(t.Text); } },
   { PrinterTargetKind::Command,   [](const PrinterTarget& t) { return StartCommandTarget(t.Text); } },
   { PrinterTargetKind::Cups,      OpenCupsTarget },
+  { PrinterTargetKind::Socket,    OpenSocketTarget },
   { PrinterTargetKind::Output,    OpenOutputTarget },
 };
 // clang-format on
@@ -344,6 +362,14 @@ PrinterResult ResultOf(int error) {
   return {error, error != 0 && Failure.Text[0] != '\0' ? Failure.Text : nullptr};
 }
 
+// How long a break waits for room to send the cancel to a network printer, and how often it
+// tries meanwhile, in milliseconds.
+constexpr int CancelWithinMs = 500;
+constexpr int CancelRetryMs = 5;
+
+// The text that cancels the next job on a break, for the next open; null for none.
+const char* NextCancelText = nullptr;
+
 }  // namespace
 
 int FindPrinterPort(const PortText& name) {
@@ -364,6 +390,7 @@ PrinterResult OpenPrinterDevice(const PortText& name) {
   ForgetDevice();
   Failure = JobFailure{};
   PrinterDevice.Open = true;
+  PrinterDevice.CancelText = NextCancelText;
   int port = FindPrinterPort(name);
   int error = 0;
   if (port == 0) {
@@ -373,6 +400,7 @@ PrinterResult OpenPrinterDevice(const PortText& name) {
     error = OpenTarget(port, name);
   }
   NextJobName = LabelsJobName;
+  NextCancelText = nullptr;
   if (error != 0) PrinterDevice.Descriptor = -1;
   return ResultOf(error);
 }
@@ -422,3 +450,28 @@ void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* reason) {
 }
 
 void NamePrinterJob(const char* name) { NextJobName = name; }
+
+void SetPrinterCancelText(const char* text) { NextCancelText = text; }
+
+void SendPrinterCancel() {
+  const PrinterDeviceState& device = PrinterDevice;
+  if (!device.Open || !device.Cancellable || device.Descriptor < 0 || device.CancelText == nullptr)
+    return;
+  const size_t length = std::strlen(device.CancelText);
+  if (device.Socket) {
+    // The socket may be full of what a slow printer has not read yet: the cancel goes in as soon
+    // as it has room, within a short wait.
+    for (int waited = 0; waited <= CancelWithinMs; waited += CancelRetryMs) {
+      ssize_t sent =
+          send(device.Descriptor, device.CancelText, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (sent >= 0 || (errno != EAGAIN && errno != EINTR)) break;
+      poll(nullptr, 0, CancelRetryMs);
+    }
+  } else {
+    int flags = fcntl(device.Descriptor, F_GETFL);
+    if (flags >= 0) fcntl(device.Descriptor, F_SETFL, flags | O_NONBLOCK);
+    ssize_t sent = write(device.Descriptor, device.CancelText, length);
+    (void)sent;
+  }
+  PrinterDevice.CancelText = nullptr;
+}

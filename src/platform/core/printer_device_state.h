@@ -13,6 +13,9 @@ struct PrinterDeviceState {
   pid_t Command = -1;                              // the command's process, or -1
   DosErrorColumn Column = DosErrorColumn::Device;  // how this target's errors are numbered
   bool Cups = false;                               // the job goes to a CUPS queue, not a descriptor
+  bool Socket = false;                             // the descriptor is a network printer's socket
+  bool Cancellable = false;                        // a socket or device: a break sends CancelText
+  const char* CancelText = nullptr;  // what tells the printer to drop the job, or null
 };
 
 // The one printer device.

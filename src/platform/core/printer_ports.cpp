@@ -19,6 +19,8 @@
 #include "base/utf8.h"
 #include "platform/bios.h"
 #include "platform/core/cups_target.h"
+#include "platform/core/socket_target.h"
+#include "platform/core/zpl_status.h"
 #include "platform/printer_device.h"
 
 namespace {
@@ -118,6 +120,31 @@ PrinterTarget PathTarget(int port, const char* path) {
   return {PrinterTargetKind::File, PrinterDriver::Other, path};
 }
 
+// The targets a printers file gave the ports, and how their printers are asked.
+struct ConfiguredPort {
+  char Target[ConfiguredTargetSize] = {};
+  PortStatusQuery Query = PortStatusQuery::Target;
+};
+
+ConfiguredPort ConfiguredPorts[PrinterPortCount];
+
+// The value that names port's target: the variable, else the configured target; null for none.
+const char* PortValue(int port) {
+  if (PortSetByEnvironment(port)) return std::getenv(PortVariables[port - 1]);
+  const char* configured = ConfiguredPorts[port - 1].Target;
+  return configured[0] != '\0' ? configured : nullptr;
+}
+
+// Asks a ZPL printer on a device that can be read for its status with ~HS; ready when the device
+// cannot be read or stays silent.
+uint8_t AskDeviceZplStatus(const char* path) {
+  int descriptor = open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return ReadyStatus;
+  uint8_t status = AskZplStatus(descriptor);
+  close(descriptor);
+  return status;
+}
+
 // True when path is a character device node.
 bool IsDeviceNode(const char* path) {
   struct stat info {};
@@ -135,13 +162,30 @@ bool QueryPrinterStatus(const char* path, int& raw) {
 
 }  // namespace
 
+bool ConfigurePrinterPort(int port, const char* target, PortStatusQuery query) {
+  if (port < 1 || port > PrinterPortCount) return false;
+  ConfiguredPort& configured = ConfiguredPorts[port - 1];
+  const size_t length = std::strlen(target);
+  if (length >= sizeof configured.Target) return false;
+  std::memcpy(configured.Target, target, length + 1);
+  configured.Query = query;
+  return true;
+}
+
+bool PortSetByEnvironment(int port) {
+  if (port < 1 || port > PrinterPortCount) return false;
+  const char* value = std::getenv(PortVariables[port - 1]);
+  return value != nullptr && value[0] != '\0';
+}
+
 PrinterTarget FindPrinterTarget(int port) {
   if (port < 1 || port > PrinterPortCount)
     return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};
-  const char* value = std::getenv(PortVariables[port - 1]);
+  const char* value = PortValue(port);
   if (value != nullptr && value[0] == CommandMark)
     return {PrinterTargetKind::Command, PrinterDriver::Other, value + 1};
   if (IsCupsTargetName(value)) return {PrinterTargetKind::Cups, PrinterDriver::Other, value};
+  if (IsSocketTargetName(value)) return {PrinterTargetKind::Socket, PrinterDriver::Other, value};
   if (value != nullptr && std::strcmp(value, OutputName) == 0)
     return {PrinterTargetKind::Output, PrinterDriver::Other, value};
   if (value != nullptr && value[0] != '\0') return PathTarget(port, value);
@@ -163,11 +207,19 @@ uint8_t ReadPortStatus(int port) {
     }
     return status;
   }
-  if (target.Kind != PrinterTargetKind::Device || target.Driver == PrinterDriver::Other)
-    return ReadyStatus;
+  const bool zpl =
+      !PortSetByEnvironment(port) && ConfiguredPorts[port - 1].Query == PortStatusQuery::Zpl;
+  if (target.Kind == PrinterTargetKind::Socket) return ReadSocketStatus(target.Text, zpl);
+  if (target.Kind != PrinterTargetKind::Device) return ReadyStatus;
+  uint8_t status = ReadyStatus;
   int raw = 0;
-  if (!QueryPrinterStatus(target.Text, raw)) return PrinterIoError;
-  return target.Driver == PrinterDriver::Parallel ? ParallelStatusByte(raw) : UsbStatusByte(raw);
+  if (target.Driver != PrinterDriver::Other) {
+    if (!QueryPrinterStatus(target.Text, raw)) return PrinterIoError;
+    status =
+        target.Driver == PrinterDriver::Parallel ? ParallelStatusByte(raw) : UsbStatusByte(raw);
+  }
+  if (zpl && status == ReadyStatus) status = AskDeviceZplStatus(target.Text);
+  return status;
 }
 
 const char* PrinterSetupProblem() { return SetupProblem[0] != '\0' ? SetupProblem : nullptr; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/printer_device.h"
+#include "platform/printer_port_setup.h"
 
 // What a port's target is, which decides how it is opened and how its errors are numbered.
 enum class PrinterTargetKind {
@@ -14,6 +15,7 @@ enum class PrinterTargetKind {
   Fifo,     // a named pipe
   Command,  // a shell command that reads the printer stream on its standard input
   Cups,     // a CUPS queue or an IPP printer: "cups:QUEUE", "cups:", "ipp://...", "ipps://..."
+  Socket,   // a network printer taking raw TCP: "socket://HOST[:PORT]"
   Output,   // "-": the program's standard output
 };
 
@@ -33,9 +35,9 @@ struct PrinterTarget {
 };
 
 // The target of port (1..3): STIKWELL_LPTn when set and not empty ("-" is standard output), else
-// /dev/lp(n-1) when that device node exists, else none. A path that held a device node or a FIFO
-// when last looked at and is gone now, or a missing path under /dev/, is a device that is not
-// there, not a file to create.
+// the printers file's target, else /dev/lp(n-1) when that device node exists, else none. A path
+// that held a device node or a FIFO when last looked at and is gone now, or a missing path under
+// /dev/, is a device that is not there, not a file to create.
 PrinterTarget FindPrinterTarget(int port);
 
 // The BIOS status byte of port (1..3): 00h without a target, from LPGETSTATUS on a printer device

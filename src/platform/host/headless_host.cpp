@@ -16,7 +16,10 @@ namespace {
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Ends at once: nothing is on a screen to give back. Async-signal-safe.
-void EndOnSignal(int signal) { _exit(128 + signal); }
+void EndOnSignal(int signal) {
+  SendPrinterCancel();
+  _exit(128 + signal);
+}
 
 // Opens /dev/null on every standard descriptor that is closed, so that no printer file or pipe
 // the job opens takes their place.

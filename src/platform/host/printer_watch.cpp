@@ -8,6 +8,7 @@
 #include "platform/console_host.h"
 #include "platform/host/terminal_host.h"
 #include "platform/key_queue.h"
+#include "platform/printer_device.h"
 #include "platform/text_console.h"
 
 namespace {
@@ -94,6 +95,7 @@ void HostCheckBreak() {
     HostFlush();
   }
   if (!broken) return;
+  SendPrinterCancel();
   HostEndPrinting();
   HostEndProgram(BreakExitCode, nullptr, nullptr);
 }

@@ -515,6 +515,7 @@ bool PollTerminalInput() {
 }
 
 void EndOnSignal(int signal) {
+  SendPrinterCancel();
   GiveTerminalBack();
   _exit(128 + signal);
 }

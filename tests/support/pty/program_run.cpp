@@ -30,6 +30,8 @@ ProgramRun::ProgramRun(const RunOptions& options, const std::string& binary) {
     if (options.StdinClosed) close(STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
+    // The tester's own printers file stays out of the tests; a test gives one when it needs it.
+    setenv("XDG_CONFIG_HOME", NoConfigFolder, 1);
     for (const auto& [name, value] : options.Env) setenv(name.c_str(), value.c_str(), 1);
     if (!options.WorkingDirectory.empty() && chdir(options.WorkingDirectory.c_str()) != 0)
       _exit(127);

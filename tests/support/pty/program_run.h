@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+// The configuration folder the program is given unless a test names another: one that does not
+// exist, so that no printers file of the tester's reaches a test.
+inline constexpr char NoConfigFolder[] = "/nonexistent/stikwell-test-config";
+
 // How the program is started.
 struct RunOptions {
   std::vector<std::string> Args;                         // after the program's name

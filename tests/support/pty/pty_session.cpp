@@ -19,6 +19,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "support/pty/program_run.h"
+
 extern char** environ;
 
 namespace {
@@ -63,6 +65,8 @@ std::vector<std::string> ChildEnvironment(const PtyOptions& options) {
   }
   SetVariable(entries, "TERM", options.Term);
   SetVariable(entries, "LANG", "C.UTF-8");
+  // The tester's own printers file stays out of the tests; a test gives one when it needs it.
+  SetVariable(entries, "XDG_CONFIG_HOME", NoConfigFolder);
   for (const auto& [name, value] : options.Env) SetVariable(entries, name, value);
   return entries;
 }

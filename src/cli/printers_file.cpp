@@ -1,0 +1,380 @@
+// Printers files: each [LPTn] table checked key by key with toml++, the first fault by line
+// reported as "FILE:LINE: LPTn: KEY: TEXT".
+
+#include "cli/printers_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <toml++/toml.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+#include "cli/form_file.h"
+#include "labels/port_languages.h"
+#include "platform/printer_port_setup.h"
+
+namespace {
+
+// One fault found: the line it is on and what is wrong.
+struct PrintersFault {
+  int Line;
+  std::string Text;
+};
+
+// The port tables a file may hold.
+constexpr const char* PortTables[] = {"LPT1", "LPT2", "LPT3"};
+
+// The resolutions a ZPL printer head comes in.
+constexpr int64_t ZplDpis[] = {152, 203, 300, 600};
+
+// Largest gap or offset taken, in millimetres.
+constexpr double LargestShiftMm = 100.0;
+
+// The printers file of the whole machine.
+constexpr const char SystemPrintersFile[] = "/etc/stikwell/printers.toml";
+
+// What a port's table holds before it is checked as a whole.
+struct PortKeys {
+  int Line = 1;  // the table's header
+  std::optional<std::string> Target, Language, Stock, Charset, Font;
+  std::optional<int64_t> Dpi;
+  std::optional<double> Gap;
+  std::optional<double> OffsetRight, OffsetDown;
+  // The line of each key given, for the faults found when the table is checked as a whole.
+  int TargetLine = 0, LanguageLine = 0, StockLine = 0, CharsetLine = 0, FontLine = 0;
+  int DpiLine = 0, GapLine = 0, OffsetLine = 0;
+};
+
+// A check of one port's key: the languages it belongs to.
+struct LanguageKey {
+  const char* Key;
+  const char* Languages;  // the languages that take the key, as the message says them
+  bool Text, Zpl, Pdf;
+};
+
+// clang-format off
+constexpr LanguageKey LanguageKeys[] = {
+  // key        told as            text   zpl    pdf
+  { "gap",      "zpl and pdf",     false, true,  true  },
+  { "dpi",      "zpl",             false, true,  false },
+  { "offset",   "zpl and pdf",     false, true,  true  },
+  { "charset",  "text",            true,  false, false },
+  { "font",     "pdf",             false, false, true  },
+};
+// clang-format on
+
+int LineOf(const toml::source_region& source) {
+  return source.begin.line > 0 ? static_cast<int>(source.begin.line) : 1;
+}
+
+// The text with every byte outside printable ASCII shown as '?'.
+std::string Shown(std::string_view text) {
+  std::string shown(text);
+  for (char& character : shown) {
+    auto byte = static_cast<unsigned char>(character);
+    if (byte < 0x20 || byte > 0x7E) character = '?';
+  }
+  return shown;
+}
+
+// True when text holds a control character, which no target, stock or font name has.
+bool HoldsControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+// A number, whole or not; null when node is neither.
+std::optional<double> NumberOf(const toml::node& node) {
+  if (const auto* whole = node.as_integer()) return static_cast<double>(whole->get());
+  if (const auto* real = node.as_floating_point()) {
+    if (std::isfinite(real->get())) return real->get();
+  }
+  return std::nullopt;
+}
+
+// A string of key; null after noting a fault.
+std::optional<std::string> ReadString(const toml::node& node, int line, const std::string& key,
+                                      std::vector<PrintersFault>& faults) {
+  const auto* text = node.as_string();
+  if (text == nullptr) {
+    faults.push_back({line, key + ": must be a string"});
+    return std::nullopt;
+  }
+  if (text->get().empty() || HoldsControl(text->get())) {
+    faults.push_back({line, key + ": must be a text without control characters"});
+    return std::nullopt;
+  }
+  return text->get();
+}
+
+// A millimetre value within the largest shift; null after noting a fault.
+std::optional<double> ReadMm(const toml::node& node, int line, const std::string& key,
+                             bool signedValue, std::vector<PrintersFault>& faults) {
+  std::optional<double> value = NumberOf(node);
+  const double lowest = signedValue ? -LargestShiftMm : 0.0;
+  if (!value || *value < lowest || *value > LargestShiftMm) {
+    faults.push_back({line, key + ": must be a number of mm from " +
+                                std::to_string(static_cast<int>(lowest)) + " to 100"});
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Reads one key of a port's table into keys.
+void ReadPortKey(std::string_view name, const toml::node& node, int line, const std::string& port,
+                 PortKeys& keys, std::vector<PrintersFault>& faults) {
+  const std::string key = port + ": " + std::string(name);
+  if (name == "target") {
+    keys.Target = ReadString(node, line, key, faults);
+    keys.TargetLine = line;
+  } else if (name == "language") {
+    keys.Language = ReadString(node, line, key, faults);
+    keys.LanguageLine = line;
+  } else if (name == "stock") {
+    keys.Stock = ReadString(node, line, key, faults);
+    keys.StockLine = line;
+  } else if (name == "charset") {
+    keys.Charset = ReadString(node, line, key, faults);
+    keys.CharsetLine = line;
+  } else if (name == "font") {
+    keys.Font = ReadString(node, line, key, faults);
+    keys.FontLine = line;
+  } else if (name == "dpi") {
+    const auto* dpi = node.as_integer();
+    keys.DpiLine = line;
+    if (dpi == nullptr ||
+        std::find(std::begin(ZplDpis), std::end(ZplDpis), dpi->get()) == std::end(ZplDpis)) {
+      faults.push_back({line, key + ": must be 152, 203, 300 or 600"});
+    } else {
+      keys.Dpi = dpi->get();
+    }
+  } else if (name == "gap") {
+    keys.GapLine = line;
+    keys.Gap = ReadMm(node, line, key, false, faults);
+  } else if (name == "offset") {
+    keys.OffsetLine = line;
+    const auto* pair = node.as_array();
+    std::optional<double> right, down;
+    if (pair != nullptr && pair->size() == 2) {
+      right = NumberOf((*pair)[0]);
+      down = NumberOf((*pair)[1]);
+    }
+    if (!right || !down || std::fabs(*right) > LargestShiftMm ||
+        std::fabs(*down) > LargestShiftMm) {
+      faults.push_back({line, key + ": must be [right, down] in mm, each from -100 to 100"});
+    } else {
+      keys.OffsetRight = right;
+      keys.OffsetDown = down;
+    }
+  } else {
+    faults.push_back({line, port + ": unknown key '" + Shown(name) + "'"});
+  }
+}
+
+// The line of a key that belongs to some languages only, 0 when the table does not give it.
+int LineOfKey(const PortKeys& keys, std::string_view key) {
+  const std::pair<std::string_view, int> lines[] = {{"gap", keys.GapLine},
+                                                    {"dpi", keys.DpiLine},
+                                                    {"offset", keys.OffsetLine},
+                                                    {"charset", keys.CharsetLine},
+                                                    {"font", keys.FontLine}};
+  for (const auto& [name, line] : lines) {
+    if (name == key) return line;
+  }
+  return 0;
+}
+
+// Checks a port's keys together and makes its entry; false after noting a fault.
+bool MakeEntry(const PortKeys& keys, int port, PrinterPortEntry& entry,
+               std::vector<PrintersFault>& faults) {
+  const std::string name = PortTables[port - 1];
+  if (!keys.Target) {
+    if (keys.TargetLine == 0) faults.push_back({keys.Line, name + ": target: is required"});
+    return false;
+  }
+  if (keys.Target->size() >= static_cast<size_t>(ConfiguredTargetSize)) {
+    faults.push_back({keys.TargetLine, name + ": target: too long"});
+    return false;
+  }
+  entry.Port = port;
+  entry.Target = *keys.Target;
+  const std::string language = keys.Language.value_or("text");
+  entry.Language = FindLabelLanguage(language.c_str());
+  if (entry.Language == nullptr) {
+    faults.push_back({keys.LanguageLine, name + ": language: must be text, zpl or pdf"});
+    return false;
+  }
+  for (const LanguageKey& row : LanguageKeys) {
+    const bool takes = language == "text" ? row.Text : language == "zpl" ? row.Zpl : row.Pdf;
+    if (!takes && LineOfKey(keys, row.Key) != 0) {
+      faults.push_back({LineOfKey(keys, row.Key),
+                        name + ": " + row.Key + ": only for " + row.Languages + " printers"});
+      return false;
+    }
+  }
+  PortLanguageSettings& settings = entry.Settings;
+  const int stockLine = keys.StockLine != 0 ? keys.StockLine : keys.Line;
+  if (!keys.Stock && language != "text") {
+    if (keys.StockLine == 0)
+      faults.push_back({keys.Line, name + ": stock: is required for " + language});
+    return false;
+  }
+  if (!ChooseStock(keys.Stock.value_or("continuous"), settings.Paper)) {
+    faults.push_back({stockLine, name + ": stock: '" + Shown(*keys.Stock) +
+                                     "' is not a stock name or a size such as 89x28mm or 4x1in"});
+    return false;
+  }
+  if (!entry.Language->TakesStock(settings.Paper.Kind)) {
+    const char* takes = language == "text"  ? "continuous stock"
+                        : language == "zpl" ? "roll stock"
+                                            : "roll or sheet stock";
+    faults.push_back({stockLine, name + ": stock: " + language + " prints on " + takes});
+    return false;
+  }
+  if (entry.Language->BeginJob == nullptr) {
+    faults.push_back({keys.LanguageLine, name + ": language: " + language +
+                                             " printing is not built into this program yet"});
+    return false;
+  }
+  if (keys.Charset && *keys.Charset != "ascii" && *keys.Charset != "cp437") {
+    faults.push_back({keys.CharsetLine, name + ": charset: must be ascii or cp437"});
+    return false;
+  }
+  if (keys.Font && keys.Font->size() >= sizeof settings.Font) {
+    faults.push_back({keys.FontLine, name + ": font: too long"});
+    return false;
+  }
+  settings.Dpi = static_cast<int>(keys.Dpi.value_or(settings.Dpi));
+  settings.GapMm = keys.Gap.value_or(settings.GapMm);
+  settings.OffsetRightMm = keys.OffsetRight.value_or(0);
+  settings.OffsetDownMm = keys.OffsetDown.value_or(0);
+  settings.Cp437 = keys.Charset.value_or("ascii") == "cp437";
+  if (keys.Font) std::memcpy(settings.Font, keys.Font->c_str(), keys.Font->size() + 1);
+  return true;
+}
+
+// The port number of a table's name (any case), or 0.
+int PortOfTable(std::string_view name) {
+  for (int port = 1; port <= 3; ++port) {
+    const std::string_view table = PortTables[port - 1];
+    if (name.size() == table.size() &&
+        std::equal(name.begin(), name.end(), table.begin(),
+                   [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+      return port;
+  }
+  return 0;
+}
+
+// Checks the parsed document into entries; the faults found, in any order.
+std::vector<PrintersFault> ReadPrintersTable(const toml::table& document,
+                                             std::vector<PrinterPortEntry>& entries) {
+  std::vector<PrintersFault> faults;
+  bool seen[3] = {};
+  for (const auto& [key, node] : document) {
+    const int line = LineOf(key.source());
+    const int port = PortOfTable(key.str());
+    if (port != 0 && seen[port - 1]) {
+      faults.push_back({line, std::string(PortTables[port - 1]) + ": given twice"});
+      continue;
+    }
+    if (port != 0) seen[port - 1] = true;
+    if (port == 0) {
+      faults.push_back(
+          {line, "unknown key '" + Shown(key.str()) + "' (the tables are LPT1, LPT2 and LPT3)"});
+      continue;
+    }
+    const toml::table* table = node.as_table();
+    const std::string name = PortTables[port - 1];
+    if (table == nullptr) {
+      faults.push_back({line, name + ": must be a table"});
+      continue;
+    }
+    PortKeys keys;
+    keys.Line = LineOf(node.source());
+    for (const auto& [portKey, value] : *table)
+      ReadPortKey(portKey.str(), value, LineOf(portKey.source()), name, keys, faults);
+    PrinterPortEntry entry;
+    if (MakeEntry(keys, port, entry, faults)) entries.push_back(entry);
+  }
+  return faults;
+}
+
+// Whether a regular file, or anything at all, stands at path.
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+}  // namespace
+
+PrintersFileRead ReadPrintersFile(const std::string& path) {
+  PrintersFileRead read;
+  std::string text;
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  std::string reason = descriptor < 0 ? std::strerror(errno) : ReadFormDescriptor(descriptor, text);
+  if (descriptor >= 0) close(descriptor);
+  if (!reason.empty()) {
+    read.Error = Failure(ExitNoInput, path + ": " + reason);
+    return read;
+  }
+  std::vector<PrintersFault> faults;
+  try {
+    toml::table document = toml::parse(text, path);
+    faults = ReadPrintersTable(document, read.Ports);
+  } catch (const toml::parse_error& error) {
+    faults.push_back({LineOf(error.source()), std::string(error.description())});
+  }
+  if (faults.empty()) return read;
+  auto first = std::min_element(
+      faults.begin(), faults.end(),
+      [](const PrintersFault& a, const PrintersFault& b) { return a.Line < b.Line; });
+  read.Ports.clear();
+  read.Error =
+      Failure(ExitDataError, path + ":" + std::to_string(first->Line) + ": " + Shown(first->Text));
+  return read;
+}
+
+std::optional<std::string> FindPrintersFile(const std::optional<std::string>& given) {
+  if (given) return given;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::string user;
+  if (config != nullptr && config[0] == '/') {
+    user = std::string(config) + "/stikwell/printers.toml";
+  } else if (home != nullptr && home[0] == '/') {
+    user = std::string(home) + "/.config/stikwell/printers.toml";
+  }
+  if (!user.empty() && Exists(user)) return user;
+  if (Exists(SystemPrintersFile)) return std::string(SystemPrintersFile);
+  return std::nullopt;
+}
+
+Outcome LoadPrinters(const std::optional<std::string>& given) {
+  std::optional<std::string> path = FindPrintersFile(given);
+  if (!path) return {};
+  PrintersFileRead read = ReadPrintersFile(*path);
+  if (read.Error.Failed()) return read.Error;
+  for (const PrinterPortEntry& entry : read.Ports) {
+    if (PortSetByEnvironment(entry.Port)) continue;
+    const bool zpl = std::strcmp(entry.Language->Name, "zpl") == 0;
+    ConfigurePrinterPort(entry.Port, entry.Target.c_str(),
+                         zpl ? PortStatusQuery::Zpl : PortStatusQuery::Target);
+    SetPortLanguage(entry.Port, *entry.Language, entry.Settings);
+  }
+  return {};
+}
+
+ListCharset PortListCharset(int port) {
+  if (&PortLanguage(port) != &TextLanguage()) return ListCharset::Cp437;
+  return PortSettings(port).Cp437 ? ListCharset::Cp437 : ListCharset::Ascii;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The labels a list's check made, kept for its print: in memory up to a bound, and beyond it in
+// an unnamed temporary file, so that the list is read and parsed once and memory stays flat.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "printing/label_printing.h"
+
+// Bytes of labels kept in memory before they go to the temporary file.
+inline constexpr size_t SpoolMemoryBytes = size_t{256} * 1024;
+
+// The spool: labels written one after the other, each as its line count and then each line's
+// length and bytes.
+struct LabelSpool {
+  std::vector<unsigned char> Block;  // labels not yet in the file, or read back from it
+  size_t Used = 0;                   // end of the labels in Block
+  size_t Next = 0;                   // reading: the next label in Block
+  int File = -1;                     // the temporary file, once Block has overflowed
+  bool FileEnded = false;            // reading: the file has no more bytes
+  long long Labels = 0;              // labels written
+};
+
+// Adds label to the spool; false with the reason in error when the temporary file fails.
+bool SpoolLabel(LabelSpool& spool, const LabelText& label, std::string& error);
+
+// Makes the spool ready to be read from its first label; false with the reason in error.
+bool RewindSpool(LabelSpool& spool, std::string& error);
+
+// What reading the next label gave.
+enum class SpoolRead { Label, End, Failed };
+
+// Reads the next label into label.
+SpoolRead ReadSpooledLabel(LabelSpool& spool, LabelText& label, std::string& error);
+
+// Closes the temporary file; the spool is empty again.
+void CloseSpool(LabelSpool& spool);

@@ -1,0 +1,151 @@
+// Printers files: every fault named with its line and key and status 65, an unreadable file 66;
+// the values and defaults of every key; where the file is looked for.
+
+#include "cli/printers_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "support/pty/program_run.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+class PrintersFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(Scratch.Path.empty()); }
+  // The reading of a printers file holding text.
+  PrintersFileRead Read(const std::string& text) {
+    WriteTextFile(File, text);
+    return ReadPrintersFile(File);
+  }
+  const ScratchFolder Scratch;
+  const std::string File = Scratch.Path + "/printers.toml";
+};
+
+TEST_F(PrintersFileTest, FaultsAreNamedWithTheirLineAndKeyAndStatus65) {
+  struct Case {
+    std::string Text;
+    std::string Message;  // after "FILE:"
+  };
+  const Case cases[] = {
+      {"[LPT4]\ntarget = \"x\"\n", "1: unknown key 'LPT4' (the tables are LPT1, LPT2 and LPT3)"},
+      {"LPT1 = \"/dev/lp0\"\n", "1: LPT1: must be a table"},
+      {"[LPT1]\nlanguage = \"zpl\"\nstock = \"zebra-4x1\"\n", "1: LPT1: target: is required"},
+      {"[LPT1]\ntarget = 5\n", "2: LPT1: target: must be a string"},
+      {"[LPT1]\ntarget = \"\"\n", "2: LPT1: target: must be a text without control characters"},
+      {"[LPT1]\ntarget = \"a\\u001bb\"\n",
+       "2: LPT1: target: must be a text without control characters"},
+      {"[LPT2]\ntarget = \"x\"\ncolour = 1\n", "3: LPT2: unknown key 'colour'"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"escp\"\n",
+       "3: LPT1: language: must be text, zpl or pdf"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\n", "1: LPT1: stock: is required for zpl"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"avery-l7160\"\n",
+       "4: LPT1: stock: zpl prints on roll stock"},
+      {"[LPT1]\ntarget = \"x\"\nstock = \"dymo-30252\"\n",
+       "3: LPT1: stock: text prints on continuous stock"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"89x28\"\n",
+       "4: LPT1: stock: '89x28' is not a stock name or a size such as 89x28mm or 4x1in"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"4x1in\"\ndpi = 200\n",
+       "5: LPT1: dpi: must be 152, 203, 300 or 600"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"4x1in\"\ngap = -1\n",
+       "5: LPT1: gap: must be a number of mm from 0 to 100"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"4x1in\"\noffset = [1]\n",
+       "5: LPT1: offset: must be [right, down] in mm, each from -100 to 100"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"4x1in\"\noffset = [1, \"2\"]\n",
+       "5: LPT1: offset: must be [right, down] in mm, each from -100 to 100"},
+      {"[LPT1]\ntarget = \"x\"\ndpi = 203\n", "3: LPT1: dpi: only for zpl printers"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"4x1in\"\ncharset = \"cp437\"\n",
+       "5: LPT1: charset: only for text printers"},
+      {"[LPT1]\ntarget = \"x\"\ncharset = \"latin1\"\n",
+       "3: LPT1: charset: must be ascii or cp437"},
+      {"[LPT1]\ntarget = \"x\"\nfont = \"Mono\"\n", "3: LPT1: font: only for pdf printers"},
+      {"[LPT3]\ntarget = \"cups:dymo\"\nlanguage = \"pdf\"\nstock = \"dymo-30252\"\n",
+       "3: LPT3: language: pdf printing is not built into this program yet"},
+      {"[LPT1]\ntarget = \"x\"\n[lpt1]\ntarget = \"y\"\n", "3: LPT1: given twice"},
+      {"[LPT1]\ntarget = \"x\"\n\"\\u001b[2J\" = 1\n", "3: LPT1: unknown key '?[2J'"},
+      {"[LPT1]\ntarget = \n", "2: "},  // toml++'s own text follows
+  };
+  for (const Case& row : cases) {
+    PrintersFileRead read = Read(row.Text);
+    EXPECT_EQ(read.Error.Status, 65) << row.Text;
+    ASSERT_EQ(read.Error.Reasons.size(), 1u) << row.Text;
+    EXPECT_EQ(read.Error.Reasons[0].substr(0, File.size() + 1 + row.Message.size()),
+              File + ":" + row.Message)
+        << row.Text;
+    EXPECT_TRUE(read.Ports.empty());
+  }
+}
+
+TEST_F(PrintersFileTest, EveryKeyTakesItsValueAndTheRestTheirDefaults) {
+  PrintersFileRead read = Read(
+      "# Stikwell printers\n"
+      "[LPT1]\ntarget = \"/dev/usb/lp0\"\n"
+      "[LPT2]\ntarget = \"socket://10.0.0.7:9100\"\nlanguage = \"zpl\"\nstock = \"89x28mm\"\n"
+      "dpi = 300\ngap = 3.5\noffset = [1.0, -0.5]\n"
+      "[lpt3]\ntarget = \"|lp -d labels -o raw\"\ncharset = \"cp437\"\nstock = \"continuous\"\n");
+  ASSERT_FALSE(read.Error.Failed()) << read.Error.Reasons.front();
+  ASSERT_EQ(read.Ports.size(), 3u);
+  const PrinterPortEntry& text = read.Ports[0];
+  EXPECT_EQ(text.Port, 1);
+  EXPECT_EQ(text.Target, "/dev/usb/lp0");
+  EXPECT_STREQ(text.Language->Name, "text");
+  EXPECT_STREQ(text.Settings.Paper.Name, "continuous");
+  EXPECT_FALSE(text.Settings.Cp437);
+  const PrinterPortEntry& zpl = read.Ports[1];
+  EXPECT_EQ(zpl.Port, 2);
+  EXPECT_STREQ(zpl.Language->Name, "zpl");
+  EXPECT_EQ(zpl.Settings.Paper.Kind, StockKind::Roll);
+  EXPECT_DOUBLE_EQ(zpl.Settings.Paper.LabelWidthMm, 89);
+  EXPECT_EQ(zpl.Settings.Dpi, 300);
+  EXPECT_DOUBLE_EQ(zpl.Settings.GapMm, 3.5);
+  EXPECT_DOUBLE_EQ(zpl.Settings.OffsetRightMm, 1.0);
+  EXPECT_DOUBLE_EQ(zpl.Settings.OffsetDownMm, -0.5);
+  EXPECT_EQ(read.Ports[2].Port, 3);
+  EXPECT_TRUE(read.Ports[2].Settings.Cp437);
+
+  read = Read("[LPT1]\ntarget = \"socket://zebra\"\nlanguage = \"zpl\"\nstock = \"zebra-4x1\"\n");
+  ASSERT_EQ(read.Ports.size(), 1u);
+  EXPECT_EQ(read.Ports[0].Settings.Dpi, 203);
+  EXPECT_DOUBLE_EQ(read.Ports[0].Settings.GapMm, 2);
+  EXPECT_DOUBLE_EQ(read.Ports[0].Settings.OffsetRightMm, 0);
+}
+
+TEST_F(PrintersFileTest, AFileThatCannotBeReadIsStatus66) {
+  PrintersFileRead read = ReadPrintersFile(Scratch.Path + "/missing.toml");
+  EXPECT_EQ(read.Error.Status, 66);
+  ASSERT_EQ(read.Error.Reasons.size(), 1u);
+  EXPECT_EQ(read.Error.Reasons[0], Scratch.Path + "/missing.toml: No such file or directory");
+  read = ReadPrintersFile(Scratch.Path);
+  EXPECT_EQ(read.Error.Status, 66);
+}
+
+TEST_F(PrintersFileTest, TheFileIsLookedForInTheUsersThenTheSystemsConfiguration) {
+  const std::string home = Scratch.Path + "/home";
+  const std::string config = Scratch.Path + "/config";
+  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((home + "/.config").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((home + "/.config/stikwell").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((config + "/stikwell").c_str(), 0700), 0);
+  WriteTextFile(home + "/.config/stikwell/printers.toml", "");
+  WriteTextFile(config + "/stikwell/printers.toml", "");
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  EXPECT_EQ(FindPrintersFile(std::string("given.toml")), "given.toml");
+  EXPECT_EQ(FindPrintersFile(std::nullopt), config + "/stikwell/printers.toml");
+  setenv("XDG_CONFIG_HOME", "relative", 1);  // not an absolute path: ignored
+  EXPECT_EQ(FindPrintersFile(std::nullopt), home + "/.config/stikwell/printers.toml");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(FindPrintersFile(std::nullopt), home + "/.config/stikwell/printers.toml");
+  setenv("HOME", Scratch.Path.c_str(), 1);
+  struct stat info {};
+  const bool system = stat("/etc/stikwell/printers.toml", &info) == 0;
+  EXPECT_EQ(FindPrintersFile(std::nullopt).value_or(""),
+            system ? "/etc/stikwell/printers.toml" : "");
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// The printers file met by the real program: its faults stop a run before anything is touched,
+// its ports print where and how it says (plain text or ZPL, to a file or a network printer), a
+// ZPL printer's state answers the printer check, and STIKWELL_LPTn still wins.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/pty/e2e_support.h"
+#include "support/pty/program_run.h"
+#include "support/scratch_folder.h"
+#include "support/socket_server.h"
+#include "support/zpl_reader.h"
+
+namespace {
+
+// A ~HS answer with the paper out, pause and head up flags as given.
+std::string StatusAnswer(char paperOut, char paused, char headUp) {
+  return std::string("\x02") + "030," + paperOut + "," + paused +
+         ",1245,000,0,0,0,000,0,0,0\x03\r\n\x02" + "001,0," + headUp +
+         ",0,0,2,4,0,00000000,1,000\x03\r\n\x02" + "1234,0\x03\r\n";
+}
+
+class PrintersRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(Folder.empty()); }
+  // A run of args with the printers file holding text given by --printers.
+  RunResult RunWithPrinters(const std::string& text, std::vector<std::string> args,
+                            std::vector<std::pair<std::string, std::string>> env = {}) {
+    WriteTextFile(Printers, text);
+    RunOptions options;
+    options.Args = {"--printers", Printers};
+    options.Args.insert(options.Args.end(), args.begin(), args.end());
+    options.Env = std::move(env);
+    return RunToEnd(options);
+  }
+  const ScratchFolder Scratch;
+  const std::string Folder = Scratch.Path;
+  const std::string Printers = Folder + "/printers.toml";
+  const std::string Output = Folder + "/labels.prn";
+};
+
+TEST_F(PrintersRunTest, AFaultyOrMissingFileStopsTheRunBeforeAnythingIsTouched) {
+  const std::string bad = "[LPT1]\ntarget = \"" + Output + "\"\nlanguage = \"zpl\"\n";
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--print"}, {"--test"}, {}}) {
+    RunResult result = RunWithPrinters(bad, args);
+    EXPECT_EQ(result.ExitCode, 65);
+    EXPECT_EQ(result.Stderr, "stikwell: " + Printers + ":1: LPT1: stock: is required for zpl\n");
+    EXPECT_EQ(access(Output.c_str(), F_OK), -1);
+  }
+  // The file of the user's configuration, read by the form without arguments: the same fault
+  // comes before the terminal is looked for (which this run has none of: 1).
+  ASSERT_EQ(system(("mkdir -p " + Folder + "/config/stikwell").c_str()), 0);
+  WriteTextFile(Folder + "/config/stikwell/printers.toml", bad);
+  RunOptions options;
+  options.Env = {{"XDG_CONFIG_HOME", Folder + "/config"}};
+  RunResult result = RunToEnd(options);
+  EXPECT_EQ(result.ExitCode, 65);
+  EXPECT_NE(result.Stderr.find("printers.toml:1: LPT1: stock: is required for zpl"),
+            std::string::npos);
+  options.Args = {"--printers", Folder + "/missing.toml", "--print"};
+  result = RunToEnd(options);
+  EXPECT_EQ(result.ExitCode, 66);
+  EXPECT_EQ(result.Stderr, "stikwell: " + Folder + "/missing.toml: No such file or directory\n");
+}
+
+TEST_F(PrintersRunTest, ATextPortPrintsTheSheetToItsTargetUnlessTheVariableNamesAnother) {
+  SocketServer printer(SocketServerMode::Take);
+  const std::string file = "[LPT2]\ntarget = \"" + printer.Target + "\"\n";
+  RunResult result = RunWithPrinters(file, {"--print", "-P", "lpt2", "-c", "3", "--line1", "ABC"});
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  ASSERT_TRUE(printer.WaitForEnded(2));  // the printer check's connection, then the job's
+  EXPECT_EQ(printer.Received(), ExpectedSheet({{"ABC", "", "", "", ""}, 3, 1, 1}));
+  result = RunWithPrinters(file, {"--test", "-P", "LPT2"}, {{"STIKWELL_LPT2", Output}});
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  EXPECT_EQ(ReadFile(Output).size(), 181u);
+  EXPECT_EQ(printer.Received().size(), ExpectedSheet({{"ABC", "", "", "", ""}, 3, 1, 1}).size());
+}
+
+TEST_F(PrintersRunTest, ANetworkPrinterThatRefusesIsNotReadyAndFailsWithItsReason) {
+  const std::string refusing = RefusingSocketTarget();
+  RunResult result = RunWithPrinters("[LPT1]\ntarget = \"" + refusing + "\"\n", {"--print"});
+  EXPECT_EQ(result.ExitCode, 75);
+  EXPECT_EQ(result.Stderr, "stikwell: Print not ready.\n");
+  // Named by the variable, the check is the same.
+  RunOptions options = PrintingTo(refusing, {"--test"});
+  result = RunToEnd(options);
+  EXPECT_EQ(result.ExitCode, 75);
+}
+
+TEST_F(PrintersRunTest, AZplPortPrintsOneFormatPerDistinctRow) {
+  const std::string file =
+      "[LPT1]\ntarget = \"" + Output + "\"\nlanguage = \"zpl\"\nstock = \"50x25mm\"\ndpi = 203\n";
+  RunResult result =
+      RunWithPrinters(file, {"--print", "-c", "3", "-s", "2", "-n", "99999", "--line1", "A^B"});
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  ZplReading reading = ReadZpl(ReadFile(Output));
+  ASSERT_EQ(reading.Error, "");
+  ASSERT_EQ(reading.Formats.size(), 1u);
+  EXPECT_EQ(reading.Formats[0].Copies, 99999);
+  EXPECT_EQ(reading.Formats[0].PrintWidth, 4 * 400 + 3 * 16);
+  ASSERT_EQ(reading.Formats[0].Fields.size(), 3u);
+  EXPECT_EQ(reading.Formats[0].Fields[0].Text, "A^B");
+
+  unlink(Output.c_str());
+  result = RunWithPrinters(file, {"--test", "-c", "3"});
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  reading = ReadZpl(ReadFile(Output));
+  ASSERT_EQ(reading.Formats.size(), 1u);
+  EXPECT_EQ(reading.Formats[0].PrintWidth, 400);
+  EXPECT_EQ(reading.Formats[0].Fields.size(), 5u);
+}
+
+TEST_F(PrintersRunTest, AListPrintsItsAccentsOnAZplPortAsUtf8) {
+  const std::string list = Folder + "/list.txt";
+  WriteTextFile(list, "Zoë Ångström\nRue de l'Église\n\nJo ^ Bloggs\n");
+  const std::string file =
+      "[LPT1]\ntarget = \"" + Output + "\"\nlanguage = \"zpl\"\nstock = \"dymo-30252\"\n";
+  RunResult result = RunWithPrinters(file, {"--print", "--list", list});
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  ZplReading reading = ReadZpl(ReadFile(Output));
+  ASSERT_EQ(reading.Error, "");
+  ASSERT_EQ(reading.Formats.size(), 2u);
+  ASSERT_EQ(reading.Formats[0].Fields.size(), 2u);
+  EXPECT_EQ(reading.Formats[0].Fields[0].Text, "Zoë Ångström");
+  EXPECT_EQ(reading.Formats[0].Fields[1].Text, "Rue de l'Église");
+  EXPECT_EQ(reading.Formats[1].Fields[0].Text, "Jo ^ Bloggs");
+}
+
+TEST_F(PrintersRunTest, ATextPortsCharsetIsTheDefaultOfItsLists) {
+  const std::string list = Folder + "/list.txt";
+  WriteTextFile(list, "Caf\xC3\xA9\n");
+  const std::string port = "[LPT1]\ntarget = \"" + Output + "\"\n";
+  RunResult result = RunWithPrinters(port, {"--print", "--list", list});
+  EXPECT_EQ(result.ExitCode, 65);
+  result = RunWithPrinters(port + "charset = \"cp437\"\n", {"--print", "--list", list});
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  EXPECT_EQ(ReadFile(Output).substr(0, 5), "Caf\x82 ");
+  unlink(Output.c_str());
+  result = RunWithPrinters(port + "charset = \"cp437\"\n",
+                           {"--print", "--list", list, "--charset", "ascii"});
+  EXPECT_EQ(result.ExitCode, 65);
+}
+
+TEST_F(PrintersRunTest, AZplPrintersStateAnswersThePrinterCheck) {
+  struct Case {
+    std::string Answer;
+    int Status;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {StatusAnswer('1', '0', '0'), 75, "stikwell: Printer is out of labels or papers.\n"},
+      {StatusAnswer('0', '1', '0'), 75, "stikwell: Print not ready.\n"},
+      {StatusAnswer('0', '0', '1'), 75, "stikwell: Print not ready.\n"},
+      {StatusAnswer('0', '0', '0'), 0, ""},
+  };
+  for (const Case& row : cases) {
+    SocketServer printer(SocketServerMode::Take, row.Answer);
+    RunResult result = RunWithPrinters(
+        "[LPT1]\ntarget = \"" + printer.Target + "\"\nlanguage = \"zpl\"\nstock = \"zebra-4x1\"\n",
+        {"--print", "--line1", "x"});
+    EXPECT_EQ(result.ExitCode, row.Status);
+    EXPECT_EQ(result.Stderr, row.Message);
+    ASSERT_TRUE(printer.WaitForEnded(row.Status == 0 ? 2 : 1));
+    const std::string received = printer.Received();
+    EXPECT_EQ(received.substr(0, 3), "~HS");
+    EXPECT_EQ(received.find("^XA") != std::string::npos, row.Status == 0);
+  }
+}
+
+// A signal that ends a ZPL job on a network printer sends ~JA after what was sent, so the printer
+// drops the formats it holds; the rest of the job never goes out.
+TEST_F(PrintersRunTest, ASignalEndingAZplJobCancelsItOnThePrinter) {
+  const std::string list = Folder + "/list.txt";
+  {
+    std::ofstream file(list);
+    for (int i = 1; i <= 100000; ++i) file << "Customer " << i << "\n" << i << " High Street\n\n";
+  }
+  SocketServer printer(SocketServerMode::Slow);
+  WriteTextFile(Printers, "[LPT1]\ntarget = \"" + printer.Target +
+                              "\"\nlanguage = \"zpl\"\nstock = \"50x25mm\"\n");
+  RunOptions options;
+  options.Args = {"--printers", Printers, "--print", "-c3", "--list", list};
+  ProgramRun run(options);
+  ASSERT_TRUE(printer.WaitForBytes(20000)) << "the job did not start";
+  kill(run.Pid(), SIGINT);
+  RunResult result = run.Finish();
+  EXPECT_EQ(result.ExitCode, 128 + SIGINT);
+  ASSERT_TRUE(printer.WaitForEnded(3));  // the two status queries, then the job
+  const std::string received = printer.Received();
+  ASSERT_GE(received.size(), 3u);
+  EXPECT_EQ(received.substr(received.size() - 3), "~JA");
+  EXPECT_EQ(received.find("Customer 100000"), std::string::npos) << "the job ran to its end";
+}
+
+}  // namespace

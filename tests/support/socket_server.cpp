@@ -1,0 +1,160 @@
+// The test's network printer: accepts one connection at a time on its thread, woken by a pipe
+// when the test ends it.
+
+#include "support/socket_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+// Far beyond what a healthy run needs; only a broken program meets it.
+constexpr auto Guard = std::chrono::seconds(30);
+
+// A receive buffer small enough that a stalled or slow server makes its writer wait soon.
+constexpr int StalledBuffer = 4096;
+
+// What a slow server reads at a time, and its pause after each piece.
+constexpr size_t SlowPiece = 4096;
+constexpr auto SlowPause = std::chrono::milliseconds(1);
+
+// A listening socket on a free port of 127.0.0.1 and that port; -1 when it cannot be made.
+int ListenOnLoopback(int& port, int receiveBuffer) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) return -1;
+  int on = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (receiveBuffer > 0)
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 8) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(listener);
+    return -1;
+  }
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
+}  // namespace
+
+SocketServer::SocketServer(SocketServerMode mode, std::string answer)
+    : Mode(mode), Answer(std::move(answer)) {
+  int port = 0;
+  const bool small = mode == SocketServerMode::Stall || mode == SocketServerMode::Slow;
+  Listener = ListenOnLoopback(port, small ? StalledBuffer : 0);
+  if (Listener < 0 || pipe2(WakePipe, O_CLOEXEC) != 0) return;
+  Target = "socket://127.0.0.1:" + std::to_string(port);
+  Worker = std::thread([this] { Serve(); });
+}
+
+SocketServer::~SocketServer() {
+  {
+    std::lock_guard<std::mutex> guard(Lock);
+    Stopping = true;
+    Resumed = true;
+  }
+  Changed.notify_all();
+  if (WakePipe[1] >= 0) {
+    ssize_t ignored = write(WakePipe[1], "x", 1);
+    (void)ignored;
+  }
+  if (Worker.joinable()) Worker.join();
+  for (int descriptor : {Listener, WakePipe[0], WakePipe[1]}) {
+    if (descriptor >= 0) close(descriptor);
+  }
+}
+
+std::string SocketServer::Received() {
+  std::lock_guard<std::mutex> guard(Lock);
+  return Bytes;
+}
+
+bool SocketServer::WaitForEnded(int count) {
+  std::unique_lock<std::mutex> guard(Lock);
+  return Changed.wait_for(guard, Guard, [&] { return Ended >= count; });
+}
+
+bool SocketServer::WaitForBytes(size_t bytes) {
+  std::unique_lock<std::mutex> guard(Lock);
+  return Changed.wait_for(guard, Guard, [&] { return Bytes.size() >= bytes; });
+}
+
+void SocketServer::Resume() {
+  {
+    std::lock_guard<std::mutex> guard(Lock);
+    Resumed = true;
+  }
+  Changed.notify_all();
+}
+
+void SocketServer::Serve() {
+  for (;;) {
+    pollfd watch[2] = {{Listener, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
+    if (poll(watch, 2, -1) < 0) continue;
+    if (watch[1].revents != 0) return;
+    int connection = accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) continue;
+    ServeConnection(connection);
+    close(connection);
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      ++Ended;
+    }
+    Changed.notify_all();
+  }
+}
+
+void SocketServer::ServeConnection(int connection) {
+  if (Mode == SocketServerMode::Stall) {
+    std::unique_lock<std::mutex> guard(Lock);
+    Changed.wait(guard, [&] { return Resumed; });
+  }
+  size_t answered = 0;  // the bytes of this connection looked through for ~HS
+  std::string mine;
+  char chunk[65536];
+  for (;;) {
+    pollfd watch[2] = {{connection, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
+    if (poll(watch, 2, -1) < 0) continue;
+    if (watch[1].revents != 0 && watch[0].revents == 0) return;
+    const bool slow = Mode == SocketServerMode::Slow;
+    ssize_t count = read(connection, chunk, slow ? SlowPiece : sizeof chunk);
+    if (count <= 0) return;
+    if (slow) std::this_thread::sleep_for(SlowPause);
+    mine.append(chunk, static_cast<size_t>(count));
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      Bytes.append(chunk, static_cast<size_t>(count));
+    }
+    Changed.notify_all();
+    if (Mode == SocketServerMode::Reset) {
+      linger drop = {1, 0};
+      setsockopt(connection, SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
+      return;
+    }
+    for (size_t at = mine.find("~HS", answered); !Answer.empty() && at != std::string::npos;
+         at = mine.find("~HS", answered)) {
+      answered = at + 3;
+      ssize_t ignored = write(connection, Answer.data(), Answer.size());
+      (void)ignored;
+    }
+  }
+}
+
+std::string RefusingSocketTarget() {
+  int port = 0;
+  int listener = ListenOnLoopback(port, 0);
+  if (listener < 0) return {};
+  close(listener);
+  return "socket://127.0.0.1:" + std::to_string(port);
+}
