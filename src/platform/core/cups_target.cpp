@@ -424,7 +424,8 @@ int FailExchange(bool answered) {
 // Ends a job whose document the server did not take: an HTTP answer of its own (an error status)
 // is its refusal, anything else what became of the exchange.
 int FailTransfer(http_status_t status) {
-  if (status == HTTP_STATUS_ERROR || status < HTTP_STATUS_BAD_REQUEST) return FailExchange(false);
+  // HTTP_STATUS_ERROR (-1) is below every answer: the exchange itself failed.
+  if (status < HTTP_STATUS_BAD_REQUEST) return FailExchange(false);
   char reason[CupsReasonSize];
   std::snprintf(reason, sizeof reason, "the print server refused the job: %s", httpStatus(status));
   return FailJob(reason);
