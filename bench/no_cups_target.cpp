@@ -21,3 +21,5 @@ int WriteCupsJob(const unsigned char*, int) { return DosDeviceWriteFault; }
 int CloseCupsJob() { return DosDeviceWriteFault; }
 
 const char* CupsFailureReason() { return ""; }
+
+const char* CupsSetupProblem() { return nullptr; }

@@ -6,6 +6,7 @@
 #include "cli/form_values.h"
 #include "outcome/outcome.h"
 #include "platform/headless_host.h"
+#include "platform/printer_device.h"
 #include "printing/label_printing.h"
 #include "printing/printer_checks.h"
 
@@ -41,9 +42,14 @@ void StartPrintRun(const LabelFormRecord& form) {
   LabelForm = form;
 }
 
-// The outcome of the printer check: done, or its message with the check's status.
+// The outcome of the printer check: done, or its message with the check's status. A printer that
+// is not ready because it is not set up (a queue that does not exist) is no printer to try again
+// later: its problem with the setup's status.
 Outcome CheckOutcome(const PrinterCheck& check) {
   if (check.Result == PrinterCheckResult::Passed) return {};
+  const char* problem = PrinterSetupProblem();
+  if (check.Result == PrinterCheckResult::NotReady && problem != nullptr)
+    return Failure(ExitConfig, problem);
   return Failure(StatusOfCheck(check.Result), check.Message);
 }
 

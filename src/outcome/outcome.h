@@ -13,6 +13,7 @@ inline constexpr int ExitNoInput = 66;      // a form file or list that cannot b
 inline constexpr int ExitUnavailable = 69;  // no printer installed
 inline constexpr int ExitCantCreate = 73;   // a form file that cannot be saved
 inline constexpr int ExitTryLater = 75;     // printer not ready or out of paper
+inline constexpr int ExitConfig = 78;       // a printer that is not set up: no such queue
 
 // What a step at the edge came to: Status 0 and no reasons when it worked.
 struct Outcome {

@@ -26,3 +26,8 @@ void HostWaitForKey();
 void HostBeginPrinting();
 void HostCheckBreak();
 void HostEndPrinting();
+
+// Holds the host's interrupts of the job while a library that restarts its own waits on every
+// interrupt waits for a printer (the CUPS library); HostCheckBreak still looks for the break then,
+// when it is called. The hold ends with the job.
+void HostHoldInterrupts();

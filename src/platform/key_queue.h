@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
-// Appends a key word; a full buffer drops the key (the PC beeps; we do not). The host reads the
-// terminal only while KeyQueueRoom leaves space for what it reads, so nothing typed is dropped.
+// Appends a key word; a full buffer drops the key, but a Ctrl-C takes the place of the newest key,
+// so that a break is always seen. Outside printing the host reads the terminal only while
+// KeyQueueRoom leaves space for what it reads, so nothing typed is dropped there.
 void QueueKey(uint16_t keyWord);
+
+// Whether a key was dropped since the last call, for the bell of a full buffer.
+bool TakeKeyDropped();
 
 // How many more key words the buffer takes.
 int KeyQueueRoom();

@@ -56,3 +56,8 @@ PrinterResult FlushPrinterDevice();
 // Writes out what is held and closes the open device; for a command, waits for it and checks its
 // exit status.
 PrinterResult ClosePrinterDevice();
+
+// What the last printer status query found wrong with the setup of the port's target, as
+// "TARGET: TEXT" (a CUPS queue that does not exist, no default destination), or null. Such a
+// target reports 08h like a printer that cannot be asked; a run without a screen tells them apart.
+const char* PrinterSetupProblem();

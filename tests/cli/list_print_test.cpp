@@ -248,7 +248,9 @@ TEST_F(ListPrint, PrinterChecksAndFailuresAreThoseOfPrint) {
     if (c.Target.empty() && hasParallelPrinter) continue;
     RunResult result = RunToEnd(PrintingTo(c.Target, {"--print", "--list", Csv, "-c3"}));
     EXPECT_EQ(result.ExitCode, c.Status) << c.Target;
-    EXPECT_EQ(result.Stderr, "stikwell: " + c.Message + "\n") << c.Target;
+    EXPECT_EQ(result.Stderr.substr(0, result.Stderr.find('\n') + 1),
+              "stikwell: " + c.Message + "\n")
+        << c.Target;
   }
   // The list is checked before the printer: a bad list with no printer is a bad list.
   const std::string bad = Folder + "/bad.txt";

@@ -81,7 +81,7 @@ TEST(PrintRun, RunsWithStandardInputClosedOrNullAndNoTerminal) {
   }
 }
 
-TEST(PrintRun, PrinterFailuresGiveTheirStatusAndOneLineOnStandardError) {
+TEST(PrintRun, PrinterFailuresGiveTheirStatusAndTheirMessageOnStandardError) {
   const ScratchFolder folder;
   ASSERT_FALSE(folder.Path.empty());
   struct stat lp0 {};
@@ -108,7 +108,10 @@ TEST(PrintRun, PrinterFailuresGiveTheirStatusAndOneLineOnStandardError) {
     if (c.Target.empty() && hasParallelPrinter) continue;
     RunResult result = RunToEnd(PrintingTo(c.Target, {c.Mode}));
     EXPECT_EQ(result.ExitCode, c.Status) << c.Target << " " << c.Mode;
-    EXPECT_EQ(result.Stderr, "stikwell: " + c.Message + "\n") << c.Target;
+    // A failed printer operation's reason follows on a line of its own (failure_reason_test).
+    EXPECT_EQ(result.Stderr.substr(0, result.Stderr.find('\n') + 1),
+              "stikwell: " + c.Message + "\n")
+        << c.Target;
     EXPECT_EQ(result.Stdout, "") << c.Target;
   }
 }
@@ -156,7 +159,8 @@ TEST(PrintRun, ReaderGoneMidJobIsAWriteFault) {
   RunResult result = run.Finish();
   EXPECT_EQ(result.Signal, 0);
   EXPECT_EQ(result.ExitCode, 160);
-  EXPECT_EQ(result.Stderr, "stikwell: Runtime error 160 at PrintLabels.\n");
+  EXPECT_EQ(result.Stderr,
+            "stikwell: Runtime error 160 at PrintLabels.\nstikwell: " + fifo + ": Broken pipe\n");
 }
 
 // A cron job may start with signals blocked and a file size limit: the signals still end the run,
@@ -170,7 +174,8 @@ TEST(PrintRun, InheritedSignalMaskAndFileSizeLimit) {
   RunResult full = RunToEnd(limited);
   EXPECT_EQ(full.Signal, 0);
   EXPECT_EQ(full.ExitCode, 101);
-  EXPECT_EQ(full.Stderr, "stikwell: Runtime error 101 at PrintLabels.\n");
+  EXPECT_EQ(full.Stderr, "stikwell: Runtime error 101 at PrintLabels.\nstikwell: " + file +
+                             ": File too large\n");
 
   const std::string fifo = folder.Path + "/printer";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

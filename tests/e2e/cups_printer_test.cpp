@@ -21,17 +21,6 @@
 
 namespace {
 
-// Polls done until it holds; false when it did not within the guard. For what the server does
-// after the program has gone, when there is no output left to pump.
-bool WaitFor(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(GuardMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // A port of 127.0.0.1 where nothing listens.
 constexpr const char DeadServer[] = "127.0.0.1:1";
 
@@ -247,7 +236,8 @@ TEST_F(CupsPrinterTest, RefusedJobEndsWithTheReportAndTheServersReasonBelowIt) {
   EXPECT_EQ(session.CapturedStdout(), "Runtime error 160 at PrintTestLabel.\n");
   // The report went to the captured standard output; the reason to the terminal, below where
   // the report stands on a terminal that shows both.
-  EXPECT_EQ(session.Row(24).rfind("stikwell: Not allowed to print.", 0), 0U) << session.Screen();
+  EXPECT_EQ(session.Row(24).rfind("stikwell: cups:denied: Not allowed to print.", 0), 0U)
+      << session.Screen();
   ExpectTerminalRestored(session);
   EXPECT_EQ(Server->JobsListed("denied", "all"), "");
 }

@@ -31,11 +31,14 @@ TEST_F(PrinterFaultTest, FaultEndsWithTheReportAfterTheTerminalIsGivenBack) {
     const char* Key;
     int ExitCode;
     const char* Report;
+    const char* Reason;
   };
   const Case cases[] = {
-      {"/dev/full", "p", 159, "Runtime error 159 at PrintLabels.\n"},
-      {"|cat >/dev/null; exit 7", "t", 160, "Runtime error 160 at PrintTestLabel.\n"},
-      {Folder + "/no/such/folder.prn", "P", 3, "Runtime error 003 at PrintLabels.\n"},
+      {"/dev/full", "p", 159, "Runtime error 159 at PrintLabels.\n", "No space left on device"},
+      {"|cat >/dev/null; exit 7", "t", 160, "Runtime error 160 at PrintTestLabel.\n",
+       "the command exited with status 7"},
+      {Folder + "/no/such/folder.prn", "P", 3, "Runtime error 003 at PrintLabels.\n",
+       "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Target);
@@ -47,9 +50,13 @@ TEST_F(PrinterFaultTest, FaultEndsWithTheReportAfterTheTerminalIsGivenBack) {
     ASSERT_TRUE(session.WaitForExit(GuardMs));
     EXPECT_EQ(session.ExitCode(), c.ExitCode);
     EXPECT_EQ(session.CapturedStdout(), c.Report);
-    EXPECT_NE(session.Row(6).find("Message line 1:    ["), std::string::npos)
+    // The reason follows on standard error, below the form, which moves up to make room for it.
+    std::string rows = session.Screen();
+    std::erase(rows, '\n');
+    EXPECT_NE(rows.find("stikwell: " + c.Target + ": " + c.Reason), std::string::npos) << rows;
+    EXPECT_NE(rows.find("Message line 1:    ["), std::string::npos)
         << "the form stays on the screen";
-    EXPECT_NE(session.Row(16).find("Test printer and align labels."), std::string::npos);
+    EXPECT_NE(rows.find("Test printer and align labels."), std::string::npos);
     EXPECT_EQ(session.CursorRow(), 25) << "the shell's prompt follows below the form";
     EXPECT_EQ(session.CursorColumn(), 1);
     ExpectTerminalRestored(session);

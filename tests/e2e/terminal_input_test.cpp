@@ -156,8 +156,9 @@ TEST_F(TerminalInputTest, PasteFillsTheLinesAndNeverActsAsKeys) {
   }
 }
 
-// Keys typed while a print is blocked are all kept, far beyond what the key queue holds: the
-// menu gets every one once the job is done. The keys edit line 1 and net to "XYZ".
+// Keys typed while a print is blocked are all kept up to what the keyboard buffer holds (16,384;
+// beyond it they are dropped, key_queue_overflow_test): the menu gets every one once the job is
+// done. The keys edit line 1 and net to "XYZ".
 TEST_F(TerminalInputTest, KeysTypedAheadDuringAPrintAreNeverLost) {
   PtySession session(WithFifoPrinter());
   ASSERT_TRUE(WaitUntil(session, [&] { return FormShown(session); }));
@@ -167,7 +168,7 @@ TEST_F(TerminalInputTest, KeysTypedAheadDuringAPrintAreNeverLost) {
   session.Send("p");
   ASSERT_TRUE(WaitForBlockedWrite(session, Reader));
   std::string typed = "1";
-  for (int i = 0; i < 6000; ++i) typed += "ab\x7f\x7f";  // 24000 keys in all
+  for (int i = 0; i < 4000; ++i) typed += "ab\x7f\x7f";  // 16005 keys in all
   typed += "XYZ\r";
   session.Send(typed.substr(0, 8000));
   ASSERT_EQ(fcntl(Reader, F_SETFL, 0), 0);

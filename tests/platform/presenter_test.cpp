@@ -209,8 +209,12 @@ TEST_P(PresenterUnder, PutsTheCursorWhereTheConsoleHasIt) {
   MoveCursor(30, 3);
   PresentConsole();
   std::string bytes = TakePresenterOutput();
-  EXPECT_EQ(ShownText(bytes), "") << Hex(bytes);
+  // At most the blank under the cursor is written again, in its own foreground.
+  const std::string text = ShownText(bytes);
+  EXPECT_TRUE(text.empty() || text == " \b") << Hex(bytes);
+  const uint32_t under = terminal.Glyph(35, 8);
   terminal.Feed(bytes);
+  EXPECT_EQ(terminal.Glyph(35, 8), under);
   int column = 0;
   int row = 0;
   terminal.Cursor(column, row);

@@ -69,10 +69,11 @@ TEST_F(SocketTargetTest, APrinterThatTakesTheConnectionGetsTheJobWhole) {
 }
 
 TEST_F(SocketTargetTest, ARefusedOrResetConnectionIsAPrinterFault) {
-  setenv("STIKWELL_LPT1", RefusingSocketTarget().c_str(), 1);
+  const std::string refusing = RefusingSocketTarget();
+  setenv("STIKWELL_LPT1", refusing.c_str(), 1);
   PrinterResult refused = OpenPrinterDevice(Lpt1);
   EXPECT_EQ(refused.Number, 152);  // nothing takes connections: not ready
-  EXPECT_STREQ(refused.Reason, "Connection refused");
+  EXPECT_EQ(std::string(refused.Reason), refusing + ": Connection refused");
   ForgetPrinterJob();
   EXPECT_EQ(BiosPrinterStatus(0), PrinterIoError);
 
@@ -86,8 +87,8 @@ TEST_F(SocketTargetTest, ARefusedOrResetConnectionIsAPrinterFault) {
                                  static_cast<int>(chunk.size()));
   EXPECT_EQ(written.Number, 160);  // dropped by the printer: a write fault, and why
   ASSERT_NE(written.Reason, nullptr);
-  EXPECT_TRUE(std::string(written.Reason) == "Connection reset by peer" ||
-              std::string(written.Reason) == "Broken pipe")
+  EXPECT_TRUE(std::string(written.Reason) == printer.Target + ": Connection reset by peer" ||
+              std::string(written.Reason) == printer.Target + ": Broken pipe")
       << written.Reason;
 }
 

@@ -223,6 +223,13 @@ void CupsServer::Pause() const { kill(Pid, SIGSTOP); }
 
 void CupsServer::Resume() const { kill(Pid, SIGCONT); }
 
+void CupsServer::Kill() {
+  if (Pid <= 0) return;
+  kill(Pid, SIGKILL);
+  waitpid(Pid, nullptr, 0);
+  Pid = -1;
+}
+
 std::string CupsServer::Address() const { return "127.0.0.1:" + std::to_string(Port); }
 
 bool CupsServer::AddQueue(const std::string& queue) {

@@ -61,6 +61,9 @@ class CupsServer {
   void Pause() const;
   void Resume() const;
 
+  // Kills cupsd at once (SIGKILL), as a crash or a power cut would end it, and reaps it.
+  void Kill();
+
   // What went wrong at start, with the end of cupsd's error log.
   std::string Problem;
   int Port = 0;

@@ -77,6 +77,8 @@ void HostEndPrinting() {
   Scripted.Printing = false;
   ++Scripted.JobsEnded;
 }
+// The scripted host has no timer to hold.
+void HostHoldInterrupts() {}
 
 void StartScriptedConsole(int columns, int rows, bool monochrome) {
   Scripted.Columns = columns;

@@ -7,17 +7,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-SilentServer::SilentServer() {
-  Socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int ListenOnLoopback(int& port) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (Socket < 0 || bind(Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(Socket, 8) != 0 ||
-      getsockname(Socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    return;
-  Address = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 8) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (listener >= 0) close(listener);
+    return -1;
+  }
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
+SilentServer::SilentServer() {
+  int port = 0;
+  Socket = ListenOnLoopback(port);
+  if (Socket >= 0) Address = "127.0.0.1:" + std::to_string(port);
 }
 
 SilentServer::~SilentServer() {

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// A socket listening on a free port of 127.0.0.1, or -1; port receives the port.
+int ListenOnLoopback(int& port);
+
 struct SilentServer {
   SilentServer();
   ~SilentServer();

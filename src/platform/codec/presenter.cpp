@@ -31,6 +31,10 @@ bool operator==(const Pen& a, const Pen& b) {
 
 constexpr Pen DefaultPen = {-1, -1, false, false, false};
 
+// The foreground a terminal cell is known to carry: a colour, the terminal's default (-1), or
+// not known (the cell was erased, or the terminal may have lost it).
+constexpr int8_t InkUnknown = -2;
+
 // How a monochrome adapter shows an attribute (IBM Monochrome Display Adapter: 00h hidden, 01h
 // underline, 70h reverse, 08h bright). Any other background than black shows reversed here, so
 // that a highlighted field stays visible.
@@ -76,6 +80,7 @@ struct PresenterState {
   int TerminalColumns = 80;
   int TerminalRows = 25;
   ScreenCell Shown[MaxScreenRows][MaxScreenColumns] = {};  // as compared: see ShownForm
+  int8_t Ink[MaxScreenRows][MaxScreenColumns] = {};  // the foreground each cell was written in
   bool RowKnown[MaxScreenRows] = {};
   bool PenKnown = false;
   Pen CurrentPen = DefaultPen;
@@ -144,23 +149,29 @@ ScreenCell ShownForm(ScreenCell cell) {
   return {glyph, look};
 }
 
-// The pen a cell in its shown form is drawn with. A blank keeps the current foreground and
-// boldness, which it does not show.
-Pen PenOf(ScreenCell shown) {
+// The pen that draws an attribute in its shown form, foreground included.
+Pen PenOfAttr(uint8_t attr) {
   Pen pen = DefaultPen;
   if (Presenter.Monochrome) {
-    pen.Bold = (shown.Attr & MonoBright) != 0;
-    pen.Reverse = (shown.Attr & 0x0F) == MonoReverse;
-    pen.Underline = (shown.Attr & 0x0F) == MonoUnderline;
+    pen.Bold = (attr & MonoBright) != 0;
+    pen.Reverse = (attr & 0x0F) == MonoReverse;
+    pen.Underline = (attr & 0x0F) == MonoUnderline;
   } else {
-    int foreground = shown.Attr & 0x0F;
+    int foreground = attr & 0x0F;
     if (Presenter.Caps.Colours < 16 && foreground >= 8) {
       foreground &= 7;
       pen.Bold = true;
     }
     pen.Foreground = TerminalColour(foreground);
-    pen.Background = TerminalColour((shown.Attr >> 4) & 0x07);
+    pen.Background = TerminalColour((attr >> 4) & 0x07);
   }
+  return pen;
+}
+
+// The pen a cell in its shown form is drawn with. A blank keeps the current foreground and
+// boldness, which it does not show.
+Pen PenOf(ScreenCell shown) {
+  Pen pen = PenOfAttr(shown.Attr);
   if (shown.Char == Blank && Presenter.PenKnown) {
     pen.Foreground = Presenter.CurrentPen.Foreground;
     pen.Bold = Presenter.CurrentPen.Bold;
@@ -353,17 +364,63 @@ int VisibleRows() {
 
 // Writes one cell at the cursor and follows the cursor; past the terminal's last column its
 // place depends on the terminal's margins, so it is forgotten.
-void SendCell(int column, int row, ScreenCell shown) {
+void SendCellWith(int column, int row, ScreenCell shown, const Pen& pen) {
   Presenter.Shown[row - 1][column - 1] = shown;
   if (column == Presenter.TerminalColumns && row == Presenter.TerminalRows &&
       Presenter.Caps.ScrollsAtLastCell) {
+    Presenter.Ink[row - 1][column - 1] = InkUnknown;
     return;  // the terminal would scroll; the corner cell is left as it is
   }
   MoveCursorTo(column, row);
-  UsePen(PenOf(shown));
+  UsePen(pen);
+  Presenter.Ink[row - 1][column - 1] = static_cast<int8_t>(pen.Foreground);
   char bytes[MaxGlyphBytes];
   Send(bytes, EncodeGlyph(shown.Char, Presenter.Utf8, bytes));
   if (++Presenter.CursorColumn > Presenter.TerminalColumns) Presenter.CursorKnown = false;
+}
+
+// Writes one cell in the pen of its shown form.
+void SendCell(int column, int row, ScreenCell shown) {
+  SendCellWith(column, row, shown, PenOf(shown));
+}
+
+// The foreground that an erase in pen leaves in the cells: the pen's own where the terminal fills
+// with the current colours (bce), else not known.
+int8_t ErasedInk(const Pen& pen) {
+  return Presenter.Caps.BackColourErase ? static_cast<int8_t>(pen.Foreground) : InkUnknown;
+}
+
+// Sets the foreground known for cells from column from to column to of row.
+void SetInk(int row, int from, int to, int8_t ink) {
+  for (int at = from; at <= to; ++at) Presenter.Ink[row - 1][at - 1] = ink;
+}
+
+// Sets the foreground known for every cell.
+void SetAllInk(int8_t ink) {
+  for (auto& row : Presenter.Ink) {
+    for (int8_t& cell : row) cell = ink;
+  }
+}
+
+// Forgets the foreground of every cell.
+void ForgetAllInk() { SetAllInk(InkUnknown); }
+
+// The pen that clears to blanks of shown attribute blank: in colour, with the foreground that most
+// of those cells have on the PC, so that erased cells carry it as the PC's cells do.
+Pen ClearPen(ScreenCell blank, int rows, int columns) {
+  if (Presenter.Monochrome) return PenOf(blank);
+  int counts[16] = {};
+  int best = 0;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const ScreenCell& cell = ScreenCellAt(column, row);
+      ScreenCell shown = ShownForm(cell);
+      if (shown.Char != blank.Char || shown.Attr != blank.Attr) continue;
+      int foreground = cell.Attr & 0x0F;
+      if (++counts[foreground] > counts[best]) best = foreground;
+    }
+  }
+  return PenOfAttr(static_cast<uint8_t>(blank.Attr | best));
 }
 
 // Whether a cell of the console differs from what the terminal shows; sets shown to its form.
@@ -413,8 +470,10 @@ void ClearWhenMostlyBlank() {
     }
     return;
   }
-  UsePen(PenOf(blank));
+  Pen pen = ClearPen(blank, rows, columns);
+  UsePen(pen);
   Send(Presenter.Caps.ClearScreen);
+  SetAllInk(ErasedInk(pen));
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) Presenter.Shown[row - 1][column - 1] = blank;
     Presenter.RowKnown[row - 1] = true;
@@ -429,6 +488,17 @@ void ClearWhenMostlyBlank() {
 bool EraseShows(const Pen& pen) {
   if (pen.Reverse || pen.Underline) return false;
   return pen.Background < 0 || Presenter.Caps.BackColourErase;
+}
+
+// Sends an erase (its formatted bytes) at (column, row) in pen. The bytes are copied first: the
+// cursor's move formats a capability of its own.
+void SendErase(int column, int row, const char* erase, const Pen& pen) {
+  char bytes[TerminfoStringCapacity];
+  int length = TextLength(erase);
+  for (int i = 0; i < length; ++i) bytes[i] = erase[i];
+  MoveCursorTo(column, row);
+  UsePen(pen);
+  Send(bytes, length);
 }
 
 // Blanks a run of changed blank cells from column on by erasing instead of writing spaces: to the
@@ -461,13 +531,9 @@ int EraseBlankRun(int column, int row, ScreenCell blank) {
     constexpr int MoveAfterErase = 4;
     if (erase[0] == '\0' || TextLength(erase) + MoveAfterErase >= changed - column + 1) return 0;
   }
-  char bytes[TerminfoStringCapacity];
-  int length = TextLength(erase);
-  for (int i = 0; i < length; ++i) bytes[i] = erase[i];
-  MoveCursorTo(column, row);
-  UsePen(pen);
-  Send(bytes, length);
+  SendErase(column, row, erase, pen);
   for (int at = column; at <= changed; ++at) Presenter.Shown[row - 1][at - 1] = blank;
+  SetInk(row, column, changed, ErasedInk(pen));
   return changed;
 }
 
@@ -491,6 +557,32 @@ void SendChangedCells() {
     }
     Presenter.RowKnown[row - 1] = true;
   }
+}
+
+// Gives the blank under the visible cursor its own foreground when the terminal's cell may carry
+// another (a blank shows none, and an erase leaves what the terminal chooses): terminals draw a
+// block cursor in the foreground of its cell, as the PC does. Where the terminal's erase fills
+// with the current colours, the blanks of the same attribute from the cursor on are erased in
+// that pen, which inks the cells the cursor moves to next as well; else the one cell is written.
+void InkCursorCell(int column, int row) {
+  if (Presenter.Monochrome || column > VisibleColumns() || row > VisibleRows()) return;
+  const ScreenCell& cell = ScreenCellAt(column, row);
+  ScreenCell shown = ShownForm(cell);
+  if (shown.Char != Blank) return;  // a character is written in its own foreground already
+  Pen pen = PenOfAttr(cell.Attr);
+  if (Presenter.Ink[row - 1][column - 1] == pen.Foreground) return;
+  int end = column;
+  while (end < VisibleColumns() && ScreenCellAt(end + 1, row).Attr == cell.Attr &&
+         ShownForm(ScreenCellAt(end + 1, row)).Char == Blank) {
+    ++end;
+  }
+  const char* erase = FormatTerminfo(Presenter.Caps.EraseChars, end - column + 1);
+  if (!EraseShows(pen) || erase[0] == '\0') {
+    SendCellWith(column, row, shown, pen);
+    return;
+  }
+  SendErase(column, row, erase, pen);
+  SetInk(row, column, end, static_cast<int8_t>(pen.Foreground));
 }
 
 // Shows or hides the terminal's cursor when that changes.
@@ -579,7 +671,10 @@ void StartPresenter(bool utf8, bool monochrome, int terminalColumns, int termina
   Presenter.TerminalColumns = terminalColumns;
   Presenter.TerminalRows = terminalRows;
   Presenter.Bells = ConsoleBellCount();
+  ForgetAllInk();
 }
+
+void DistrustBackColourErase() { Presenter.Caps.BackColourErase = false; }
 
 void PresentConsole() {
   if (!Presenter.KeypadSent) {
@@ -603,6 +698,7 @@ void PresentConsole() {
     bool cannotHide = Presenter.Caps.CursorInvisible[0] == '\0';
     if ((ConsoleCursorVisible() || cannotHide) && column <= Presenter.TerminalColumns &&
         row <= Presenter.TerminalRows) {
+      if (ConsoleCursorVisible()) InkCursorCell(column, row);
       MoveCursorTo(column, row);
     }
     if (ConsoleCursorVisible()) {
@@ -625,6 +721,7 @@ void RepaintConsole(int terminalColumns, int terminalRows) {
   Presenter.CursorVisible = -1;
   Presenter.Stale = true;
   Presenter.Wipe = true;
+  ForgetAllInk();
 }
 
 void PresentCursorAt(int column, int row) {

@@ -17,6 +17,11 @@ bool TerminfoPlacesCursor();
 void StartPresenter(bool utf8, bool monochrome, int terminalColumns, int terminalRows,
                     TerminalWriter writer);
 
+// Erases only where the background is the terminal's default, whatever the entry says of
+// background colour erase: for terminals whose erase does not fill with the current background
+// although their entry claims it (GNU screen with its default "defbce off").
+void DistrustBackColourErase();
+
 // Sends the terminal what changed: text streamed before the screen was placed, then cells, the
 // cursor and the bell. Hands everything to the writer before it returns.
 void PresentConsole();

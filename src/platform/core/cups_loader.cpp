@@ -89,3 +89,7 @@ const char* CupsFailureReason() {
   Module.ReasonTold = Module.Tried;
   return Module.Reason;
 }
+
+const char* CupsSetupProblem() {
+  return Module.Table != nullptr ? Module.Table->SetupProblem() : nullptr;
+}

@@ -8,7 +8,7 @@
 extern "C" {
 
 // The table's version; a module with another one is refused.
-inline constexpr uint32_t CupsModuleVersion = 1;
+inline constexpr uint32_t CupsModuleVersion = 2;
 
 // The symbol under which the module exports its table.
 inline constexpr const char CupsModuleSymbol[] = "stikwell_cups_module";
@@ -27,5 +27,6 @@ struct CupsModuleTable {
   int (*WriteJob)(const unsigned char* bytes, int count);
   int (*CloseJob)();
   const char* (*FailureReason)();
+  const char* (*SetupProblem)();
 };
 }

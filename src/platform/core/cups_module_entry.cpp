@@ -25,6 +25,6 @@ __attribute__((visibility("default"))) extern const CupsModuleTable stikwell_cup
 
 const CupsModuleTable stikwell_cups_module = {
     CupsModuleVersion, Attach,       ReadCupsStatus,    OpenCupsJob,
-    WriteCupsJob,      CloseCupsJob, CupsFailureReason,
+    WriteCupsJob,      CloseCupsJob, CupsFailureReason, CupsSetupProblem,
 };
 }

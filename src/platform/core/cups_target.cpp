@@ -36,9 +36,17 @@ namespace {
 // How long a status query, an open or a cancel waits for a server in all, in milliseconds.
 constexpr long long AnswerWithinMs = 5000;
 
-// How often a wait for a server stops to look for a Ctrl-C. The library's own waits restart on
-// every interrupt, so theirs must be well below the printer watch's period (100 ms), whose timer
-// would otherwise interrupt each wait before it ends and keep it from ever ending.
+// How long each exchange of a created job (its document's pieces, the answer at its end) may go
+// without progress before the server counts as not answering, in milliseconds.
+constexpr long long ProgressWithinMs = 30000;
+
+// The most of the document handed to the library at once, so that each piece is progress of its
+// own against the deadline.
+constexpr int DocumentPiece = 4096;
+
+// How often a wait for a server stops to look for a Ctrl-C. The library's own waits start again
+// on every interrupt, so the printer watch holds its interrupts during a job (HostHoldInterrupts)
+// and the library's waits look for the break themselves, this often.
 constexpr int BreakLookMs = 100;
 constexpr double LibraryWaitSeconds = 0.04;
 
@@ -88,8 +96,18 @@ namespace {
 // Whether waits look for a Ctrl-C at the terminal: not in the guard process, which has none.
 bool LookForBreak = true;
 
-// When the current wait for a server gives up, on the monotonic clock in milliseconds; -1 never.
+// When the current wait for a server gives up, on the monotonic clock in milliseconds; -1 never;
+// and how long that wait was given.
 long long WaitDeadline = -1;
+long long WaitAllowedMs = 0;
+
+// What the last status query found wrong with the target's setup (a queue that does not exist,
+// no default destination), empty when nothing.
+char SetupProblem[CupsReasonSize] = {};
+
+// What a setup problem is called, for "TARGET: TEXT".
+constexpr const char NoSuchQueue[] = "no such queue";
+constexpr const char NoDefaultDestination[] = "no default destination";
 
 // Copies text into a fixed buffer, cut to fit.
 void CopyText(char* to, size_t size, const char* text) {
@@ -106,13 +124,16 @@ void KeepReason(const char* text) {
                  sizeof CupsJob.Reason);
 }
 
-// Fails with DOS number; the reason kept goes with the failure to the report.
-int Fail(int number) { return number; }
-
-// Fails with DOS number and reason.
+// Fails with DOS number and reason; the reason goes with the failure to the report.
 int FailWith(int number, const char* reason) {
   KeepReason(reason);
-  return Fail(number);
+  return number;
+}
+
+// Gives the current wait for a server allowedMs from now.
+void SetWaitDeadline(long long allowedMs) {
+  WaitAllowedMs = allowedMs;
+  WaitDeadline = NowMilliseconds() + allowedMs;
 }
 
 // The library never asks for a password: the terminal is the form's.
@@ -223,6 +244,7 @@ http_t* ConnectToServer(const CupsPlace& place, long long deadline) {
   httpAddrFreeList(addresses);
   if (http != nullptr) {
     WaitDeadline = deadline;
+    WaitAllowedMs = AnswerWithinMs;
     httpSetTimeout(http, LibraryWaitSeconds, KeepWaiting, nullptr);
     long long left = deadline - NowMilliseconds();
     if (httpReconnect2(http, left > 0 ? static_cast<int>(left) : 1, nullptr) == 0) return http;
@@ -235,14 +257,19 @@ http_t* ConnectToServer(const CupsPlace& place, long long deadline) {
   return nullptr;
 }
 
-// Finds the default destination on the server for "cups:"; false when there is none.
+// Finds the default destination of "cups:" as lp finds it: LPDEST or PRINTER, then the user's
+// and the system's lpoptions, then the server's own. false when there is none, with the setup
+// problem kept when the library says so ("not found"; any other failure is the server's).
 bool FindDefaultQueue(http_t* http, CupsPlace& place) {
-  const char* name = cupsGetDefault2(http);
-  if (name == nullptr || name[0] == '\0') return false;
+  cups_dest_t* destination = cupsGetNamedDest(http, nullptr, nullptr);
+  if (destination == nullptr) {
+    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+      CopyText(SetupProblem, sizeof SetupProblem, NoDefaultDestination);
+    return false;
+  }
   char queue[128];
-  CopyText(queue, sizeof queue, name);
-  char* instance = std::strchr(queue, '/');
-  if (instance != nullptr) *instance = '\0';
+  CopyText(queue, sizeof queue, destination->name);
+  cupsFreeDests(1, destination);
   httpAssembleURIf(HTTP_URI_CODING_ALL, place.Uri, sizeof place.Uri, "ipp", nullptr, "localhost",
                    place.Port, "/printers/%s", queue);
   std::snprintf(place.Resource, sizeof place.Resource, "/printers/%s", queue);
@@ -289,7 +316,8 @@ uint8_t StatusFromAttributes(ipp_t* attributes) {
   return ReadyStatus;
 }
 
-// Asks the printer of place for its state on http; the status byte.
+// Asks the printer of place for its state on http; the status byte. A printer that the server
+// says is not there is a setup problem.
 uint8_t AskPrinterStatus(http_t* http, CupsPlace& place) {
   if (place.DefaultQueue && !FindDefaultQueue(http, place)) return UnaskableStatus;
   ipp_t* request = NewPrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, place);
@@ -298,6 +326,8 @@ uint8_t AskPrinterStatus(http_t* http, CupsPlace& place) {
   ipp_t* response = cupsDoRequest(http, request, place.Resource);
   uint8_t status = response != nullptr && LastRequestSucceeded() ? StatusFromAttributes(response)
                                                                  : UnaskableStatus;
+  if (response != nullptr && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+    CopyText(SetupProblem, sizeof SetupProblem, NoSuchQueue);
   ippDelete(response);
   return status;
 }
@@ -370,11 +400,39 @@ int FailJob(const char* reason) {
   if (CupsJob.Http != nullptr) httpClose(CupsJob.Http);
   CupsJob.Http = nullptr;
   WaitDeadline = -1;
-  return Fail(DosDeviceWriteFault);
+  return DosDeviceWriteFault;
+}
+
+// Ends a job whose exchange with the server failed, with its true reason kept: 152 when the
+// server let the wait's deadline pass without an answer, 160 when it refused (answered: its own
+// words) or closed the connection.
+int FailExchange(bool answered) {
+  if (answered) return FailJob(cupsLastErrorString());
+  char reason[CupsReasonSize + HTTP_MAX_HOST];
+  const int error = CupsJob.Http != nullptr ? httpError(CupsJob.Http) : 0;
+  if (error == ETIMEDOUT) {
+    std::snprintf(reason, sizeof reason, "the print server %s did not answer for %lld seconds",
+                  CupsJob.Place.Host, WaitAllowedMs / 1000);
+    FailJob(reason);
+    return DosDriveNotReady;
+  }
+  std::snprintf(reason, sizeof reason, "the print server %s closed the connection%s%s",
+                CupsJob.Place.Host, error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+  return FailJob(reason);
+}
+
+// Ends a job whose document the server did not take: an HTTP answer of its own (an error status)
+// is its refusal, anything else what became of the exchange.
+int FailTransfer(http_status_t status) {
+  // HTTP_STATUS_ERROR (-1) is below every answer: the exchange itself failed.
+  if (status < HTTP_STATUS_BAD_REQUEST) return FailExchange(false);
+  char reason[CupsReasonSize];
+  std::snprintf(reason, sizeof reason, "the print server refused the job: %s", httpStatus(status));
+  return FailJob(reason);
 }
 
 // Creates the job on the connected server: 0, or the DOS number with the reason kept: 152 when
-// the server gave no answer at all (it went away or stayed silent), 160 when it refused.
+// the server gave no answer in time, 160 when it refused or went away.
 int CreateJob(const char* jobName) {
   ipp_t* request = NewPrinterRequest(IPP_OP_CREATE_JOB, CupsJob.Place);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, jobName);
@@ -382,19 +440,16 @@ int CreateJob(const char* jobName) {
   ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
   bool created = response != nullptr && LastRequestSucceeded() && id != nullptr;
   if (created) CupsJob.JobId = ippGetInteger(id, 0);
-  bool unanswered = response == nullptr && httpError(CupsJob.Http) != 0;
+  bool answered = response != nullptr;
   ippDelete(response);
   if (created) return 0;
-  if (!unanswered) return FailJob(cupsLastErrorString());
-  char reason[CupsReasonSize + HTTP_MAX_HOST];
-  std::snprintf(reason, sizeof reason, "the print server %s did not answer: %s", CupsJob.Place.Host,
-                std::strerror(httpError(CupsJob.Http)));
-  FailJob(reason);
-  return DosDriveNotReady;
+  if (answered && LastRequestSucceeded()) return FailJob("the print server gave the job no number");
+  return FailExchange(answered);
 }
 
-// Starts the job's one document, raw, to be sent in pieces of any length.
-bool StartDocument() {
+// Starts the job's one document, raw, to be sent in pieces of any length; the server's answer,
+// HTTP_STATUS_CONTINUE when it goes on.
+http_status_t StartDocument() {
   ipp_t* request = NewPrinterRequest(IPP_OP_SEND_DOCUMENT, CupsJob.Place);
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", CupsJob.JobId);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, RawFormat);
@@ -402,13 +457,14 @@ bool StartDocument() {
   http_status_t status =
       cupsSendRequest(CupsJob.Http, request, CupsJob.Place.Resource, CUPS_LENGTH_VARIABLE);
   ippDelete(request);
-  return status == HTTP_STATUS_CONTINUE;
+  return status;
 }
 
 }  // namespace
 
 uint8_t ReadCupsStatus(const char* name) {
   CupsPlace place;
+  SetupProblem[0] = '\0';
   if (!FindPlace(name, place)) return UnaskableStatus;
   http_t* http = ConnectToServer(place, NowMilliseconds() + AnswerWithinMs);
   CupsJob.Reason[0] = '\0';
@@ -428,37 +484,41 @@ int OpenCupsJob(const char* name, const char* jobName) {
                     "the printer's name is not a CUPS queue or an IPP address");
   }
   CupsJob.Http = ConnectToServer(CupsJob.Place, NowMilliseconds() + AnswerWithinMs);
-  if (CupsJob.Http == nullptr) return Fail(DosDriveNotReady);
+  if (CupsJob.Http == nullptr) return DosDriveNotReady;
   if (CupsJob.Place.DefaultQueue && !FindDefaultQueue(CupsJob.Http, CupsJob.Place)) {
-    return FailJob("there is no default destination");
+    return FailJob(NoDefaultDestination);
   }
   int refused = CreateJob(jobName);
   if (refused != 0) return refused;
   StartGuard();
-  if (!StartDocument()) return FailJob(cupsLastErrorString());
-  // The document goes at the printer's pace; only a Ctrl-C ends the wait.
-  WaitDeadline = -1;
+  // From here on every exchange may take the printer's time, but never stand still for long.
+  SetWaitDeadline(ProgressWithinMs);
+  http_status_t started = StartDocument();
+  if (started != HTTP_STATUS_CONTINUE) return FailTransfer(started);
   return 0;
 }
 
 int WriteCupsJob(const unsigned char* bytes, int count) {
-  if (count <= 0) return 0;
-  if (cupsWriteRequestData(CupsJob.Http, reinterpret_cast<const char*>(bytes),
-                           static_cast<size_t>(count)) == HTTP_STATUS_CONTINUE) {
-    return 0;
+  while (count > 0) {
+    const int piece = count < DocumentPiece ? count : DocumentPiece;
+    SetWaitDeadline(ProgressWithinMs);
+    http_status_t taken = cupsWriteRequestData(CupsJob.Http, reinterpret_cast<const char*>(bytes),
+                                               static_cast<size_t>(piece));
+    if (taken != HTTP_STATUS_CONTINUE) return FailTransfer(taken);
+    bytes += piece;
+    count -= piece;
   }
-  char reason[2 * CupsReasonSize];
-  int error = httpError(CupsJob.Http);
-  std::snprintf(reason, sizeof reason, "the print server stopped taking the job: %s",
-                error != 0 ? std::strerror(error) : cupsLastErrorString());
-  return FailJob(reason);
+  return 0;
 }
 
 int CloseCupsJob() {
+  SetWaitDeadline(ProgressWithinMs);
   ipp_t* response = cupsGetResponse(CupsJob.Http, CupsJob.Place.Resource);
   bool taken = response != nullptr && LastRequestSucceeded();
+  bool answered = response != nullptr;
   ippDelete(response);
-  if (!taken) return FailJob(cupsLastErrorString());
+  WaitDeadline = -1;
+  if (!taken) return FailExchange(answered);
   ReleaseGuard(true);
   httpClose(CupsJob.Http);
   CupsJob.Http = nullptr;
@@ -466,3 +526,5 @@ int CloseCupsJob() {
 }
 
 const char* CupsFailureReason() { return CupsJob.Reason; }
+
+const char* CupsSetupProblem() { return SetupProblem[0] != '\0' ? SetupProblem : nullptr; }

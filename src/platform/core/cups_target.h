@@ -22,6 +22,10 @@ int WriteCupsJob(const unsigned char* bytes, int count);
 // Ends the document and waits for the server to take the job; 0 or 160.
 int CloseCupsJob();
 
-// The server's reason for the last failure of a status query, an open, a write or a close; empty
-// when it gave none.
+// Why the last status query, open, write or close failed: the server's words or what became of
+// the connection; empty when it gave none.
 const char* CupsFailureReason();
+
+// What the last status query found wrong with the target's setup ("no such queue", "no default
+// destination"), or null when the printer could be asked or failed for another reason.
+const char* CupsSetupProblem();

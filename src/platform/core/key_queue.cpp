@@ -1,5 +1,7 @@
 #include "platform/key_queue.h"
 
+#include "platform/key_words.h"
+
 namespace {
 
 // Room for far more keys than anyone types ahead; beyond it the terminal holds them.
@@ -10,6 +12,7 @@ struct KeyQueueState {
   uint16_t Keys[KeyQueueCapacity] = {};
   int Head = 0;
   int Count = 0;
+  bool Dropped = false;  // a key was dropped since the last look
 };
 
 KeyQueueState KeyQueue;
@@ -17,7 +20,13 @@ KeyQueueState KeyQueue;
 }  // namespace
 
 void QueueKey(uint16_t keyWord) {
-  if (KeyQueue.Count == KeyQueueCapacity) return;
+  if (KeyQueue.Count == KeyQueueCapacity) {
+    KeyQueue.Dropped = true;
+    // A Ctrl-C is never lost: it takes the place of the newest key.
+    if (keyWord == KeyCtrlC)
+      KeyQueue.Keys[(KeyQueue.Head + KeyQueue.Count - 1) % KeyQueueCapacity] = keyWord;
+    return;
+  }
   KeyQueue.Keys[(KeyQueue.Head + KeyQueue.Count) % KeyQueueCapacity] = keyWord;
   ++KeyQueue.Count;
 }
@@ -39,4 +48,10 @@ bool KeyIsQueued(uint16_t keyWord) {
     if (KeyQueue.Keys[(KeyQueue.Head + i) % KeyQueueCapacity] == keyWord) return true;
   }
   return false;
+}
+
+bool TakeKeyDropped() {
+  bool dropped = KeyQueue.Dropped;
+  KeyQueue.Dropped = false;
+  return dropped;
 }

@@ -1,5 +1,6 @@
 // The DOS printer devices LPT1..LPT3 over their Linux targets: open, write and close, each
-// returning 0 or the DOS error number, with a print server's reason for a failure.
+// returning 0 or the DOS error number, with the target and the reason of a failure: the system's
+// words, or a print server's.
 
 #include "platform/printer_device.h"
 
@@ -45,6 +46,50 @@ constexpr int CommandDefaultSignals[] = {SIGPIPE, SIGALRM, SIGINT,  SIGQUIT, SIG
 // The DOS names of the printer ports, LPT1 first.
 constexpr const char* PortNames[PrinterPortCount] = {"LPT1", "LPT2", "LPT3"};
 
+// Longest target name and failure kept for the report; a name escaped takes at most four times
+// its bytes, and the reason has room of its own after it.
+constexpr int TargetNameSize = PATH_MAX;
+constexpr int ReasonRoom = 320;
+constexpr int FailureSize = 4 * TargetNameSize + ReasonRoom;
+
+// Why the job's last operation failed, kept from the failure until the next job opens, past the
+// device's own state, which a close forgets.
+struct JobFailure {
+  char Target[TargetNameSize] = {};  // the target as the user named it
+  char Text[FailureSize] = {};       // "TARGET: REASON", empty when nothing failed
+};
+
+JobFailure Failure;
+
+// Notes why the job failed, "TARGET: REASON", and returns number. The target's name comes from
+// the user, escaped as every message's outside bytes are; a server's words come escaped already.
+int FailBecause(int number, const char* reason) {
+  size_t length = EscapeControls(Failure.Target, Failure.Text, sizeof Failure.Text - ReasonRoom);
+  std::snprintf(Failure.Text + length, sizeof Failure.Text - length, ": %s", reason);
+  return number;
+}
+
+// Notes the system's words for errno error and returns its DOS number in column.
+int FailOnErrno(int error, DosErrorColumn column) {
+  return FailBecause(DosErrorNumber(error, column), std::strerror(error));
+}
+
+// Notes the print server's words (or what became of the connection) for a failed CUPS job and
+// returns number; 0 stays 0.
+int FailOnCups(int number) { return number != 0 ? FailBecause(number, CupsFailureReason()) : 0; }
+
+// Notes the target's name as the user wrote it: a command with its '|', a port without a target
+// by the port's name.
+void NameTarget(const PrinterTarget& target, const PortText& port) {
+  if (target.Kind == PrinterTargetKind::None) {
+    std::snprintf(Failure.Target, sizeof Failure.Target, "%.*s", port.Length,
+                  reinterpret_cast<const char*>(port.Chars));
+  } else {
+    std::snprintf(Failure.Target, sizeof Failure.Target, "%s%s",
+                  target.Kind == PrinterTargetKind::Command ? "|" : "", target.Text);
+  }
+}
+
 // A file that the run reads and that must never be its printer, and why.
 struct KeptFile {
   uint64_t Device;
@@ -57,22 +102,16 @@ constexpr int KeptFileCapacity = 4;
 KeptFile KeptFiles[KeptFileCapacity] = {};
 int KeptFileCount = 0;
 
-// The reason the printer refused its target at the open: the target, then why.
-char RefusalText[PATH_MAX + 64] = {};
-
-// Closes the descriptor just opened for target when it is a file kept from printing, and returns
-// access denied with the reason kept for the report; 0 when it may be printed to.
-int RefuseKeptFile(int descriptor, const char* target) {
+// Closes the descriptor just opened for the target when it is a file kept from printing, and
+// returns access denied with the reason kept for the report; 0 when it may be printed to.
+int RefuseKeptFile(int descriptor) {
   struct stat info {};
   if (fstat(descriptor, &info) != 0) return 0;
   for (int i = 0; i < KeptFileCount; ++i) {
     const KeptFile& kept = KeptFiles[i];
     if (kept.Device != info.st_dev || kept.Inode != info.st_ino) continue;
     close(descriptor);
-    size_t length = EscapeControls(target, RefusalText, sizeof RefusalText - 64);
-    std::snprintf(RefusalText + length, sizeof RefusalText - length, ": %s", kept.Reason);
-    PrinterDevice.Reason = RefusalText;
-    return DosErrorNumber(EACCES, PrinterDevice.Column);
+    return FailBecause(DosErrorNumber(EACCES, PrinterDevice.Column), kept.Reason);
   }
   return 0;
 }
@@ -97,11 +136,13 @@ int OpenFileTarget(const char* path) {
   PrinterDevice.Column = DosErrorColumn::File;
   int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, CreatedFileMode);
   if (descriptor < 0) {
-    if (errno == ENOENT && FolderMissing(path)) return DosPathNotFound;
-    return DosErrorNumber(errno, DosErrorColumn::File);
+    int error = errno;
+    if (error == ENOENT && FolderMissing(path))
+      return FailBecause(DosPathNotFound, std::strerror(error));
+    return FailOnErrno(error, DosErrorColumn::File);
   }
   // Before the lock: the form file is locked by the form itself.
-  if (int refused = RefuseKeptFile(descriptor, path); refused != 0) return refused;
+  if (int refused = RefuseKeptFile(descriptor); refused != 0) return refused;
   PrinterDevice.Descriptor = descriptor;
   while (flock(descriptor, LOCK_EX) != 0 && errno == EINTR) HostCheckBreak();
   return 0;
@@ -124,12 +165,13 @@ int OpenDeviceTarget(const PrinterTarget& target) {
   while ((descriptor = open(target.Text, O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
     HostCheckBreak();
   }
-  if (descriptor < 0) return DosErrorNumber(errno, DosErrorColumn::Device);
+  if (descriptor < 0) return FailOnErrno(errno, DosErrorColumn::Device);
   if (IsOwnTerminal(descriptor)) {
     close(descriptor);
-    return DosErrorNumber(EACCES, DosErrorColumn::Device);
+    return FailBecause(DosErrorNumber(EACCES, DosErrorColumn::Device),
+                       "it is the program's own terminal");
   }
-  if (int refused = RefuseKeptFile(descriptor, target.Text); refused != 0) return refused;
+  if (int refused = RefuseKeptFile(descriptor); refused != 0) return refused;
   // A driver that refuses the setting still prints; it only retries where it could fail.
   if (target.Driver != PrinterDriver::Other) (void)ioctl(descriptor, LPABORT, 1);
   PrinterDevice.Descriptor = descriptor;
@@ -140,13 +182,13 @@ int OpenDeviceTarget(const PrinterTarget& target) {
 int OpenFifoTarget(const char* path) {
   PrinterDevice.Column = DosErrorColumn::Device;
   int descriptor = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return DosErrorNumber(errno, DosErrorColumn::Device);
-  if (int refused = RefuseKeptFile(descriptor, path); refused != 0) return refused;
+  if (descriptor < 0) return FailOnErrno(errno, DosErrorColumn::Device);
+  if (int refused = RefuseKeptFile(descriptor); refused != 0) return refused;
   int flags = fcntl(descriptor, F_GETFL);
   if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     int error = errno;
     close(descriptor);
-    return DosErrorNumber(error, DosErrorColumn::Device);
+    return FailOnErrno(error, DosErrorColumn::Device);
   }
   PrinterDevice.Descriptor = descriptor;
   return 0;
@@ -157,7 +199,7 @@ int OpenFifoTarget(const char* path) {
 int StartCommandTarget(const char* command) {
   PrinterDevice.Column = DosErrorColumn::Device;
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return DosErrorNumber(errno, DosErrorColumn::Device);
+  if (pipe2(ends, O_CLOEXEC) != 0) return FailOnErrno(errno, DosErrorColumn::Device);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
@@ -183,7 +225,7 @@ int StartCommandTarget(const char* command) {
   close(ends[0]);
   if (error != 0) {
     close(ends[1]);
-    return DosErrorNumber(error, DosErrorColumn::Device);
+    return FailOnErrno(error, DosErrorColumn::Device);
   }
   PrinterDevice.Descriptor = ends[1];
   PrinterDevice.Command = child;
@@ -200,7 +242,10 @@ const char* NextJobName = LabelsJobName;
 int OpenCupsTarget(const PrinterTarget& target) {
   PrinterDevice.Column = DosErrorColumn::Device;
   PrinterDevice.Cups = true;
-  return OpenCupsJob(target.Text, NextJobName);
+  // The library's waits start again from the beginning on every interrupt: the printer watch's
+  // ticks would keep its waits from ever ending.
+  HostHoldInterrupts();
+  return FailOnCups(OpenCupsJob(target.Text, NextJobName));
 }
 
 // Connects to a network printer; a failure keeps the reason the connection gave.
@@ -209,24 +254,27 @@ int OpenSocketTarget(const PrinterTarget& target) {
   PrinterDevice.Socket = true;
   PrinterDevice.Cancellable = true;
   int descriptor = -1;
-  int error = ConnectSocketTarget(target.Text, descriptor, PrinterDevice.Reason);
-  if (error == 0) PrinterDevice.Descriptor = descriptor;
-  return error;
+  const char* reason = nullptr;
+  int error = ConnectSocketTarget(target.Text, descriptor, reason);
+  if (error != 0) return FailBecause(error, reason != nullptr ? reason : "no connection");
+  PrinterDevice.Descriptor = descriptor;
+  return 0;
 }
 
 // Prints to a copy of standard output, numbered as a file or as a device by what it is; the
 // program's own terminal is refused as for a device.
-int OpenOutputTarget(const PrinterTarget& target) {
+int OpenOutputTarget(const PrinterTarget&) {
   int descriptor = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   struct stat info {};
   bool file = descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
   PrinterDevice.Column = file ? DosErrorColumn::File : DosErrorColumn::Device;
-  if (descriptor < 0) return DosErrorNumber(errno, PrinterDevice.Column);
+  if (descriptor < 0) return FailOnErrno(errno, PrinterDevice.Column);
   if (IsOwnTerminal(descriptor)) {
     close(descriptor);
-    return DosErrorNumber(EACCES, DosErrorColumn::Device);
+    return FailBecause(DosErrorNumber(EACCES, DosErrorColumn::Device),
+                       "it is the program's own terminal");
   }
-  if (int refused = RefuseKeptFile(descriptor, target.Text); refused != 0) return refused;
+  if (int refused = RefuseKeptFile(descriptor); refused != 0) return refused;
   PrinterDevice.Descriptor = descriptor;
   return 0;
 }
@@ -251,24 +299,31 @@ constexpr TargetOpener TargetOpeners[] = {
 // clang-format on
 
 // Opens the target of port by its kind; a port without a target is a device that is not there.
-int OpenTarget(int port) {
+int OpenTarget(int port, const PortText& name) {
   PrinterTarget target = FindPrinterTarget(port);
+  NameTarget(target, name);
   for (const TargetOpener& opener : TargetOpeners) {
     if (opener.Kind == target.Kind) return opener.Open(target);
   }
   PrinterDevice.Column = DosErrorColumn::Device;
-  return DosErrorNumber(ENODEV, DosErrorColumn::Device);
+  return FailBecause(DosErrorNumber(ENODEV, DosErrorColumn::Device), "the port has no printer");
 }
 
 // Waits for the command to end, letting a break in while it runs; 0 when it exited with status 0.
 int WaitForCommand(pid_t command) {
   int status = 0;
   while (waitpid(command, &status, 0) < 0) {
-    if (errno != EINTR) return DosErrorNumber(errno, DosErrorColumn::Device);
+    if (errno != EINTR) return FailOnErrno(errno, DosErrorColumn::Device);
     HostCheckBreak();
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
-  return DosDeviceWriteFault;
+  char reason[64];
+  if (WIFEXITED(status)) {
+    std::snprintf(reason, sizeof reason, "the command exited with status %d", WEXITSTATUS(status));
+  } else {
+    std::snprintf(reason, sizeof reason, "the command was ended by signal %d", WTERMSIG(status));
+  }
+  return FailBecause(DosDeviceWriteFault, reason);
 }
 
 // Writes count bytes to the open target whole: short writes and interrupts continue the same
@@ -276,7 +331,7 @@ int WaitForCommand(pid_t command) {
 // often as a chunk goes out, and at least every tick of the printer watch on a blocked write.
 int WriteToTarget(const unsigned char* bytes, int count) {
   if (PrinterDevice.Cups) {
-    int error = WriteCupsJob(bytes, count);
+    int error = FailOnCups(WriteCupsJob(bytes, count));
     if (error == 0) HostCheckBreak();
     return error;
   }
@@ -286,12 +341,8 @@ int WriteToTarget(const unsigned char* bytes, int count) {
       HostCheckBreak();
       continue;
     }
-    if (written < 0) {
-      // A network printer that dropped the connection says so in the errno's words.
-      if (PrinterDevice.Socket) PrinterDevice.Reason = std::strerror(errno);
-      return DosErrorNumber(errno, PrinterDevice.Column);
-    }
-    if (written == 0) return DosErrorNumber(EIO, PrinterDevice.Column);
+    if (written < 0) return FailOnErrno(errno, PrinterDevice.Column);
+    if (written == 0) return FailOnErrno(EIO, PrinterDevice.Column);
     bytes += written;
     count -= static_cast<int>(written);
     HostCheckBreak();
@@ -305,11 +356,10 @@ void ForgetDevice() {
   PrinterDevice = PrinterDeviceState{};
 }
 
-// The outcome of an operation that ended with DOS number error: a CUPS job's failure carries
-// the server's reason, a network printer's the connection's.
+// The outcome of an operation that ended with DOS number error, with the failure's target and
+// reason.
 PrinterResult ResultOf(int error) {
-  if (error == 0) return {0, nullptr};
-  return {error, PrinterDevice.Cups ? CupsFailureReason() : PrinterDevice.Reason};
+  return {error, error != 0 && Failure.Text[0] != '\0' ? Failure.Text : nullptr};
 }
 
 // How long a break waits for room to send the cancel to a network printer, and how often it
@@ -338,10 +388,17 @@ PrinterResult OpenPrinterDevice(const PortText& name) {
   HostFlush();
   HostBeginPrinting();
   ForgetDevice();
+  Failure = JobFailure{};
   PrinterDevice.Open = true;
   PrinterDevice.CancelText = NextCancelText;
   int port = FindPrinterPort(name);
-  int error = port == 0 ? DosErrorNumber(ENOENT, DosErrorColumn::Device) : OpenTarget(port);
+  int error = 0;
+  if (port == 0) {
+    NameTarget({PrinterTargetKind::None, PrinterDriver::Other, nullptr}, name);
+    error = FailOnErrno(ENOENT, DosErrorColumn::Device);
+  } else {
+    error = OpenTarget(port, name);
+  }
   NextJobName = LabelsJobName;
   NextCancelText = nullptr;
   if (error != 0) PrinterDevice.Descriptor = -1;
@@ -363,7 +420,7 @@ PrinterResult ClosePrinterDevice() {
   if (flushed.Number != 0) return flushed;
   int error = 0;
   if (PrinterDevice.Cups) {
-    error = CloseCupsJob();
+    error = FailOnCups(CloseCupsJob());
     PrinterResult closed = ResultOf(error);
     ForgetDevice();
     HostEndPrinting();
@@ -371,14 +428,15 @@ PrinterResult ClosePrinterDevice() {
   }
   // Linux releases the descriptor even when close reports EINTR; only real errors count.
   if (close(PrinterDevice.Descriptor) != 0 && errno != EINTR)
-    error = DosErrorNumber(errno, PrinterDevice.Column);
+    error = FailOnErrno(errno, PrinterDevice.Column);
   if (PrinterDevice.Command > 0) {
     int commandError = WaitForCommand(PrinterDevice.Command);
     if (error == 0) error = commandError;
   }
+  PrinterResult closed = ResultOf(error);
   ForgetDevice();
   HostEndPrinting();
-  return {error, nullptr};
+  return closed;
 }
 
 void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* reason) {

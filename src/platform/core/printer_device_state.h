@@ -16,7 +16,6 @@ struct PrinterDeviceState {
   bool Socket = false;                             // the descriptor is a network printer's socket
   bool Cancellable = false;                        // a socket or device: a break sends CancelText
   const char* CancelText = nullptr;  // what tells the printer to drop the job, or null
-  const char* Reason = nullptr;      // why the open refused the target or a network printer failed
 };
 
 // The one printer device.

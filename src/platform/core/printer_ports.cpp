@@ -11,14 +11,17 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/files.h"
+#include "base/utf8.h"
 #include "platform/bios.h"
 #include "platform/core/cups_target.h"
 #include "platform/core/socket_target.h"
 #include "platform/core/zpl_status.h"
+#include "platform/printer_device.h"
 
 namespace {
 
@@ -35,6 +38,9 @@ constexpr unsigned UsbPrinterMajor = 180;
 
 // The value that names the program's standard output, as for most commands.
 constexpr char OutputName[] = "-";
+
+// "TARGET: TEXT" of what the last status query found wrong with the setup of its target.
+char SetupProblem[4 * PATH_MAX + 64] = {};
 
 // A value starting with this character names a command instead of a path.
 constexpr char CommandMark = '|';
@@ -189,8 +195,18 @@ PrinterTarget FindPrinterTarget(int port) {
 
 uint8_t ReadPortStatus(int port) {
   PrinterTarget target = FindPrinterTarget(port);
+  SetupProblem[0] = '\0';
   if (target.Kind == PrinterTargetKind::None) return 0;
-  if (target.Kind == PrinterTargetKind::Cups) return ReadCupsStatus(target.Text);
+  if (target.Kind == PrinterTargetKind::Cups) {
+    uint8_t status = ReadCupsStatus(target.Text);
+    const char* problem = CupsSetupProblem();
+    if (problem != nullptr && target.Text != nullptr) {
+      // The target's name is the user's, escaped as every message's outside bytes are.
+      size_t length = EscapeControls(target.Text, SetupProblem, sizeof SetupProblem - 64);
+      std::snprintf(SetupProblem + length, sizeof SetupProblem - length, ": %s", problem);
+    }
+    return status;
+  }
   const bool zpl =
       !PortSetByEnvironment(port) && ConfiguredPorts[port - 1].Query == PortStatusQuery::Zpl;
   if (target.Kind == PrinterTargetKind::Socket) return ReadSocketStatus(target.Text, zpl);
@@ -205,6 +221,8 @@ uint8_t ReadPortStatus(int port) {
   if (zpl && status == ReadyStatus) status = AskDeviceZplStatus(target.Text);
   return status;
 }
+
+const char* PrinterSetupProblem() { return SetupProblem[0] != '\0' ? SetupProblem : nullptr; }
 
 uint8_t ParallelStatusByte(int raw) {
   return static_cast<uint8_t>((raw ^ InvertedLines) & StatusBits);

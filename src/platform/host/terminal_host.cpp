@@ -38,6 +38,10 @@ constexpr int HangUpExitCode = 128 + SIGHUP;
 constexpr char PasteModeOn[] = "\x1b[?2004h";
 constexpr char PasteModeOff[] = "\x1b[?2004l";
 
+// How often a program that gave its terminal back looks whether it is in the foreground again: a
+// shell's fg of a job that runs (continued from outside) hands it the terminal without a signal.
+constexpr int BackgroundLookMs = 200;
+
 // How long an ending signal waits in all for a terminal that takes no output, and in what steps.
 constexpr int SignalWriteWaitMs = 1000;
 constexpr int SignalWriteStepMs = 50;
@@ -79,7 +83,9 @@ TerminalHostState Terminal;
 
 // Set by the signal handlers, read between waits.
 volatile sig_atomic_t ResizePending = 0;
-volatile sig_atomic_t RepaintPending = 0;  // the program went on after a stop
+volatile sig_atomic_t RepaintPending = 0;   // the screen must be repainted whole
+volatile sig_atomic_t ContinuePending = 0;  // the program went on after a stop: take the terminal
+volatile sig_atomic_t Continues = 0;        // count of SIGCONTs, to see one come during a stop
 volatile sig_atomic_t Ending = 0;
 volatile sig_atomic_t ParkOnSignal = 0;  // the screen is placed: the shell's prompt goes below it
 volatile sig_atomic_t GivenBack = 0;     // the terminal is given back (a stop, or the end)
@@ -92,7 +98,10 @@ void SayOnStandardError(const char* text) { WriteAll(STDERR_FILENO, text, std::s
 void RestoreTerminal(const char* bytes, int count) {
   if (Terminal.Tty < 0) return;
   WriteAll(Terminal.Tty, bytes, static_cast<size_t>(count));
-  if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSADRAIN, &Terminal.SavedModes);
+  // A stop or a continue interrupts the drain (their handlers do not restart calls).
+  while (Terminal.ModesSaved && tcsetattr(Terminal.Tty, TCSADRAIN, &Terminal.SavedModes) != 0 &&
+         errno == EINTR) {
+  }
 }
 
 // The terminal went away: nothing can be shown or asked any more; end at once.
@@ -170,27 +179,14 @@ void WakeWait() {
 // Whether the program's process group is the terminal's foreground one.
 bool InForeground() { return Terminal.Tty >= 0 && tcgetpgrp(Terminal.Tty) == getpgrp(); }
 
-// In the foreground again: the program takes the terminal back (raw mode, keypad, bracketed paste)
-// and repaints at the next chance. Async-signal-safe.
-void TakeTerminalBack() {
-  if (Ending != 0 || !InForeground()) return;
-  if (Terminal.ModesSaved) tcsetattr(Terminal.Tty, TCSANOW, &Terminal.RawModes);
-  if (GivenBack != 0) {
-    // In a signal handler there is no one to tell; a terminal that takes nothing now keeps its
-    // keypad and paste modes as the shell left them, and the keys still arrive.
-    ssize_t ignored = write(Terminal.Tty, Terminal.TakeBack, Terminal.TakeBackLength);
-    (void)ignored;
-  }
-  GivenBack = 0;
-  RepaintPending = 1;
-  WakeWait();
-}
-
 // SIGTSTP, SIGTTIN, SIGTTOU: the terminal back to the shell, then the stop itself. A program in
-// the background has given it back already and only stops. Where the system does not stop the
-// program (its process group has no shell to continue it), it takes the terminal back at once.
+// the background has given it back already and only stops. A SIGCONT that comes before the stop
+// takes effect cancels it, as the system cancels a pending stop. After the stop (or where the
+// system does not stop the program: its process group has no shell to continue it) the program
+// takes the terminal back between waits, once it is in the foreground. Async-signal-safe.
 void OnStopSignal(int signal) {
   int saved = errno;
+  const sig_atomic_t continuesBefore = Continues;
   if (InForeground()) GiveTerminalBack();
   struct sigaction stop = {};
   struct sigaction own = {};
@@ -200,17 +196,27 @@ void OnStopSignal(int signal) {
   sigset_t only = {};
   sigemptyset(&only);
   sigaddset(&only, signal);
-  raise(signal);
+  raise(signal);  // pending: the handler blocks its own signal
+  if (Continues != continuesBefore) {
+    // Ignoring a pending signal discards it.
+    struct sigaction ignore = stop;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(signal, &ignore, nullptr);
+    sigaction(signal, &stop, nullptr);
+  }
   sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the stop happens here; SIGCONT goes on from here
   sigaction(signal, &own, nullptr);
-  if (GivenBack != 0) TakeTerminalBack();
+  ContinuePending = 1;
+  WakeWait();
   errno = saved;
 }
 
-// SIGCONT: the terminal taken back when the program is in the foreground.
+// SIGCONT: the terminal is taken back between waits, when the program is in the foreground.
 void OnContinue(int) {
   int saved = errno;
-  TakeTerminalBack();
+  Continues = Continues + 1;
+  ContinuePending = 1;
+  WakeWait();
   errno = saved;
 }
 
@@ -250,7 +256,12 @@ bool EnterRawMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   Terminal.RawModes = raw;
-  return tcsetattr(Terminal.Tty, TCSANOW, &raw) == 0;
+  // Started in the background, the program is stopped here until it is brought to the
+  // foreground, and the call is interrupted then (the stop handlers do not restart calls).
+  while (tcsetattr(Terminal.Tty, TCSANOW, &raw) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
 }
 
 // Adds every signal the handlers take to a set, so that no handler interrupts another.
@@ -262,11 +273,13 @@ void AddHandledSignals(sigset_t& set) {
   sigaddset(&set, SIGCONT);
 }
 
-// Installs handler for signal with every handled signal blocked while it runs.
-void CatchSignal(int signal, void (*handler)(int), int flags) {
+// Installs handler for signal with every handled signal blocked while it runs, but for the ones
+// in let.
+void CatchSignal(int signal, void (*handler)(int), int flags, int let = 0) {
   struct sigaction action = {};
   sigemptyset(&action.sa_mask);
   AddHandledSignals(action.sa_mask);
+  if (let != 0) sigdelset(&action.sa_mask, let);
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigaction(signal, &action, nullptr);
@@ -287,8 +300,11 @@ void CatchSignals() {
     action.sa_flags = SA_SIGINFO;
     sigaction(FaultSignals[i], &action, &Terminal.FaultActions[i]);
   }
-  for (int signal : StopSignals) CatchSignal(signal, OnStopSignal, SA_RESTART);
-  CatchSignal(SIGCONT, OnContinue, SA_RESTART);
+  // A stop or a continue interrupts the wait it comes in (no SA_RESTART): a read or poll must not
+  // go on as if nothing happened, the terminal may have to be taken back. A SIGCONT is seen
+  // during the stop handler, which it may end.
+  for (int signal : StopSignals) CatchSignal(signal, OnStopSignal, 0, SIGCONT);
+  CatchSignal(SIGCONT, OnContinue, 0);
   CatchSignal(SIGWINCH, OnResize, SA_RESTART);
   IgnoreWriteSignals();
   sigset_t none = {};
@@ -301,18 +317,52 @@ void AppendBytes(char* buffer, int& length, const char* text) {
   for (int i = 0; text[i] != '\0' && length < RestoreCapacity; ++i) buffer[length++] = text[i];
 }
 
-// Empties the wake pipe; repaints when the terminal was resized or the program went on after a
-// stop (during which a resize was the shell's to see).
+// After a stop, once the program is in the foreground: the terminal taken back (raw mode, keypad,
+// bracketed paste) and the whole screen repainted. In the background nothing is done: the
+// terminal is the shell's until the program is brought to the foreground. Setting the modes from
+// the background makes the system stop the program (SIGTTOU), so a shell that took the terminal
+// meanwhile keeps it as it is.
+void TakeTerminalBack() {
+  while ((ContinuePending != 0 || GivenBack != 0) && Ending == 0 && InForeground()) {
+    ContinuePending = 0;
+    if (Terminal.ModesSaved && tcsetattr(Terminal.Tty, TCSANOW, &Terminal.RawModes) != 0) {
+      if (errno != EINTR) return;  // the terminal is gone: the next read of it ends the program
+      ContinuePending = 1;         // a stop came between: look again, in the foreground
+      continue;
+    }
+    if (GivenBack != 0) WriteToTerminal(Terminal.TakeBack, Terminal.TakeBackLength);
+    GivenBack = 0;
+    RepaintPending = 1;
+  }
+}
+
+// Whether the program may use its terminal now: it is in the foreground and holds the terminal.
+bool HoldsTerminal() { return GivenBack == 0 && InForeground(); }
+
+// Empties the wake pipe; takes the terminal back after a stop; repaints when the terminal was
+// resized or the program went on after a stop (during which a resize was the shell's to see).
 void TakeRepaint() {
   char drained[16];
   while (read(Terminal.WakePipe[0], drained, sizeof drained) > 0) {
   }
+  TakeTerminalBack();
   if (ResizePending == 0 && RepaintPending == 0) return;
+  if (!HoldsTerminal()) return;
   MeasureTerminal();
   ResizePending = 0;
   RepaintPending = 0;
   RepaintConsole(Terminal.Columns, Terminal.Rows);
   PresentConsole();
+}
+
+// Whether the program runs under GNU screen: a screen* entry, or screen's STY. Its erase fills with
+// the default background unless told otherwise (defbce), whatever the entry claims.
+bool UnderGnuScreen(const char* termName) {
+  constexpr char ScreenPrefix[] = "screen";
+  const char* sty = std::getenv("STY");
+  return (termName != nullptr &&
+          std::strncmp(termName, ScreenPrefix, sizeof ScreenPrefix - 1) == 0) ||
+         (sty != nullptr && sty[0] != '\0');
 }
 
 // Whether the locale's characters are UTF-8.
@@ -324,10 +374,12 @@ bool LocaleIsUtf8() {
 
 // Reads what the terminal has sent and feeds it to the key decoder; false when nothing was read.
 // A hang-up ends the program. What the key queue has no room for stays in the terminal, to be
-// read once the program has taken keys: nothing typed ahead is dropped.
-bool ReadTerminal() {
+// read once the program has taken keys: nothing typed ahead is dropped; but while printing
+// (overflow) the terminal is read whatever the room, so that a Ctrl-C behind a full queue is
+// seen, and keys beyond the queue's room are dropped.
+bool ReadTerminal(bool overflow) {
   unsigned char bytes[ReadChunk];
-  int room = KeyQueueRoom() - 1;  // a silence may add one key more
+  int room = overflow ? ReadChunk : KeyQueueRoom() - 1;  // a silence may add one key more
   if (room <= 0) return false;
   ssize_t count =
       read(Terminal.Tty, bytes, static_cast<size_t>(room < ReadChunk ? room : ReadChunk));
@@ -349,23 +401,28 @@ void ExpireEscWhenSilent() {
   Terminal.EscDeadline = -1;
 }
 
-// Waits until the terminal has bytes to read, the silence after an Esc has passed, or a resize;
-// true when there are bytes.
+// Waits until the terminal has bytes to read, the silence after an Esc has passed, a resize or a
+// continue; true when there are bytes. In the background only the wake-up is waited for: the
+// terminal is not looked at until the program is in the foreground again.
 bool WaitForTerminal(long long escDeadline) {
-  pollfd watched[2] = {{Terminal.Tty, POLLIN, 0}, {Terminal.WakePipe[0], POLLIN, 0}};
+  pollfd watched[2] = {{Terminal.WakePipe[0], POLLIN, 0}, {Terminal.Tty, POLLIN, 0}};
   int timeout = -1;
   if (escDeadline >= 0) {
     long long left = escDeadline - NowMilliseconds();
     timeout = left > 0 ? static_cast<int>(left) : 0;
   }
-  int ready = poll(watched, 2, timeout);
+  const nfds_t count = HoldsTerminal() ? 2 : 1;
+  if (count < 2 && (timeout < 0 || timeout > BackgroundLookMs)) timeout = BackgroundLookMs;
+  int ready = poll(watched, count, timeout);
+  if (count < 2) TakeRepaint();
   if (ready <= 0) return false;
-  if ((watched[1].revents & POLLIN) != 0) TakeRepaint();
-  if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
-      (watched[0].revents & POLLIN) == 0) {
+  if ((watched[0].revents & POLLIN) != 0) TakeRepaint();
+  if (count < 2) return false;
+  if ((watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+      (watched[1].revents & POLLIN) == 0) {
     EndOnHangUp();
   }
-  return (watched[0].revents & POLLIN) != 0;
+  return (watched[1].revents & POLLIN) != 0;
 }
 
 }  // namespace
@@ -394,6 +451,7 @@ void HostAttach(int& columns, int& rows, bool& monochrome) {
   Terminal.ScreenRows = rows;
   StartKeyDecoder(utf8);
   StartPresenter(utf8, monochrome, Terminal.Columns, Terminal.Rows, WriteToTerminal);
+  if (UnderGnuScreen(termName)) DistrustBackColourErase();
   Terminal.RestoreLength = FormatRestoreBytes(Terminal.Restore, RestoreCapacity);
   AppendBytes(Terminal.Restore, Terminal.RestoreLength, PasteModeOff);
   char keypad[TerminfoStringCapacity] = {};
@@ -420,7 +478,7 @@ void HostAttach(int& columns, int& rows, bool& monochrome) {
 }
 
 void HostFlush() {
-  if (Terminal.Tty < 0) return;
+  if (Terminal.Tty < 0 || !HoldsTerminal()) return;
   if (!Terminal.PasteModeSent) {
     WriteToTerminal(PasteModeOn, static_cast<int>(sizeof PasteModeOn - 1));
     Terminal.PasteModeSent = true;
@@ -432,23 +490,25 @@ void HostFlush() {
 void HostWaitForKey() {
   HostFlush();
   while (KeysQueued() == 0) {
-    if (ResizePending != 0 || RepaintPending != 0) TakeRepaint();
-    if (WaitForTerminal(Terminal.EscDeadline)) ReadTerminal();
+    if (ResizePending != 0 || RepaintPending != 0 || ContinuePending != 0 || GivenBack != 0)
+      TakeRepaint();
+    if (WaitForTerminal(Terminal.EscDeadline)) ReadTerminal(false);
     ExpireEscWhenSilent();
   }
 }
 
 bool PollTerminalInput() {
   if (Terminal.Tty < 0) return false;
-  if (ResizePending != 0 || RepaintPending != 0) TakeRepaint();
-  for (;;) {
+  if (ResizePending != 0 || RepaintPending != 0 || ContinuePending != 0 || GivenBack != 0)
+    TakeRepaint();
+  while (HoldsTerminal()) {
     pollfd watched = {Terminal.Tty, POLLIN, 0};
     if (poll(&watched, 1, 0) <= 0) break;
     if ((watched.revents & POLLIN) == 0) {
       if ((watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) EndOnHangUp();
       break;
     }
-    if (!ReadTerminal()) break;
+    if (!ReadTerminal(true)) break;
   }
   ExpireEscWhenSilent();
   return KeyIsQueued(KeyCtrlC);
@@ -463,7 +523,9 @@ void EndOnSignal(int signal) {
 void HostEndProgram(int exitCode, const char* reportLine, const char* reasonLine) {
   if (Ending != 0) _exit(exitCode);  // already ending: a second end must not restore twice
   Ending = 1;
-  if (Terminal.Tty >= 0) {
+  // Given back to the shell (a stop, then the end in the background), the terminal is the
+  // shell's as it is.
+  if (Terminal.Tty >= 0 && HoldsTerminal()) {
     PresentConsole();
     if (ConsoleScreenPlaced() && (reportLine != nullptr || !ConsoleCursorVisible())) {
       PresentCursorAt(1, Terminal.ScreenRows);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/sheet_model.h"
 
@@ -47,6 +48,15 @@ bool WaitUntil(PtySession& session, const std::function<bool()>& done, int timeo
     if (Clock::now() >= deadline) return false;
     // No cell ever shows a control character: this only pumps, for at most 20 ms.
     if (!session.WaitForText("\x01", 20) && session.WaitForExit(0)) return done();
+  }
+  return true;
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
 }

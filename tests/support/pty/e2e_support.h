@@ -22,6 +22,10 @@ constexpr int GuardMs = 30000;
 // the program has ended and its last output has not made it hold.
 bool WaitUntil(PtySession& session, const std::function<bool()>& done, int timeoutMs = GuardMs);
 
+// Polls done until it holds; false when it did not within timeoutMs. For what a server does out of
+// the program's sight, when there is no output to pump.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = GuardMs);
+
 // Expects the terminal's modes to be those from before the program started: every flag, every
 // control character and both speeds.
 void ExpectModesRestored(const PtySession& session);

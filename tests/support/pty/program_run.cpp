@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -70,13 +71,26 @@ ProgramRun::~ProgramRun() {
   if (Err >= 0) close(Err);
 }
 
-RunResult ProgramRun::Finish() {
+RunResult ProgramRun::Finish(int guardMs) {
   RunResult result;
   pollfd watched[2] = {{Out, POLLIN, 0}, {Err, POLLIN, 0}};
   std::string* texts[2] = {&result.Stdout, &result.Stderr};
   int open = 2;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
   while (open > 0) {
-    if (poll(watched, 2, -1) < 0 && errno != EINTR) break;
+    int waitMs = -1;
+    if (guardMs >= 0 && !result.TimedOut) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      waitMs = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    const int ready = poll(watched, 2, waitMs);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready == 0 && waitMs >= 0) {
+      kill(Child, SIGKILL);
+      result.TimedOut = true;
+      continue;
+    }
     for (int i = 0; i < 2; ++i) {
       if (watched[i].fd < 0 || watched[i].revents == 0) continue;
       char chunk[4096];
@@ -98,9 +112,9 @@ RunResult ProgramRun::Finish() {
   return result;
 }
 
-RunResult RunToEnd(const RunOptions& options) {
+RunResult RunToEnd(const RunOptions& options, int guardMs) {
   ProgramRun run(options);
-  return run.Finish();
+  return run.Finish(guardMs);
 }
 
 RunResult RunWithArgs(const std::vector<std::string>& args) {

@@ -26,8 +26,9 @@ struct RunOptions {
 
 // What the run gave.
 struct RunResult {
-  int ExitCode = -1;  // the exit status; -1 when the program was killed by a signal
-  int Signal = 0;     // the signal that killed it, or 0
+  int ExitCode = -1;      // the exit status; -1 when the program was killed by a signal
+  int Signal = 0;         // the signal that killed it, or 0
+  bool TimedOut = false;  // it was still running at the guard and was killed
   std::string Stdout;
   std::string Stderr;
 };
@@ -41,8 +42,9 @@ class ProgramRun {
   ProgramRun& operator=(const ProgramRun&) = delete;
 
   pid_t Pid() const { return Child; }
-  // Reads both pipes to their end and reaps the program.
-  RunResult Finish();
+  // Reads both pipes to their end and reaps the program; a program still running after guardMs
+  // (when not negative) is killed, and the result says so.
+  RunResult Finish(int guardMs = -1);
 
  private:
   pid_t Child = -1;
@@ -50,8 +52,8 @@ class ProgramRun {
   int Err = -1;
 };
 
-// Runs the program to its end.
-RunResult RunToEnd(const RunOptions& options);
+// Runs the program to its end, killed when it runs longer than guardMs (when not negative).
+RunResult RunToEnd(const RunOptions& options, int guardMs = -1);
 
 // Runs the program with args to its end, standard input /dev/null, in the test's environment.
 RunResult RunWithArgs(const std::vector<std::string>& args);

@@ -95,14 +95,48 @@ int MillisecondsLeft(Clock::time_point deadline) {
   _exit(127);
 }
 
+// How often the interactive stand-in shell looks for its job's stops and for commands.
+constexpr int ShellTickMs = 2;
+
+// What the interactive stand-in shell writes when its job stops, and for its `fg`.
+constexpr char ForegroundLine[] = "fg\r\n";
+
+// Whether process pid is stopped, from /proc/PID/stat. The reports of waitpid do not keep the
+// order of a stop and a continue that come close together, so the stand-in shell asks the system.
+// Only async-signal-safe calls.
+bool ProcessStopped(pid_t pid) {
+  char path[64] = "/proc/";
+  int length = 6;
+  char digits[16];
+  int count = 0;
+  for (pid_t rest = pid; rest > 0 && count < 16; rest /= 10) digits[count++] = '0' + rest % 10;
+  while (count > 0) path[length++] = digits[--count];
+  for (const char c : std::string_view("/stat")) path[length++] = c;
+  path[length] = '\0';
+  char text[512];
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  const char* close = std::strrchr(text, ')');
+  return close != nullptr && close[1] == ' ' && close[2] == 'T';
+}
+
 // The stand-in shell, in the session's leader between fork and exec: starts the program in a
-// process group of its own, hands it the terminal's foreground, tells its pid through pidPipe and
-// passes on how it ended. Only async-signal-safe calls.
-[[noreturn]] void RunJobShell(int slave, int pidPipe, int stdoutFd, const char* directory,
+// process group of its own, hands it the terminal's foreground (unless it starts it in the
+// background), tells its pid through pidPipe and passes on how it ended. Interactive, it takes
+// the terminal back when the job stops and obeys the test's commands from commandPipe ('f': fg).
+// Only async-signal-safe calls.
+[[noreturn]] void RunJobShell(int slave, int pidPipe, int commandPipe, bool interactive,
+                              bool background, int stdoutFd, const char* directory,
                               char* const* arguments, char* const* environment,
                               const sigset_t& blocked, const rlimit& fileSize) {
   int ready[2];
   if (pipe(ready) != 0) _exit(126);
+  termios shellModes{};
+  tcgetattr(slave, &shellModes);
   const pid_t job = fork();
   if (job < 0) _exit(126);
   if (job == 0) {
@@ -112,21 +146,58 @@ int MillisecondsLeft(Clock::time_point deadline) {
     }
     close(ready[0]);
     close(pidPipe);
+    if (commandPipe >= 0) close(commandPipe);
     ExecChild(slave, stdoutFd, directory, arguments, environment, blocked, fileSize);
   }
   close(ready[0]);
   setpgid(job, job);
   ::signal(SIGTTOU, SIG_IGN);
-  tcsetpgrp(slave, job);
+  if (!background) tcsetpgrp(slave, job);
   (void)!write(pidPipe, &job, sizeof job);
   close(pidPipe);
   close(ready[1]);
-  close(slave);
   if (stdoutFd > STDERR_FILENO) close(stdoutFd);
-  for (int fd = 0; fd <= STDERR_FILENO; ++fd) close(fd);
+  for (int fd = 0; fd <= STDERR_FILENO; ++fd) {
+    if (fd != slave) close(fd);
+  }
+  if (!interactive) close(slave);
   int status = 0;
-  while (waitpid(job, &status, 0) < 0) {
-    if (errno != EINTR) _exit(126);
+  // Takes in what became of the job, as a shell's SIGCHLD handling does: a stop takes the
+  // terminal back with the shell's modes and its "Stopped" line. false when the job has ended.
+  auto takeChanges = [&]() {
+    for (;;) {
+      const pid_t got = waitpid(job, &status, interactive ? WNOHANG | WUNTRACED | WCONTINUED : 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return got == 0;
+      if (WIFCONTINUED(status)) continue;
+      if (!WIFSTOPPED(status)) return false;
+      tcsetpgrp(slave, getpgrp());
+      tcsetattr(slave, TCSANOW, &shellModes);
+      (void)!write(slave, ShellStoppedLine, sizeof ShellStoppedLine - 1);
+    }
+  };
+  for (;;) {
+    if (interactive && commandPipe >= 0) {
+      pollfd command = {commandPipe, POLLIN, 0};
+      if (poll(&command, 1, ShellTickMs) > 0) {
+        char word = 0;
+        if (read(commandPipe, &word, 1) != 1) {
+          close(commandPipe);
+          commandPipe = -1;
+        } else if (word == 'f') {
+          // As bash's fg: what was typed at the prompt is the shell's (the command line it has
+          // read); the job gets the terminal, and a SIGCONT only when it is stopped.
+          if (!takeChanges()) break;
+          tcflush(slave, TCIFLUSH);
+          (void)!write(slave, ForegroundLine, sizeof ForegroundLine - 1);
+          tcsetpgrp(slave, job);
+          if (ProcessStopped(job)) killpg(job, SIGCONT);
+        }
+      }
+    } else if (interactive) {
+      poll(nullptr, 0, ShellTickMs);
+    }
+    if (!takeChanges()) break;
   }
   if (WIFSIGNALED(status)) {
     ::signal(WTERMSIG(status), SIG_DFL);
@@ -229,18 +300,27 @@ void PtySession::Start(const PtyOptions& options, const std::string& binary) {
   int pidPipe[2] = {-1, -1};
   if (options.AsJob && pipe2(pidPipe, O_CLOEXEC) != 0)
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
+  int commandPipe[2] = {-1, -1};
+  const bool interactive = options.AsJob && options.ShellTakesStops;
+  if (interactive && pipe2(commandPipe, O_CLOEXEC) != 0)
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
   Child = fork();
   if (Child == 0) {
     setsid();
     if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
     if (options.AsJob) {
       close(pidPipe[0]);
-      RunJobShell(slave, pidPipe[1], stdoutFd, directory, arguments.data(), environment.data(),
-                  blocked, fileSize);
+      if (interactive) close(commandPipe[1]);
+      RunJobShell(slave, pidPipe[1], commandPipe[0], interactive, options.InBackground, stdoutFd,
+                  directory, arguments.data(), environment.data(), blocked, fileSize);
     }
     ExecChild(slave, stdoutFd, directory, arguments.data(), environment.data(), blocked, fileSize);
   }
   Program = Child;
+  if (interactive) {
+    close(commandPipe[0]);
+    ShellCommands = commandPipe[1];
+  }
   if (options.AsJob && Child > 0) {
     close(pidPipe[1]);
     pid_t job = -1;
@@ -272,6 +352,7 @@ PtySession::~PtySession() {
   }
   if (Master >= 0) close(Master);
   if (StdoutPipe >= 0) close(StdoutPipe);
+  if (ShellCommands >= 0) close(ShellCommands);
   vterm_free(Terminal);
 }
 
@@ -447,6 +528,36 @@ void PtySession::HangUp() {
 }
 
 pid_t PtySession::Pid() const { return Program; }
+
+bool PtySession::SendWithin(std::string_view bytes, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Master >= 0 && !bytes.empty()) {
+    const ssize_t written = write(Master, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      if (MillisecondsLeft(deadline) == 0) return false;
+      Pump(PumpTickMs);
+      continue;
+    }
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return bytes.empty();
+}
+
+void PtySession::ShellForeground() {
+  if (ShellCommands >= 0) (void)!write(ShellCommands, "f", 1);
+}
+
+pid_t PtySession::ForegroundGroup() const { return Master >= 0 ? tcgetpgrp(Master) : -1; }
+
+void PtySession::PumpWaiting() {
+  for (;;) {
+    pollfd ready = {Master, POLLIN, 0};
+    if (Master < 0 || TerminalClosed || poll(&ready, 1, 0) <= 0) return;
+    ReadTerminal();
+  }
+}
 
 void AppendUtf8(std::string& text, uint32_t code) {
   if (code < 0x80) {

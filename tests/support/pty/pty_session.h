@@ -16,6 +16,10 @@
 
 struct VTerm;
 
+// What the interactive stand-in shell writes when its job stops, in its own modes (a line feed
+// goes out as CR LF).
+inline constexpr char ShellStoppedLine[] = "\r\n[1]+  Stopped\r\n$ ";
+
 // How the child's terminal and process are set up.
 struct PtyOptions {
   int Columns = 80, Rows = 25;
@@ -39,6 +43,15 @@ struct PtyOptions {
   // session leader's own group is orphaned, and the system ignores stops sent to it). Pid() and
   // Signal() then mean the program, ExitCode() its status as the stand-in passes it on.
   bool AsJob = false;
+  // With AsJob: the stand-in acts as an interactive shell does with its jobs. When the program
+  // stops, it takes the terminal's foreground back, puts the terminal's modes from before the
+  // program back and writes its "Stopped" line and prompt; ShellForeground() is its `fg`, which
+  // (as bash's) sends SIGCONT only to a job it knows is stopped: a job continued from outside is
+  // only given the terminal.
+  bool ShellTakesStops = false;
+  // With AsJob: the program is started in the background (`stikwell &`): the stand-in shell keeps
+  // the terminal's foreground.
+  bool InBackground = false;
 };
 
 // One run of a program on a fresh pseudo-terminal, started by the constructor.
@@ -90,6 +103,18 @@ class PtySession {
   void HangUp();
   pid_t Pid() const;
 
+  // Writes bytes as typed keys, giving up when the child has not taken them within timeoutMs;
+  // false then.
+  bool SendWithin(std::string_view bytes, int timeoutMs);
+  // The stand-in shell's `fg` (with ShellTakesStops): it writes "fg" and a new line, hands the
+  // program the terminal's foreground and sends it SIGCONT when it is stopped.
+  void ShellForeground();
+  // The process group in the terminal's foreground, and the stand-in shell's own.
+  pid_t ForegroundGroup() const;
+  pid_t ShellGroup() const { return Child; }
+  // Pumps what is waiting to be read from the terminal now, without waiting for more.
+  void PumpWaiting();
+
  private:
   void Start(const PtyOptions& options, const std::string& binary);
   void Pump(int waitMs);
@@ -106,7 +131,8 @@ class PtySession {
   int Master = -1;
   int StdoutPipe = -1;
   pid_t Child = -1;
-  pid_t Program = -1;  // the program: Child itself, or the job the stand-in shell started
+  pid_t Program = -1;      // the program: Child itself, or the job the stand-in shell started
+  int ShellCommands = -1;  // the write end of the stand-in shell's commands
   bool Exited = false;
   int Status = -1;
   bool TerminalClosed = false;  // the master read EOF/EIO: no process holds the slave any more
