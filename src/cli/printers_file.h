@@ -39,8 +39,7 @@ std::optional<std::string> FindPrintersFile(const std::optional<std::string>& gi
 
 // Reads the printers file that FindPrintersFile picks and configures the ports it names, except
 // those that STIKWELL_LPTn sets; the error when it cannot be read or holds something invalid.
-Outcome LoadPrinters(const std::optional<std::string>& given,
-                     PrintersUse use = PrintersUse::Print);
+Outcome LoadPrinters(const std::optional<std::string>& given, PrintersUse use = PrintersUse::Print);
 
 // What a list's characters outside ASCII become on port (1..3) when --charset does not say: as
 // the text port's charset says, and on a zpl or pdf port, which print accents themselves, their

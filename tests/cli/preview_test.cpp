@@ -3,10 +3,9 @@
 // against the stock's published sizes; no printer touched; list errors and usage errors.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
@@ -109,8 +108,8 @@ TEST(Preview, DrawsWhatTheSelectedPortPrintsOnItsStock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string png = folder.Path + "/" + c.Name + ".png";
-    std::vector<std::string> args = {"--printers", printers, "--preview", png, "--line1",
-                                     "ACME Ltd"};
+    std::vector<std::string> args = {"--printers", printers,  "--preview",
+                                     png,          "--line1", "ACME Ltd"};
     args.insert(args.end(), c.Args.begin(), c.Args.end());
     RunResult result = RunToEnd(PrintingTo(target + "1", args));
     ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
@@ -218,9 +217,10 @@ TEST(Preview, DrawsAListsLabelsThroughTheTemplateAsPdf) {
   EXPECT_NEAR(pages[0].Width, 89 * Mm, 0.05);
   EXPECT_NEAR(pages[0].Height, (4 * 28 + 3 * 3) * Mm, 0.05);
   lines = ReadPdfPageLines(roll, 1);
-  const std::vector<std::string> expected = {
-      "Jo Bloggs",     "in Ruritania", "Fixed line", "Jo Bloggs",  "in Ruritania", "Fixed line",
-      "Ann \xC3\x89mile", "in Paris",     "Fixed line", "Ann \xC3\x89mile", "in Paris",     "Fixed line"};
+  const std::vector<std::string> expected = {"Jo Bloggs",        "in Ruritania", "Fixed line",
+                                             "Jo Bloggs",        "in Ruritania", "Fixed line",
+                                             "Ann \xC3\x89mile", "in Paris",     "Fixed line",
+                                             "Ann \xC3\x89mile", "in Paris",     "Fixed line"};
   EXPECT_EQ(lines, expected);
   for (const char* port : {"1", "2", "3"}) EXPECT_FALSE(std::filesystem::exists(target + port));
 }
@@ -268,9 +268,9 @@ TEST(Preview, AListIsCheckedAsForPrintingAndNothingIsDrawnWhenItIsBad) {
   }
   // With code page 437 the text port previews the accent as its printer would print it.
   const std::string pdf = folder.Path + "/labels.pdf";
-  RunResult result = RunToEnd(PrintingTo(
-      printer, {"--preview", pdf, "--list", list, "--header", "--charset", "cp437", "--line1",
-                "{Name}", "-c", "2"}));
+  RunResult result =
+      RunToEnd(PrintingTo(printer, {"--preview", pdf, "--list", list, "--header", "--charset",
+                                    "cp437", "--line1", "{Name}", "-c", "2"}));
   ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
   std::vector<std::string> lines = ReadPdfPageLines(pdf, 1);
   ASSERT_EQ(lines.size(), 1u);

@@ -71,8 +71,10 @@ TEST(LabelPreview, RollShowsItsFirstTenRowsWithOutlinesAndInkInLabelledPositions
   Picture picture(path);
   ASSERT_TRUE(picture.Loaded());
   const double rowPt = (25 + 3) * PointsPerMm;
-  EXPECT_EQ(picture.Width(), static_cast<int>((3 * 50 + 2 * 3) * PointsPerMm * PicturePixelsPerPoint + 0.5));
-  EXPECT_EQ(picture.Height(), static_cast<int>((9 * rowPt + 25 * PointsPerMm) * PicturePixelsPerPoint + 0.5));
+  EXPECT_EQ(picture.Width(),
+            static_cast<int>((3 * 50 + 2 * 3) * PointsPerMm * PicturePixelsPerPoint + 0.5));
+  EXPECT_EQ(picture.Height(),
+            static_cast<int>((9 * rowPt + 25 * PointsPerMm) * PicturePixelsPerPoint + 0.5));
   for (int row = 0; row < 10; ++row) {
     for (int position = 0; position < 3; ++position) {
       SCOPED_TRACE("row " + std::to_string(row) + " position " + std::to_string(position));

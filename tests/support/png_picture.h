@@ -33,7 +33,9 @@ class Picture {
   int Grey(int x, int y) const;
   // Pixels darker than ink's threshold inside the rectangle of points.
   int InkIn(double xPt, double yPt, double widthPt, double heightPt) const;
-  int InkIn(const PictureBox& box) const { return InkIn(box.XPt, box.YPt, box.WidthPt, box.HeightPt); }
+  int InkIn(const PictureBox& box) const {
+    return InkIn(box.XPt, box.YPt, box.WidthPt, box.HeightPt);
+  }
 
  private:
   cairo_surface_t* Surface;
