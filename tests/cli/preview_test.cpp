@@ -33,18 +33,18 @@ std::string PrintersFile(const std::string& target) {
 
 // A label a picture must show: its box, outlined, and whether it carries text.
 struct ShownLabel {
-  PictureBox Box;
+  LabelBox Box;
   bool Text = false;
 };
 
 // Rows of labels of width x height from the corner at x, y, pitches apart, positions across;
 // text(row, position) tells which carry text.
-std::vector<ShownLabel> LabelGrid(PictureBox first, double pitchAcross, double pitchDown, int rows,
+std::vector<ShownLabel> LabelGrid(LabelBox first, double pitchAcross, double pitchDown, int rows,
                                   int positions, const std::function<bool(int, int)>& text) {
   std::vector<ShownLabel> labels;
   for (int row = 0; row < rows; ++row) {
     for (int position = 0; position < positions; ++position) {
-      PictureBox box = first;
+      LabelBox box = first;
       box.XPt += position * pitchAcross;
       box.YPt += row * pitchDown;
       labels.push_back({box, text(row, position)});
@@ -119,12 +119,12 @@ TEST(Preview, DrawsWhatTheSelectedPortPrintsOnItsStock) {
     EXPECT_EQ(picture.Height(), PixelsOf(c.HeightPt));
     for (size_t n = 0; n < c.Labels.size(); ++n) {
       SCOPED_TRACE("label " + std::to_string(n));
-      const PictureBox& box = c.Labels[n].Box;
+      const LabelBox& box = c.Labels[n].Box;
       ExpectOutline(picture, box);
       const int ink = picture.InkIn(box);
       const double inset = c.InsetPt;
-      const PictureBox topLeft = {box.XPt + inset, box.YPt + inset,
-                                  (box.WidthPt - 2 * inset) * 9 / 34, box.HeightPt / 2};
+      const LabelBox topLeft = {box.XPt + inset, box.YPt + inset,
+                                (box.WidthPt - 2 * inset) * 9 / 34, box.HeightPt / 2};
       if (c.Labels[n].Text) {
         EXPECT_GT(ink, 100);
         EXPECT_EQ(picture.InkIn(topLeft), ink) << "ink outside line 1's place";

@@ -22,9 +22,6 @@ std::string ReasonOf(const Outcome& outcome) {
 // The preview picture's resolution in the tests: two pixels a point.
 constexpr double PixelsPerInch = PicturePixelsPerInch;
 
-// The picture's box of a label.
-PictureBox BoxOf(const LabelBox& box) { return {box.XPt, box.YPt, box.WidthPt, box.HeightPt}; }
-
 // The lines every labelled position shows.
 const std::string Lines[] = {"ACME Ltd", "PO Box 12", "Queenstown 9300", "", "Ærø"};
 
@@ -80,7 +77,7 @@ TEST(LabelPreview, RollShowsItsFirstTenRowsWithOutlinesAndInkInLabelledPositions
       SCOPED_TRACE("row " + std::to_string(row) + " position " + std::to_string(position));
       LabelPlace place = PlaceLabel(roll, 3, 0, position);
       place.Box.YPt += row * rowPt;
-      ExpectOutline(picture, BoxOf(place.Box));
+      ExpectOutline(picture, place.Box);
       const LabelBox& box = place.Box;
       const LabelMargins& m = place.Margins;
       int inside =
@@ -148,7 +145,7 @@ TEST(LabelPreview, SheetShowsItsFirstPageWithEveryLabelOutlined) {
     for (int position = 0; position < 3; ++position) {
       SCOPED_TRACE("row " + std::to_string(row) + " position " + std::to_string(position));
       LabelPlace place = PlaceLabel(sheet, 2, row, position);
-      ExpectOutline(picture, BoxOf(place.Box));
+      ExpectOutline(picture, place.Box);
       int ink = picture.InkIn(place.Box.XPt, place.Box.YPt, place.Box.WidthPt, place.Box.HeightPt);
       if (row < 4 && position < 2) {
         EXPECT_GT(ink, 200);

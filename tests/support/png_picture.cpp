@@ -37,7 +37,7 @@ int Picture::InkIn(double xPt, double yPt, double widthPt, double heightPt) cons
   return ink;
 }
 
-void ExpectOutline(const Picture& picture, const PictureBox& box) {
+void ExpectOutline(const Picture& picture, const LabelBox& box) {
   const double scale = PicturePixelsPerPoint;
   int left = static_cast<int>(std::lround(box.XPt * scale));
   int top = static_cast<int>(std::lround(box.YPt * scale));

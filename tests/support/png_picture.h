@@ -6,17 +6,11 @@
 
 #include <string>
 
+#include "pdf/label_document.h"
+
 // The preview picture's resolution: 144 pixels an inch, two a point.
 inline constexpr double PicturePixelsPerInch = 144;
 inline constexpr double PicturePixelsPerPoint = PicturePixelsPerInch / 72;
-
-// A label's box in points from the picture's top left corner.
-struct PictureBox {
-  double XPt = 0;
-  double YPt = 0;
-  double WidthPt = 0;
-  double HeightPt = 0;
-};
 
 // A PNG read back.
 class Picture {
@@ -33,7 +27,7 @@ class Picture {
   int Grey(int x, int y) const;
   // Pixels darker than ink's threshold inside the rectangle of points.
   int InkIn(double xPt, double yPt, double widthPt, double heightPt) const;
-  int InkIn(const PictureBox& box) const {
+  int InkIn(const LabelBox& box) const {
     return InkIn(box.XPt, box.YPt, box.WidthPt, box.HeightPt);
   }
 
@@ -43,4 +37,4 @@ class Picture {
 
 // Expects the outline of box: grey, not white, at the middle of each side, just inside; no ink
 // on it, and paper just inside it.
-void ExpectOutline(const Picture& picture, const PictureBox& box);
+void ExpectOutline(const Picture& picture, const LabelBox& box);
