@@ -83,7 +83,6 @@ Outcome ColumnsError(const FieldOptions& fields, const LabelFormRecord& form) {
 Outcome PreviewOptionsError(const CommandLine& line) {
   if (!line.PreviewPath) return {};
   if (line.ModeGiven) return Failure(ExitUsage, "--preview cannot be used with --print or --test");
-  if (line.List.Path) return Failure(ExitUsage, "--preview cannot draw a --list yet");
   return {};
 }
 
@@ -104,7 +103,8 @@ Outcome ListOptionsError(const CommandLine& line) {
     if (stray == nullptr) return {};
     return Failure(ExitUsage, std::string(stray) + " needs --list");
   }
-  if (line.Mode != RunMode::Print) return Failure(ExitUsage, "--list needs --print");
+  if (line.Mode != RunMode::Print && !line.PreviewPath)
+    return Failure(ExitUsage, "--list needs --print or --preview");
   if (line.Fields.Amount)
     return Failure(ExitUsage,
                    "--amount cannot be used with --list (--copies sets the labels "

@@ -1,21 +1,164 @@
-// The preview of the form's sheet: the form's label rows over the label document's preview.
+// The preview of the form's or a list's sheet: its label rows, as the selected port's language
+// lays them on its stock, over the label document's preview.
 
 #include "cli/preview_run.h"
 
 #include <strings.h>
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
+#include "cli/print_run.h"
+#include "labels/label_line_text.h"
+#include "labels/port_languages.h"
 #include "outcome/outcome.h"
 #include "pdf/label_preview.h"
 
 namespace {
+
+// ---- A port's stock and settings as the drawing's stock geometry ----------------------------
+
+// Millimetres a pdf port keeps clear inside each label, for drivers that cut a label's edges.
+constexpr double PdfLabelMarginMm = 1.5;
+
+// True when port prints with the language named name.
+bool PortSpeaks(int port, const char* name) {
+  return std::string_view(PortLanguage(port).Name) == name;
+}
+
+// The geometry of what port (1..3) prints on: the continuous stock for a text port, else the
+// port's roll or sheet with its offset, and on a roll its gap, between labels across and between
+// the rows that follow one another down the roll.
+StockGeometry PortStockGeometry(int port) {
+  const PortLanguageSettings& settings = PortSettings(port);
+  const Stock& paper = settings.Paper;
+  if (PortSpeaks(port, "text") || paper.Kind == StockKind::Continuous) return ContinuousStock();
+  StockGeometry stock;
+  stock.Form = paper.Kind == StockKind::Sheet ? StockForm::Sheet : StockForm::Roll;
+  stock.LabelWidthMm = paper.LabelWidthMm;
+  stock.LabelHeightMm = paper.LabelHeightMm;
+  stock.GapMm = settings.GapMm;
+  stock.RowGapMm = settings.GapMm;
+  stock.OffsetRightMm = settings.OffsetRightMm;
+  stock.OffsetDownMm = settings.OffsetDownMm;
+  stock.LabelMarginMm = PortSpeaks(port, "pdf") ? PdfLabelMarginMm : 0;
+  stock.Across = std::max(paper.Across, 1);
+  if (stock.Form == StockForm::Sheet) {
+    const SheetGrid& grid = paper.Sheet;
+    stock.PageWidthMm = grid.PageWidthMm;
+    stock.PageHeightMm = grid.PageHeightMm;
+    stock.TopMarginMm = grid.TopMm;
+    stock.LeftMarginMm = grid.LeftMm;
+    stock.HorizontalPitchMm = grid.PitchAcrossMm;
+    stock.VerticalPitchMm = grid.PitchDownMm;
+    stock.Down = grid.Rows;
+  }
+  return stock;
+}
+
+// The font a port's labels are drawn in: a pdf port's own, else a fixed-pitch default.
+std::string PortFont(int port) {
+  return PortSpeaks(port, "pdf") ? std::string(PortSettings(port).Font) : "monospace";
+}
+
+// ---- The rows drawn --------------------------------------------------------------------------
+
+// One label as drawn: its five lines as UTF-8, or a blank position.
+struct PreviewLabel {
+  std::string Lines[MessageLineCount];
+  bool Blank = true;
+};
+
+// The label rows a preview draws, as the port prints them: a roll takes a row wider than its
+// labels across in pieces, one after the other down the roll.
+struct PreviewRows {
+  int Positions = 1;  // positions of the sheet's rows, blanks left of the start included
+  int Across = 9;     // positions the stock takes in one row
+  size_t Limit = 0;   // most rows drawn
+  std::vector<std::vector<PreviewLabel>> Rows;
+};
+
+// The positions of each drawn row.
+int DrawnPositions(const PreviewRows& rows) { return std::min(rows.Positions, rows.Across); }
+
+// Adds the sheet's row whose positions from the start column hold labels, in pieces of the
+// stock's labels across, while the preview has room.
+void AddRow(PreviewRows& rows, const LabelText* const labels[]) {
+  const int blanks = LabelForm.StartColumn - 1;
+  const int width = DrawnPositions(rows);
+  for (int first = 0; first < rows.Positions && rows.Rows.size() < rows.Limit; first += width) {
+    std::vector<PreviewLabel>& row = rows.Rows.emplace_back(static_cast<size_t>(width));
+    for (int p = first; p < std::min(first + width, rows.Positions); ++p) {
+      if (p < blanks) continue;
+      PreviewLabel& drawn = row[static_cast<size_t>(p - first)];
+      drawn.Blank = false;
+      for (int n = 0; n < MessageLineCount; ++n)
+        drawn.Lines[n] = LabelLineUtf8(labels[p - blanks]->Line[n]);
+    }
+  }
+}
+
+// Takes rows from source (a ListRowsDrawer) until the preview holds as many as it draws.
+void CollectRows(void* context, LabelRowSource source, void* sourceContext) {
+  auto* rows = static_cast<PreviewRows*>(context);
+  const LabelText* labels[MaxLabelColumns] = {};
+  while (rows->Rows.size() < rows->Limit && source(sourceContext, labels)) AddRow(*rows, labels);
+}
+
+// The form's sheet as a row source: RowCount rows of the form's label in every position.
+struct FormRows {
+  LabelText Label;
+  int32_t RowsLeft = 0;
+};
+
+// Hands out the form's next row.
+bool NextFormRow(void* context, const LabelText* labels[]) {
+  auto* rows = static_cast<FormRows*>(context);
+  if (rows->RowsLeft-- <= 0) return false;
+  std::fill(labels, labels + LabelForm.ColumnCount, &rows->Label);
+  return true;
+}
+
+// ---- The drawing -----------------------------------------------------------------------------
 
 // True when path ends in suffix, in any case.
 bool EndsWith(const std::string& path, const char* suffix) {
   std::string_view end(suffix);
   return path.size() > end.size() &&
          strcasecmp(path.c_str() + path.size() - end.size(), suffix) == 0;
+}
+
+// The rows of the preview of the form's port, empty, with their limits.
+PreviewRows StartRows(const StockGeometry& stock) {
+  PreviewRows rows;
+  rows.Positions = LabelForm.StartColumn - 1 + LabelForm.ColumnCount;
+  rows.Across = stock.Form == StockForm::Roll ? stock.Across : rows.Positions;
+  rows.Limit = static_cast<size_t>(stock.Form == StockForm::Sheet ? LabelRowsPerPage(stock)
+                                                                  : PreviewRowLimit);
+  return rows;
+}
+
+// Draws rows on the form's port's stock into path; the exit status.
+int DrawRows(const std::string& path, const StockGeometry& stock, const PreviewRows& rows) {
+  PreviewJob job;
+  job.Stock = stock;
+  job.Positions = DrawnPositions(rows);
+  job.RowCount = static_cast<int>(rows.Rows.size());
+  job.ReadRow = [&rows](int row, DrawnLabelText* positions) {
+    const std::vector<PreviewLabel>& labels = rows.Rows[static_cast<size_t>(row)];
+    for (size_t p = 0; p < labels.size(); ++p) {
+      if (labels[p].Blank) continue;
+      for (int n = 0; n < MessageLineCount; ++n) positions[p].Lines[n] = labels[p].Lines[n];
+      positions[p].LineCount = MessageLineCount;
+    }
+  };
+  LabelDocumentTarget target;
+  target.Path = path.c_str();
+  LabelDocumentOptions options;
+  options.Kind = EndsWith(path, ".png") ? LabelDocumentKind::Png : LabelDocumentKind::Pdf;
+  options.Font = PortFont(LabelForm.PrinterIndex + 1);
+  return ReportOutcome(DrawPreview(target, options, job));
 }
 
 }  // namespace
@@ -25,23 +168,23 @@ bool IsPreviewPath(const std::string& path) {
 }
 
 int PreviewWithoutPrinting(const std::string& path, const LabelFormRecord& form) {
-  PreviewJob job;
-  job.Stock = ContinuousStock();
-  job.Positions = form.StartColumn - 1 + form.ColumnCount;
-  job.RowCount = form.RowCount;
-  job.ReadRow = [&form](int, DrawnLabelText* positions) {
-    for (int p = form.StartColumn - 1; p < form.StartColumn - 1 + form.ColumnCount; ++p) {
-      for (int i = 0; i < MessageLineCount; ++i) {
-        const MessageText& line = form.MessageLine[i];
-        positions[p].Lines[i] =
-            std::string_view(reinterpret_cast<const char*>(line.Chars), line.Length);
-      }
-      positions[p].LineCount = MessageLineCount;
-    }
-  };
-  LabelDocumentTarget target;
-  target.Path = path.c_str();
-  LabelDocumentOptions options;
-  options.Kind = EndsWith(path, ".png") ? LabelDocumentKind::Png : LabelDocumentKind::Pdf;
-  return ReportOutcome(DrawPreview(target, options, job));
+  LabelForm = form;
+  const StockGeometry stock = PortStockGeometry(form.PrinterIndex + 1);
+  PreviewRows rows = StartRows(stock);
+  FormRows formRows;
+  formRows.RowsLeft = form.RowCount;
+  for (int n = 0; n < MessageLineCount; ++n) formRows.Label.Line[n] = form.MessageLine[n];
+  CollectRows(&rows, NextFormRow, &formRows);
+  return DrawRows(path, stock, rows);
+}
+
+int PreviewListWithoutPrinting(const std::string& path, const ListOptions& list,
+                               const LabelFormRecord& form) {
+  LabelForm = form;
+  const StockGeometry stock = PortStockGeometry(form.PrinterIndex + 1);
+  PreviewRows rows = StartRows(stock);
+  ListRun run = DrawLabelList(WithFormTemplate(list, form), CollectRows, &rows);
+  if (run.List.Failed()) return ReportOutcome(run.List);
+  if (!run.Notice.empty()) ReportOutcome({0, {run.Notice}});
+  return DrawRows(path, stock, rows);
 }

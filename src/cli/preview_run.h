@@ -1,16 +1,25 @@
 #pragma once
-// --preview FILE: the form's labels drawn into FILE.png or FILE.pdf as the port would print them,
-// without touching a printer.
+// --preview FILE: the labels the selected port would print, the form's or a list's, drawn into
+// FILE.png or FILE.pdf on the port's stock, without touching a printer.
 
 #include <string>
 
 #include "form/label_form.h"
+#include "lists/label_list.h"
 
 // True when path ends in .png or .pdf (any case): the kinds of preview there are.
 bool IsPreviewPath(const std::string& path);
 
-// Draws the preview of form into path: for a text port the continuous stock at 10 cpi and 6 lpi,
-// the form's columns from its start column, at most its first ten rows. Returns the exit status:
-// 0, or after the reason on standard error 69 (the drawing module or a fixed-pitch font is not
+// Draws the preview of form into path as the form's port (LPT1..LPT3) would print it: a text port
+// on the continuous stock at 10 cpi and 6 lpi, a zpl or pdf port on its roll or sheet with its
+// gap, offset and font; the form's columns from its start column, at most a sheet's first page or
+// a strip of ten label rows. Returns the exit status: 0, or after the reason on standard error
+// 64 (the row does not fit the sheet), 69 (the drawing module or a fixed-pitch font is not
 // installed), 73 (FILE cannot be written) or 70 (the drawing failed).
 int PreviewWithoutPrinting(const std::string& path, const LabelFormRecord& form);
+
+// Draws the preview of the list's labels as PreviewWithoutPrinting draws the form's, after the
+// list has been read and checked whole as for printing: a bad or unreadable list is reported as
+// for --print --list and nothing is drawn. No printer is checked or opened.
+int PreviewListWithoutPrinting(const std::string& path, const ListOptions& list,
+                               const LabelFormRecord& form);

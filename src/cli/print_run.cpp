@@ -68,11 +68,15 @@ int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form) {
   return 0;
 }
 
-int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form) {
-  StartPrintRun(form);
+ListOptions WithFormTemplate(const ListOptions& list, const LabelFormRecord& form) {
   ListOptions options = list;
   for (int n = 1; n <= MessageLineCount; ++n) options.Template[n - 1] = MessageLineText(form, n);
-  ListRun run = PrintLabelList(options);
+  return options;
+}
+
+int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form) {
+  StartPrintRun(form);
+  ListRun run = PrintLabelList(WithFormTemplate(list, form));
   if (run.List.Failed()) return ReportOutcome(run.List);
   if (!run.Notice.empty()) ReportOutcome({0, {run.Notice}});
   return ReportOutcome(CheckOutcome(run.Check));

@@ -10,6 +10,9 @@
 // program with its DOS number and the report on standard error.
 int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form);
 
+// list with form's message lines as its template.
+ListOptions WithFormTemplate(const ListOptions& list, const LabelFormRecord& form);
+
 // Checks the whole list, then the printer, and prints one label per record with form's columns,
 // start and port, through the same printing as the form; returns the exit status. A bad or
 // unreadable list is reported and nothing is printed.

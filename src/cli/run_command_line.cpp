@@ -52,18 +52,20 @@ int RunCommandLine(int argc, char** argv) {
   const CommandLine& line = parsed.Line;
   if (line.Help) return WriteOutput(UsageText());
   if (line.Version) return WriteOutput(VersionText());
-  Outcome printers = LoadPrinters(line.PrintersPath);
+  Outcome printers =
+      LoadPrinters(line.PrintersPath, line.PreviewPath ? PrintersUse::Preview : PrintersUse::Print);
   if (printers.Failed()) return ReportOutcome(printers);
   LabelFormRecord form = {};
   LabelFormRecord file = {};
   Outcome error = MakeStartForm(line, form, file);
   if (error.Failed()) return ReportOutcome(error);
-  if (line.PreviewPath) return PreviewWithoutPrinting(*line.PreviewPath, form);
   if (line.List.Path) {
     ListOptions list = MakeListOptions(line);
     if (!line.List.Charset) list.Charset = PortListCharset(form.PrinterIndex + 1);
+    if (line.PreviewPath) return PreviewListWithoutPrinting(*line.PreviewPath, list, form);
     return PrintListWithoutScreen(list, form);
   }
+  if (line.PreviewPath) return PreviewWithoutPrinting(*line.PreviewPath, form);
   if (line.Mode != RunMode::Form) return PrintWithoutScreen(line.Mode, form);
   if (line.FormPath) RunFormSavedTo(*line.FormPath, file, form);
   RunProgramFrom(form);

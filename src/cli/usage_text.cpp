@@ -15,6 +15,7 @@ std::string UsageText() {
       "  or:  stikwell --print [OPTION]... [FORM]\n"
       "  or:  stikwell --test [OPTION]... [FORM]\n"
       "  or:  stikwell --print --list FILE [OPTION]... [FORM]\n"
+      "  or:  stikwell --preview FILE.png|FILE.pdf [--list FILE] [OPTION]... [FORM]\n"
       "Print the same five lines on every label of continuous label stock.\n"
       "\n"
       "With no option, show the form on the terminal. FORM is a form file: the form\n"

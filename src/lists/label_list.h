@@ -7,6 +7,7 @@
 
 #include "form/label_geometry.h"
 #include "outcome/outcome.h"
+#include "printing/label_printing.h"
 #include "printing/printer_checks.h"
 
 // How the records of a list are written.
@@ -69,3 +70,12 @@ bool ParseRecordRange(const std::string& text, RecordRange& range);
 // start and port through PrintLabelSheet. Nothing is printed, and the printer is not checked,
 // unless every record is good.
 ListRun PrintLabelList(const ListOptions& options);
+
+// Takes the rows of a list's labels: calls source(rows, labels) for each row it wants, as the
+// label sheet does, and may stop before the last.
+using ListRowsDrawer = void (*)(void* context, LabelRowSource source, void* rows);
+
+// Reads and checks the whole list as PrintLabelList does, then hands its rows to draw instead of
+// a printer: the printer is neither checked nor opened. Nothing is handed out unless every record
+// is good.
+ListRun DrawLabelList(const ListOptions& options, ListRowsDrawer draw, void* context);

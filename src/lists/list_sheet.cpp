@@ -149,6 +149,45 @@ Outcome CheckList(const ListOptions& options, const std::string& name, LabelSpoo
   return outcome;
 }
 
+// The notice of cut label lines, or empty when none was cut.
+std::string CutNotice(const std::string& name, long long cutLines) {
+  if (cutLines == 0) return {};
+  return FileMessage(name, std::to_string(cutLines) + " label line" + (cutLines == 1 ? "" : "s") +
+                               " cut to " + std::to_string(LabelLineWidth) + " characters");
+}
+
+// Prints the rows of a list's sheet on the selected port.
+void SendRowsToPrinter(void* /*context*/, LabelRowSource source, void* rows) {
+  PrintLabelSheet(source, rows);
+}
+
+// Reads and checks the list once, then (after the printer check when checkPrinter is set) hands
+// the rows of its labels to use; nothing is handed out unless every record is good.
+ListRun HandOutList(const ListOptions& options, ListRowsDrawer use, void* context,
+                    bool checkPrinter) {
+  const std::string name = ListName(options.Path);
+  LabelSpool spool;
+  long long cutLines = 0;
+  ListRun run;
+  run.List = CheckList(options, name, spool, cutLines);
+  std::string error;
+  if (!run.List.Failed() && !RewindSpool(spool, error))
+    run.List = Failure(ExitNoInput, FileMessage(name, error));
+  if (!run.List.Failed() && checkPrinter) run.Check = CheckPrinter(LabelsOutOfPaper);
+  if (run.List.Failed() || run.Check.Result != PrinterCheckResult::Passed) {
+    CloseSpool(spool);
+    return run;
+  }
+  run.Notice = CutNotice(name, cutLines);
+  ListRows rows;
+  rows.Spool = &spool;
+  rows.Copies = options.Copies;
+  use(context, NextListRow, &rows);
+  CloseSpool(spool);
+  if (!rows.Error.empty()) run.List = Failure(ExitNoInput, FileMessage(name, rows.Error));
+  return run;
+}
+
 }  // namespace
 
 bool HasSuffix(const std::string& path, const char* suffix) {
@@ -168,29 +207,9 @@ ListFormat FormatForPath(const std::string& path) {
 std::string ListName(const std::string& path) { return path == "-" ? "(standard input)" : path; }
 
 ListRun PrintLabelList(const ListOptions& options) {
-  const std::string name = ListName(options.Path);
-  LabelSpool spool;
-  long long cutLines = 0;
-  ListRun run;
-  run.List = CheckList(options, name, spool, cutLines);
-  std::string error;
-  if (!run.List.Failed() && !RewindSpool(spool, error))
-    run.List = Failure(ExitNoInput, FileMessage(name, error));
-  if (!run.List.Failed()) run.Check = CheckPrinter(LabelsOutOfPaper);
-  if (run.List.Failed() || run.Check.Result != PrinterCheckResult::Passed) {
-    CloseSpool(spool);
-    return run;
-  }
-  if (cutLines > 0) {
-    run.Notice =
-        FileMessage(name, std::to_string(cutLines) + " label line" + (cutLines == 1 ? "" : "s") +
-                              " cut to " + std::to_string(LabelLineWidth) + " characters");
-  }
-  ListRows rows;
-  rows.Spool = &spool;
-  rows.Copies = options.Copies;
-  PrintLabelSheet(NextListRow, &rows);
-  CloseSpool(spool);
-  if (!rows.Error.empty()) run.List = Failure(ExitNoInput, FileMessage(name, rows.Error));
-  return run;
+  return HandOutList(options, SendRowsToPrinter, nullptr, true);
+}
+
+ListRun DrawLabelList(const ListOptions& options, ListRowsDrawer draw, void* context) {
+  return HandOutList(options, draw, context, false);
 }

@@ -198,8 +198,8 @@ TEST_F(ListPrint, UnreadableListsAndBadOptions) {
   const Case cases[] = {
       {{"--print", "--list", missing}, 66, missing + ": No such file or directory"},
       {{"--print", "--list", Folder}, 66, Folder + ": Is a directory"},
-      {{"--list", Text}, 64, "--list needs --print"},
-      {{"--test", "--list", Text}, 64, "--list needs --print"},
+      {{"--list", Text}, 64, "--list needs --print or --preview"},
+      {{"--test", "--list", Text}, 64, "--list needs --print or --preview"},
       {{"-p", "-l", Text, "--amount", "3"},
        64,
        "--amount cannot be used with --list (--copies sets the labels for each record)"},

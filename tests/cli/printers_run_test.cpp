@@ -166,7 +166,9 @@ TEST_F(PrintersRunTest, AZplPrintersStateAnswersThePrinterCheck) {
         {"--print", "--line1", "x"});
     EXPECT_EQ(result.ExitCode, row.Status);
     EXPECT_EQ(result.Stderr, row.Message);
-    ASSERT_TRUE(printer.WaitForEnded(row.Status == 0 ? 2 : 1));
+    // The check asks twice (ready, then paper) before a job connects: all three must have ended
+    // before what they sent is looked at.
+    ASSERT_TRUE(printer.WaitForEnded(row.Status == 0 ? 3 : 1));
     const std::string received = printer.Received();
     EXPECT_EQ(received.substr(0, 3), "~HS");
     EXPECT_EQ(received.find("^XA") != std::string::npos, row.Status == 0);

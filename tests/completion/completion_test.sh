@@ -7,7 +7,8 @@ source "$1"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-touch "$scratch/shipping.toml"
+touch "$scratch/shipping.toml" "$scratch/labels.png" "$scratch/labels.PDF"
+mkdir "$scratch/lab"
 printf '\xEF\xBB\xBF"First Name";Street;Street 2;City\r\nJo;1 Main St;;Town\r\n' >"$scratch/export.csv"
 
 failures=0
@@ -45,7 +46,9 @@ stikwell --amount _                   |
 stikwell --line3 A                    |
 stikwell --print @SCRATCH@/ship       |@SCRATCH@/shipping.toml
 stikwell --list @SCRATCH@/sh          |@SCRATCH@/shipping.toml
-stikwell --preview @SCRATCH@/sh       |@SCRATCH@/shipping.toml
+stikwell --preview @SCRATCH@/         |@SCRATCH@/lab @SCRATCH@/labels.png @SCRATCH@/labels.PDF
+stikwell --preview x.png --port _     |LPT1 LPT2 LPT3
+stikwell --preview x.pdf -l @SCRATCH@/export.csv --line5 {Ci |{City}
 stikwell --delimiter _                |, ; | tab
 stikwell --encoding CP12              |cp1252
 stikwell --records _                  |

@@ -3,14 +3,13 @@
 
 #include "pdf/label_preview.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "support/pdf_tools.h"
+#include "support/png_picture.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -21,44 +20,7 @@ std::string ReasonOf(const Outcome& outcome) {
 }
 
 // The preview picture's resolution in the tests: two pixels a point.
-constexpr double PixelsPerInch = 144;
-constexpr double Scale = PixelsPerInch / 72;
-
-// A PNG read back.
-class Picture {
- public:
-  explicit Picture(const std::string& path)
-      : Surface(cairo_image_surface_create_from_png(path.c_str())) {}
-  ~Picture() { cairo_surface_destroy(Surface); }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-
-  bool Loaded() const { return cairo_surface_status(Surface) == CAIRO_STATUS_SUCCESS; }
-  int Width() const { return cairo_image_surface_get_width(Surface); }
-  int Height() const { return cairo_image_surface_get_height(Surface); }
-  // The grey level (0 black, 255 white) of the pixel at x, y.
-  int Grey(int x, int y) const {
-    const unsigned char* row =
-        cairo_image_surface_get_data(Surface) + y * cairo_image_surface_get_stride(Surface);
-    uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
-    return static_cast<int>(((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3);
-  }
-  // Pixels darker than ink's threshold inside the rectangle of points.
-  int InkIn(double xPt, double yPt, double widthPt, double heightPt) const {
-    int ink = 0;
-    for (int y = static_cast<int>(yPt * Scale); y < static_cast<int>((yPt + heightPt) * Scale);
-         ++y) {
-      for (int x = static_cast<int>(xPt * Scale); x < static_cast<int>((xPt + widthPt) * Scale);
-           ++x) {
-        if (x >= 0 && y >= 0 && x < Width() && y < Height() && Grey(x, y) < 64) ++ink;
-      }
-    }
-    return ink;
-  }
-
- private:
-  cairo_surface_t* Surface;
-};
+constexpr double PixelsPerInch = PicturePixelsPerInch;
 
 // The lines every labelled position shows.
 const std::string Lines[] = {"ACME Ltd", "PO Box 12", "Queenstown 9300", "", "Ærø"};
@@ -90,23 +52,6 @@ bool DrawPicture(const PreviewJob& job, const std::string& path) {
   return result.Failure == LabelFailure::None;
 }
 
-// Expects the outline of box: grey, not white, at the middle of each side, just inside.
-void ExpectOutline(const Picture& picture, const LabelBox& box) {
-  int left = static_cast<int>(std::lround(box.XPt * Scale));
-  int top = static_cast<int>(std::lround(box.YPt * Scale));
-  int right = static_cast<int>(std::lround((box.XPt + box.WidthPt) * Scale)) - 1;
-  int bottom = static_cast<int>(std::lround((box.YPt + box.HeightPt) * Scale)) - 1;
-  int middleX = (left + right) / 2;
-  int middleY = (top + bottom) / 2;
-  EXPECT_LT(picture.Grey(left, middleY), 230) << "left side at " << left;
-  EXPECT_LT(picture.Grey(right, middleY), 230) << "right side at " << right;
-  EXPECT_LT(picture.Grey(middleX, top), 230) << "top at " << top;
-  EXPECT_LT(picture.Grey(middleX, bottom), 230) << "bottom at " << bottom;
-  // The outline is no ink, and just inside it is paper.
-  EXPECT_GE(picture.Grey(left, middleY), 64);
-  EXPECT_GT(picture.Grey(left + 3, top + 3), 230);
-}
-
 TEST(LabelPreview, RollShowsItsFirstTenRowsWithOutlinesAndInkInLabelledPositions) {
   StockGeometry roll;
   roll.LabelWidthMm = 50;
@@ -123,8 +68,10 @@ TEST(LabelPreview, RollShowsItsFirstTenRowsWithOutlinesAndInkInLabelledPositions
   Picture picture(path);
   ASSERT_TRUE(picture.Loaded());
   const double rowPt = (25 + 3) * PointsPerMm;
-  EXPECT_EQ(picture.Width(), static_cast<int>((3 * 50 + 2 * 3) * PointsPerMm * Scale + 0.5));
-  EXPECT_EQ(picture.Height(), static_cast<int>((9 * rowPt + 25 * PointsPerMm) * Scale + 0.5));
+  EXPECT_EQ(picture.Width(),
+            static_cast<int>((3 * 50 + 2 * 3) * PointsPerMm * PicturePixelsPerPoint + 0.5));
+  EXPECT_EQ(picture.Height(),
+            static_cast<int>((9 * rowPt + 25 * PointsPerMm) * PicturePixelsPerPoint + 0.5));
   for (int row = 0; row < 10; ++row) {
     for (int position = 0; position < 3; ++position) {
       SCOPED_TRACE("row " + std::to_string(row) + " position " + std::to_string(position));
@@ -156,8 +103,8 @@ TEST(LabelPreview, ContinuousStockAtTenCpiAndSixLpi) {
   ASSERT_TRUE(DrawPicture(FormJob(ContinuousStock(), 3, 1, 4), path));
   Picture picture(path);
   ASSERT_TRUE(picture.Loaded());
-  EXPECT_EQ(picture.Width(), static_cast<int>((3 * 3.6 - 0.1) * 72 * Scale + 0.5));
-  EXPECT_EQ(picture.Height(), static_cast<int>((3 + 15.0 / 16) * 72 * Scale + 0.5));
+  EXPECT_EQ(picture.Width(), static_cast<int>((3 * 3.6 - 0.1) * 72 * PicturePixelsPerPoint + 0.5));
+  EXPECT_EQ(picture.Height(), static_cast<int>((3 + 15.0 / 16) * 72 * PicturePixelsPerPoint + 0.5));
   // "Queenstown 9300" is 15 characters: at 7.2 points each its ink ends before 15 x 7.2 points
   // from where the line starts, and line 3 sits 2 x 12 points below line 1. The block of 34 x 5
   // characters (244.8 x 60 pt) is centred in the 252 x 67.5 pt label.
@@ -192,8 +139,8 @@ TEST(LabelPreview, SheetShowsItsFirstPageWithEveryLabelOutlined) {
   ASSERT_TRUE(DrawPicture(FormJob(sheet, 2, 1, 4), png));
   Picture picture(png);
   ASSERT_TRUE(picture.Loaded());
-  EXPECT_EQ(picture.Width(), static_cast<int>(612 * Scale + 0.5));
-  EXPECT_EQ(picture.Height(), static_cast<int>(792 * Scale + 0.5));
+  EXPECT_EQ(picture.Width(), static_cast<int>(612 * PicturePixelsPerPoint + 0.5));
+  EXPECT_EQ(picture.Height(), static_cast<int>(792 * PicturePixelsPerPoint + 0.5));
   for (int row = 0; row < 10; ++row) {
     for (int position = 0; position < 3; ++position) {
       SCOPED_TRACE("row " + std::to_string(row) + " position " + std::to_string(position));
