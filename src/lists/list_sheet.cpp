@@ -176,7 +176,7 @@ ListRun PrintLabelList(const ListOptions& options) {
   std::string error;
   if (!run.List.Failed() && !RewindSpool(spool, error))
     run.List = Failure(ExitNoInput, FileMessage(name, error));
-  if (!run.List.Failed()) run.Check = CheckPrinter(LabelsOutOfPaper);
+  if (!run.List.Failed()) run.Check = CheckLabelsPrinter();
   if (run.List.Failed() || run.Check.Result != PrinterCheckResult::Passed) {
     CloseSpool(spool);
     return run;

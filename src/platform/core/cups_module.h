@@ -8,7 +8,7 @@
 extern "C" {
 
 // The table's version; a module with another one is refused.
-inline constexpr uint32_t CupsModuleVersion = 1;
+inline constexpr uint32_t CupsModuleVersion = 2;
 
 // The symbol under which the module exports its table.
 inline constexpr const char CupsModuleSymbol[] = "stikwell_cups_module";
@@ -23,7 +23,7 @@ struct CupsModuleTable {
   uint32_t Version;  // CupsModuleVersion, first so the program can check it
   void (*Attach)(const CupsModuleHost* host);
   uint8_t (*ReadStatus)(const char* name);
-  int (*OpenJob)(const char* name, const char* jobName);
+  int (*OpenJob)(const char* name, const char* jobName, const char* format);
   int (*WriteJob)(const unsigned char* bytes, int count);
   int (*CloseJob)();
   const char* (*FailureReason)();

@@ -1,10 +1,11 @@
 // CUPS queues and network printers as printer targets, through libcups. A status query asks the
-// printer's IPP attributes on a fresh connection; a print action is one raw job: Create-Job, then
-// Send-Document streamed as the program writes, finished at close. Every wait for a server stops
-// regularly to look for a Ctrl-C and, for queries and opens, gives up after a few seconds. A small
-// guard process holds the job's number while it is sent and cancels the job when the program ends
-// before finishing it, whatever the ending: Ctrl-C, a signal, a failure. Built into the CUPS
-// module, which the program loads on the first CUPS target (cups_loader.cpp).
+// printer's IPP attributes on a fresh connection; a print action is one job, raw or a document of
+// the language's format (a PDF): Create-Job, then Send-Document streamed as the program writes,
+// finished at close. Every wait for a server stops regularly to look for a Ctrl-C and, for
+// queries and opens, gives up after a few seconds. A small guard process holds the job's number
+// while it is sent and cancels the job when the program ends before finishing it, whatever the
+// ending: Ctrl-C, a signal, a failure. Built into the CUPS module, which the program loads on the
+// first CUPS target (cups_loader.cpp).
 
 #include "platform/core/cups_target.h"
 
@@ -393,11 +394,12 @@ int CreateJob(const char* jobName) {
   return DosDriveNotReady;
 }
 
-// Starts the job's one document, raw, to be sent in pieces of any length.
-bool StartDocument() {
+// Starts the job's one document, of format (raw when null), to be sent in pieces of any length.
+bool StartDocument(const char* format) {
   ipp_t* request = NewPrinterRequest(IPP_OP_SEND_DOCUMENT, CupsJob.Place);
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", CupsJob.JobId);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, RawFormat);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               format != nullptr ? format : RawFormat);
   ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
   http_status_t status =
       cupsSendRequest(CupsJob.Http, request, CupsJob.Place.Resource, CUPS_LENGTH_VARIABLE);
@@ -419,7 +421,7 @@ uint8_t ReadCupsStatus(const char* name) {
   return status;
 }
 
-int OpenCupsJob(const char* name, const char* jobName) {
+int OpenCupsJob(const char* name, const char* jobName, const char* format) {
   CupsJob.Place = CupsPlace{};
   CupsJob.JobId = 0;
   CupsJob.Reason[0] = '\0';
@@ -435,7 +437,7 @@ int OpenCupsJob(const char* name, const char* jobName) {
   int refused = CreateJob(jobName);
   if (refused != 0) return refused;
   StartGuard();
-  if (!StartDocument()) return FailJob(cupsLastErrorString());
+  if (!StartDocument(format)) return FailJob(cupsLastErrorString());
   // The document goes at the printer's pace; only a Ctrl-C ends the wait.
   WaitDeadline = -1;
   return 0;

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <climits>
+
 #include "platform/core/dos_errors.h"
 
 // The device of the running print job. Only one is open at a time.
@@ -17,6 +19,9 @@ struct PrinterDeviceState {
   bool Cancellable = false;                        // a socket or device: a break sends CancelText
   const char* CancelText = nullptr;  // what tells the printer to drop the job, or null
   const char* Reason = nullptr;      // why the open refused the target or a network printer failed
+  const char* Format = nullptr;      // the document's MIME type; null for a raw stream
+  char FinalPath[PATH_MAX] = {};     // a document's file: where it goes at the close, or empty
+  char TemporaryPath[PATH_MAX] = {};  // the file being written beside it, or empty
 };
 
 // The one printer device.
