@@ -241,11 +241,6 @@ bool MakeEntry(const PortKeys& keys, int port, PrinterPortEntry& entry,
     faults.push_back({stockLine, name + ": stock: " + language + " prints on " + takes});
     return false;
   }
-  if (entry.Language->BeginJob == nullptr) {
-    faults.push_back({keys.LanguageLine, name + ": language: " + language +
-                                             " printing is not built into this program yet"});
-    return false;
-  }
   if (keys.Charset && *keys.Charset != "ascii" && *keys.Charset != "cp437") {
     faults.push_back({keys.CharsetLine, name + ": charset: must be ascii or cp437"});
     return false;
