@@ -1,9 +1,11 @@
 // A pdf port met by the real program without a terminal: the labels come out as PDF pages on the
 // port's roll or sheet, read back with poppler's tools, to a file written anew each job or to a
-// command; a sheet refuses a row wider than it holds before anything is printed.
+// command, a failed or ended job leaving the file as it was; a sheet refuses a row wider than it holds before anything is printed.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +131,17 @@ TEST_F(PdfPrintTest, AFileIsWrittenAnewEachJobAndKeptWhenTheJobFails) {
   result = RunPdfPort("avery-l7163", Output, {"--print", "-c", "2", "-n", "2000"}, 4096);
   EXPECT_EQ(result.ExitCode, 101);
   EXPECT_EQ(result.Stderr, "stikwell: Runtime error 101 at PrintLabels.\n");
+  EXPECT_EQ(ReadFile(Output), kept);
+  EXPECT_TRUE(HiddenFiles().empty());
+
+  // A signal in the middle of a long job: the same.
+  RunOptions options;
+  options.Args = {"--printers", Printers, "--print", "-c", "2", "-n", "99999"};
+  ProgramRun run(options);
+  while (HiddenFiles().empty() && kill(run.Pid(), 0) == 0) sched_yield();
+  kill(run.Pid(), SIGTERM);
+  result = run.Finish();
+  EXPECT_EQ(result.ExitCode, 128 + SIGTERM);
   EXPECT_EQ(ReadFile(Output), kept);
   EXPECT_TRUE(HiddenFiles().empty());
 }
