@@ -36,8 +36,7 @@ PortRun RunPort(std::vector<std::string> args) {
   int status = -1;
   rusage usage = {};
   if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
-      wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
+      wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "the run failed (status %d)\n", status);
     std::exit(1);
   }
@@ -74,9 +73,9 @@ int main() {
          << "stock = \"dymo-30252\"\n"
          << "[LPT2]\ntarget = \"|cat > /dev/null\"\nlanguage = \"pdf\"\nstock = \"avery-l7160\"\n";
   }
-  const std::vector<std::string> lines = {"--line1", "Customer 12345", "--line2",
-                                          "0123456789012345678901234567890123", "--line3",
-                                          "Cambridge CB2 1TN"};
+  const std::vector<std::string> lines = {"--line1", "Customer 12345",
+                                          "--line2", "0123456789012345678901234567890123",
+                                          "--line3", "Cambridge CB2 1TN"};
   std::vector<std::string> roll = {"--printers", printers, "--print", "-P", "LPT1"};
   roll.insert(roll.end(), lines.begin(), lines.end());
   std::vector<std::string> sheet = {"--printers", printers, "--print", "-P", "LPT2", "-c", "3"};

@@ -40,8 +40,8 @@ struct LabelLanguage {
   void (*BeginJob)(const LabelJob& job);
   void (*PutLabelRow)(const LabelJob& job, const LabelRow& row);
   void (*EndJob)(const LabelJob& job);
-  const char* CancelText;              // sent on a break to a socket or device printer, or null
-  bool (*TakesStock)(StockKind kind);  // whether the language prints on stock of that kind
+  const char* CancelText;                // sent on a break to a socket or device printer, or null
+  bool (*TakesStock)(StockKind kind);    // whether the language prints on stock of that kind
   const char* DocumentFormat = nullptr;  // the MIME type of a whole document; null: a raw stream
 };
 

@@ -18,8 +18,8 @@ namespace {
 struct PdfJobState {
   LabelDocument* Document = nullptr;
   StockGeometry Geometry;
-  int GridRow = 0;    // a sheet's rows placed so far, across all its pages
-  int PageOpen = -1;  // the sheet's page begun, or -1
+  int GridRow = 0;                      // a sheet's rows placed so far, across all its pages
+  int PageOpen = -1;                    // the sheet's page begun, or -1
   std::string Lines[MessageLineCount];  // the label being drawn, as UTF-8
 };
 
@@ -43,8 +43,8 @@ bool SendDocumentBytes(void* context, const unsigned char* bytes, size_t count) 
 // Ends the job with the document's reason when it failed.
 void FailOnOutcome(const LabelJob& job, const LabelDocumentOutcome& outcome) {
   if (outcome.Failure == LabelFailure::None) return;
-  const std::string reason = outcome.Reasons.empty() ? "the PDF could not be made"
-                                                     : outcome.Reasons.front();
+  const std::string reason =
+      outcome.Reasons.empty() ? "the PDF could not be made" : outcome.Reasons.front();
   job.Sink.Fail(job.Sink.Context, reason.c_str());
 }
 
@@ -146,5 +146,5 @@ bool PdfTakesStock(StockKind kind) { return kind == StockKind::Roll || kind == S
 
 }  // namespace
 
-extern const LabelLanguage PdfLanguageRow = {"pdf",     BeginPdfJob, PutPdfRow,    EndPdfJob,
-                                             nullptr,   PdfTakesStock, PdfFormat};
+extern const LabelLanguage PdfLanguageRow = {"pdf",   BeginPdfJob,   PutPdfRow, EndPdfJob,
+                                             nullptr, PdfTakesStock, PdfFormat};

@@ -81,7 +81,8 @@ bool NextFormRow(void* context, const LabelText* labels[]) {
 
 void PrintTestLabel() {
   PrinterSink sink = {"PrintTestLabel"};
-  const LabelJob job = {&PortSettings(LabelForm.PrinterIndex + 1), {SendToPrinter, &sink, FailPrinter}};
+  const LabelJob job = {&PortSettings(LabelForm.PrinterIndex + 1),
+                        {SendToPrinter, &sink, FailPrinter}};
   const LabelLanguage& language = SelectedLanguage();
   NamePrinterJob("Stikwell test label");
   OpenPrinter(sink.Place);
@@ -103,7 +104,8 @@ void PrintLabels() {
 
 void PrintLabelSheet(LabelRowSource source, void* context) {
   PrinterSink sink = {"PrintLabels"};
-  const LabelJob job = {&PortSettings(LabelForm.PrinterIndex + 1), {SendToPrinter, &sink, FailPrinter}};
+  const LabelJob job = {&PortSettings(LabelForm.PrinterIndex + 1),
+                        {SendToPrinter, &sink, FailPrinter}};
   const LabelLanguage& language = SelectedLanguage();
   OpenPrinter(sink.Place);
   // Positions left of the starting column stay blank; the source fills the rest.

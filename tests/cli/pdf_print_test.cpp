@@ -1,6 +1,7 @@
 // A pdf port met by the real program without a terminal: the labels come out as PDF pages on the
 // port's roll or sheet, read back with poppler's tools, to a file written anew each job or to a
-// command, a failed or ended job leaving the file as it was; a sheet refuses a row wider than it holds before anything is printed.
+// command, a failed or ended job leaving the file as it was; a sheet refuses a row wider than it
+// holds before anything is printed.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -147,8 +148,8 @@ TEST_F(PdfPrintTest, AFileIsWrittenAnewEachJobAndKeptWhenTheJobFails) {
 }
 
 TEST_F(PdfPrintTest, ACommandGetsTheDocumentOnItsStandardInput) {
-  RunResult result = RunPdfPort("brother-dk11209", "|cat > " + Output,
-                                {"--print", "-n", "2", "--line1", "Piped"});
+  RunResult result =
+      RunPdfPort("brother-dk11209", "|cat > " + Output, {"--print", "-n", "2", "--line1", "Piped"});
   ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
   const std::vector<PdfPageSize> pages = ReadPdfPageSizes(Output);
   ASSERT_EQ(pages.size(), 2u);
@@ -169,9 +170,22 @@ TEST_F(PdfPrintTest, MoreLabelsAcrossThanTheSheetHoldsAreRefusedBeforePrinting) 
   // A list goes through the same check; the test label is one label and always fits.
   const std::string list = Folder + "/list.txt";
   WriteTextFile(list, "A\n");
-  EXPECT_EQ(RunPdfPort("avery-l7163", Output, {"--print", "-c", "3", "--list", list}).ExitCode,
-            65);
+  EXPECT_EQ(RunPdfPort("avery-l7163", Output, {"--print", "-c", "3", "--list", list}).ExitCode, 65);
   EXPECT_EQ(RunPdfPort("avery-l7163", Output, {"--test", "-c", "3"}).ExitCode, 0);
+}
+
+TEST_F(PdfPrintTest, AFontThatIsNotFixedPitchIsTheJobsWriteFaultWithItsReason) {
+  WriteTextFile(Printers,
+                "[LPT1]\ntarget = \"" + Output +
+                    "\"\nlanguage = \"pdf\"\nstock = \"zebra-4x1\"\nfont = \"DejaVu Serif\"\n");
+  RunOptions options;
+  options.Args = {"--printers", Printers, "--print"};
+  RunResult result = RunToEnd(options);
+  EXPECT_EQ(result.ExitCode, 160);
+  EXPECT_EQ(result.Stderr.substr(0, 75),
+            "stikwell: Runtime error 160 at PrintLabels.\nstikwell: no fixed-pitch font f");
+  EXPECT_EQ(access(Output.c_str(), F_OK), -1);
+  EXPECT_TRUE(HiddenFiles().empty());
 }
 
 }  // namespace

@@ -113,8 +113,9 @@ TEST_F(PrintersFileTest, EveryKeyTakesItsValueAndTheRestTheirDefaults) {
   EXPECT_DOUBLE_EQ(read.Ports[0].Settings.GapMm, 2);
   EXPECT_DOUBLE_EQ(read.Ports[0].Settings.OffsetRightMm, 0);
 
-  read = Read("[LPT3]\ntarget = \"cups:office\"\nlanguage = \"pdf\"\nstock = \"avery-l7160\"\n"
-              "font = \"DejaVu Sans Mono\"\n");
+  read = Read(
+      "[LPT3]\ntarget = \"cups:office\"\nlanguage = \"pdf\"\nstock = \"avery-l7160\"\n"
+      "font = \"DejaVu Sans Mono\"\n");
   ASSERT_EQ(read.Ports.size(), 1u);
   EXPECT_STREQ(read.Ports[0].Language->Name, "pdf");
   EXPECT_EQ(read.Ports[0].Settings.Paper.Kind, StockKind::Sheet);

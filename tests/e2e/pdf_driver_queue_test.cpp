@@ -43,8 +43,8 @@ RunResult PrintOnQueue(const CupsServer& server, const ScratchFolder& scratch,
                        const std::string& queue, const std::string& stock,
                        std::vector<std::string> args) {
   const std::string printers = scratch.Path + "/printers.toml";
-  WriteTextFile(printers, "[LPT1]\ntarget = \"cups:" + queue + "\"\nlanguage = \"pdf\"\nstock = \"" +
-                              stock + "\"\n");
+  WriteTextFile(printers, "[LPT1]\ntarget = \"cups:" + queue +
+                              "\"\nlanguage = \"pdf\"\nstock = \"" + stock + "\"\n");
   RunOptions options;
   options.Args = {"--printers", printers, "--print"};
   options.Args.insert(options.Args.end(), args.begin(), args.end());
@@ -66,8 +66,8 @@ TEST(DriverQueue, ARawQueueIsSentThePdfAsApplicationPdf) {
   ASSERT_TRUE(server.Running()) << server.Problem;
   ASSERT_TRUE(server.AddQueue("office"));
   ScratchFolder scratch;
-  RunResult result =
-      PrintOnQueue(server, scratch, "office", "avery-l7160", {"-c", "3", "-n", "8", "--line1", "Ann"});
+  RunResult result = PrintOnQueue(server, scratch, "office", "avery-l7160",
+                                  {"-c", "3", "-n", "8", "--line1", "Ann"});
   ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
   std::vector<PrintedJob> jobs = WaitForJobs(server, "office");
   ASSERT_EQ(jobs.size(), 1u) << "no job reached the backend";
@@ -95,9 +95,9 @@ TEST(DriverQueue, DymoLabelWriterPrintsOneLabelPerRow) {
   ASSERT_TRUE(server.AddDriverQueue("dymo", ppd));
 
   // Three rows of one 89 x 28 mm label (a 30252), through the program's own job.
-  RunResult result = PrintOnQueue(server, scratch, "dymo", "dymo-30252",
-                                  {"-n", "3", "--line1", "Zoe Smith", "--line3",
-                                   "0123456789012345678901234567890123"});
+  RunResult result = PrintOnQueue(
+      server, scratch, "dymo", "dymo-30252",
+      {"-n", "3", "--line1", "Zoe Smith", "--line3", "0123456789012345678901234567890123"});
   ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
   std::vector<PrintedJob> jobs = WaitForJobs(server, "dymo");
   ASSERT_EQ(jobs.size(), 1u) << "no job reached the backend";

@@ -14,7 +14,7 @@
 struct PrintedJob {
   int Id = 0;
   std::string Bytes;
-  std::string User;   // the job's owner
+  std::string User;    // the job's owner
   std::string Title;   // its name
   std::string Format;  // its document's MIME type, as the backend was told
 };

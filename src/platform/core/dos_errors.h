@@ -11,7 +11,7 @@ enum class DosErrorColumn {
 
 // DOS numbers the program reports that do not come from an errno.
 inline constexpr int DosPathNotFound = 3;
-inline constexpr int DosDriveNotReady = 152;     // critical error 02h; also a server not reached
+inline constexpr int DosDriveNotReady = 152;  // critical error 02h; also a server not reached
 inline constexpr int DosDeviceWriteFault = PrinterWriteFault;  // also a command that failed
 
 // The DOS error number for errno error in the given column.

@@ -144,10 +144,9 @@ int OpenDocumentFileTarget(const char* path) {
   }
   const char* slash = std::strrchr(final, '/');
   char* temporary = PrinterDevice.TemporaryPath;
-  int length = slash == nullptr
-                   ? std::snprintf(temporary, PATH_MAX, ".%s.XXXXXX", final)
-                   : std::snprintf(temporary, PATH_MAX, "%.*s/.%s.XXXXXX",
-                                   static_cast<int>(slash - final), final, slash + 1);
+  int length = slash == nullptr ? std::snprintf(temporary, PATH_MAX, ".%s.XXXXXX", final)
+                                : std::snprintf(temporary, PATH_MAX, "%.*s/.%s.XXXXXX",
+                                                static_cast<int>(slash - final), final, slash + 1);
   if (length < 0 || length >= PATH_MAX) {
     temporary[0] = '\0';
     return DosErrorNumber(ENAMETOOLONG, DosErrorColumn::File);
@@ -178,7 +177,8 @@ int FinishDocumentFile() {
   if (fsync(PrinterDevice.Descriptor) != 0) error = errno;
   if (close(PrinterDevice.Descriptor) != 0 && errno != EINTR && error == 0) error = errno;
   PrinterDevice.Descriptor = -1;
-  if (error == 0 && rename(PrinterDevice.TemporaryPath, PrinterDevice.FinalPath) != 0) error = errno;
+  if (error == 0 && rename(PrinterDevice.TemporaryPath, PrinterDevice.FinalPath) != 0)
+    error = errno;
   if (error != 0) {
     RemoveTemporaryFile();
     return DosErrorNumber(error, DosErrorColumn::File);
