@@ -34,6 +34,16 @@ std::vector<std::string> WordsOf(const std::string& line) {
   return words;
 }
 
+// Expects count pages at path, each widthMm x heightMm.
+void ExpectPages(const std::string& path, size_t count, double widthMm, double heightMm) {
+  const std::vector<PdfPageSize> pages = ReadPdfPageSizes(path);
+  ASSERT_EQ(pages.size(), count);
+  for (const PdfPageSize& page : pages) {
+    EXPECT_NEAR(page.Width, widthMm * PointsPerMm, 0.1);
+    EXPECT_NEAR(page.Height, heightMm * PointsPerMm, 0.1);
+  }
+}
+
 class PdfPrintTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(Folder.empty()); }
@@ -70,12 +80,7 @@ TEST_F(PdfPrintTest, ARollGivesOnePageOfTheLabelsSizePerLabelWithTheListsAccents
   WriteTextFile(list, "Zoë Ångström\nRue de l'Église\n\nJo Bloggs\n\n\n12 High Street\n");
   RunResult result = RunPdfPort("dymo-30252", Output, {"--print", "--list", list});
   ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
-  const std::vector<PdfPageSize> pages = ReadPdfPageSizes(Output);
-  ASSERT_EQ(pages.size(), 3u);
-  for (const PdfPageSize& page : pages) {
-    EXPECT_NEAR(page.Width, 89 * PointsPerMm, 0.1);
-    EXPECT_NEAR(page.Height, 28 * PointsPerMm, 0.1);
-  }
+  ExpectPages(Output, 3, 89, 28);
   EXPECT_EQ(ReadPdfPageLines(Output, 1),
             (std::vector<std::string>{"Zoë Ångström", "Rue de l'Église"}));
   EXPECT_EQ(ReadPdfPageLines(Output, 2), (std::vector<std::string>{"Jo Bloggs"}));
@@ -94,12 +99,7 @@ TEST_F(PdfPrintTest, ASheetFillsItsGridInReadingOrderPageAfterPage) {
   RunResult result =
       RunPdfPort("avery-l7160", Output, {"--print", "-c", "3", "-n", "8", "--line2", "Smith"});
   ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
-  const std::vector<PdfPageSize> pages = ReadPdfPageSizes(Output);
-  ASSERT_EQ(pages.size(), 2u);
-  for (const PdfPageSize& page : pages) {
-    EXPECT_NEAR(page.Width, 210 * PointsPerMm, 0.1);
-    EXPECT_NEAR(page.Height, 297 * PointsPerMm, 0.1);
-  }
+  ExpectPages(Output, 2, 210, 297);
   const std::vector<std::string> words = {"Smith", "Smith", "Smith"};
   const std::vector<std::string> first = ReadPdfPageLines(Output, 1);
   ASSERT_EQ(first.size(), 7u);
@@ -151,9 +151,7 @@ TEST_F(PdfPrintTest, ACommandGetsTheDocumentOnItsStandardInput) {
   RunResult result =
       RunPdfPort("brother-dk11209", "|cat > " + Output, {"--print", "-n", "2", "--line1", "Piped"});
   ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
-  const std::vector<PdfPageSize> pages = ReadPdfPageSizes(Output);
-  ASSERT_EQ(pages.size(), 2u);
-  EXPECT_NEAR(pages[0].Width, 62 * PointsPerMm, 0.1);
+  ExpectPages(Output, 2, 62, 29);
   EXPECT_EQ(ReadPdfPageLines(Output, 2), (std::vector<std::string>{"Piped"}));
 }
 
