@@ -14,7 +14,7 @@ bool IsCupsTargetName(const char* value) {
 
 uint8_t ReadCupsStatus(const char*) { return 0x08; }
 
-int OpenCupsJob(const char*, const char*) { return DosDriveNotReady; }
+int OpenCupsJob(const char*, const char*, const char*) { return DosDriveNotReady; }
 
 int WriteCupsJob(const unsigned char*, int) { return DosDeviceWriteFault; }
 

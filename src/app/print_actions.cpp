@@ -29,5 +29,5 @@ void RunTestLabelAction() {
 }
 
 void RunLabelsAction() {
-  if (ShowPrinterCheck(CheckPrinter(LabelsOutOfPaper))) PrintLabels();
+  if (ShowPrinterCheck(CheckLabelsPrinter())) PrintLabels();
 }

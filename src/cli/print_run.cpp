@@ -25,6 +25,7 @@ constexpr CheckStatus CheckStatuses[] = {
   { PrinterCheckResult::NoPrinter,    ExitUnavailable },
   { PrinterCheckResult::NotReady,     ExitTryLater },
   { PrinterCheckResult::OutOfPaper,   ExitTryLater },
+  { PrinterCheckResult::TooWide,      ExitDataError },
 };
 // clang-format on
 
@@ -58,7 +59,7 @@ Outcome CheckOutcome(const PrinterCheck& check) {
 int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form) {
   StartPrintRun(form);
   const bool test = mode == RunMode::Test;
-  Outcome checked = CheckOutcome(CheckPrinter(test ? TestLabelOutOfPaper : LabelsOutOfPaper));
+  Outcome checked = CheckOutcome(test ? CheckPrinter(TestLabelOutOfPaper) : CheckLabelsPrinter());
   if (checked.Failed()) return ReportOutcome(checked);
   if (test) {
     PrintTestLabel();

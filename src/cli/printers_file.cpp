@@ -195,7 +195,7 @@ int LineOfKey(const PortKeys& keys, std::string_view key) {
 }
 
 // Checks a port's keys together and makes its entry; false after noting a fault.
-bool MakeEntry(const PortKeys& keys, int port, PrintersUse use, PrinterPortEntry& entry,
+bool MakeEntry(const PortKeys& keys, int port, PrinterPortEntry& entry,
                std::vector<PrintersFault>& faults) {
   const std::string name = PortTables[port - 1];
   if (!keys.Target) {
@@ -241,11 +241,6 @@ bool MakeEntry(const PortKeys& keys, int port, PrintersUse use, PrinterPortEntry
     faults.push_back({stockLine, name + ": stock: " + language + " prints on " + takes});
     return false;
   }
-  if (entry.Language->BeginJob == nullptr && use == PrintersUse::Print) {
-    faults.push_back({keys.LanguageLine, name + ": language: " + language +
-                                             " printing is not built into this program yet"});
-    return false;
-  }
   if (keys.Charset && *keys.Charset != "ascii" && *keys.Charset != "cp437") {
     faults.push_back({keys.CharsetLine, name + ": charset: must be ascii or cp437"});
     return false;
@@ -276,7 +271,7 @@ int PortOfTable(std::string_view name) {
 }
 
 // Checks the parsed document into entries; the faults found, in any order.
-std::vector<PrintersFault> ReadPrintersTable(const toml::table& document, PrintersUse use,
+std::vector<PrintersFault> ReadPrintersTable(const toml::table& document,
                                              std::vector<PrinterPortEntry>& entries) {
   std::vector<PrintersFault> faults;
   bool seen[3] = {};
@@ -304,7 +299,7 @@ std::vector<PrintersFault> ReadPrintersTable(const toml::table& document, Printe
     for (const auto& [portKey, value] : *table)
       ReadPortKey(portKey.str(), value, LineOf(portKey.source()), name, keys, faults);
     PrinterPortEntry entry;
-    if (MakeEntry(keys, port, use, entry, faults)) entries.push_back(entry);
+    if (MakeEntry(keys, port, entry, faults)) entries.push_back(entry);
   }
   return faults;
 }
@@ -317,7 +312,7 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-PrintersFileRead ReadPrintersFile(const std::string& path, PrintersUse use) {
+PrintersFileRead ReadPrintersFile(const std::string& path) {
   PrintersFileRead read;
   std::string text;
   int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -330,7 +325,7 @@ PrintersFileRead ReadPrintersFile(const std::string& path, PrintersUse use) {
   std::vector<PrintersFault> faults;
   try {
     toml::table document = toml::parse(text, path);
-    faults = ReadPrintersTable(document, use, read.Ports);
+    faults = ReadPrintersTable(document, read.Ports);
   } catch (const toml::parse_error& error) {
     faults.push_back({LineOf(error.source()), std::string(error.description())});
   }
@@ -359,10 +354,10 @@ std::optional<std::string> FindPrintersFile(const std::optional<std::string>& gi
   return std::nullopt;
 }
 
-Outcome LoadPrinters(const std::optional<std::string>& given, PrintersUse use) {
+Outcome LoadPrinters(const std::optional<std::string>& given) {
   std::optional<std::string> path = FindPrintersFile(given);
   if (!path) return {};
-  PrintersFileRead read = ReadPrintersFile(*path, use);
+  PrintersFileRead read = ReadPrintersFile(*path);
   if (read.Error.Failed()) return read.Error;
   for (const PrinterPortEntry& entry : read.Ports) {
     if (PortSetByEnvironment(entry.Port)) continue;

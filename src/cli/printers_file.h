@@ -25,12 +25,8 @@ struct PrintersFileRead {
   Outcome Error;  // the failure, or none
 };
 
-// What the ports are read for: printing, or a preview, which draws a language whose printing is
-// not built in as well, since nothing is sent.
-enum class PrintersUse { Print, Preview };
-
 // Reads and checks the printers file at path; errors name path, the line and the key.
-PrintersFileRead ReadPrintersFile(const std::string& path, PrintersUse use = PrintersUse::Print);
+PrintersFileRead ReadPrintersFile(const std::string& path);
 
 // The printers file to read: given (--printers), else $XDG_CONFIG_HOME/stikwell/printers.toml
 // (~/.config/ when that is not set), else /etc/stikwell/printers.toml, of those that exist; none
@@ -39,7 +35,7 @@ std::optional<std::string> FindPrintersFile(const std::optional<std::string>& gi
 
 // Reads the printers file that FindPrintersFile picks and configures the ports it names, except
 // those that STIKWELL_LPTn sets; the error when it cannot be read or holds something invalid.
-Outcome LoadPrinters(const std::optional<std::string>& given, PrintersUse use = PrintersUse::Print);
+Outcome LoadPrinters(const std::optional<std::string>& given);
 
 // What a list's characters outside ASCII become on port (1..3) when --charset does not say: as
 // the text port's charset says, and on a zpl or pdf port, which print accents themselves, their

@@ -52,8 +52,7 @@ int RunCommandLine(int argc, char** argv) {
   const CommandLine& line = parsed.Line;
   if (line.Help) return WriteOutput(UsageText());
   if (line.Version) return WriteOutput(VersionText());
-  Outcome printers =
-      LoadPrinters(line.PrintersPath, line.PreviewPath ? PrintersUse::Preview : PrintersUse::Print);
+  Outcome printers = LoadPrinters(line.PrintersPath);
   if (printers.Failed()) return ReportOutcome(printers);
   LabelFormRecord form = {};
   LabelFormRecord file = {};

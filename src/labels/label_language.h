@@ -6,10 +6,12 @@
 #include "labels/label_row.h"
 #include "labels/stock_table.h"
 
-// Where a language's bytes go: send hands them to the printer and ends the program on a failure.
+// Where a language's bytes go: send hands them to the printer and ends the program on a failure;
+// fail ends it with the printer's write fault and reason, for a job the language cannot make.
 struct LabelSink {
   void (*Send)(void* context, const unsigned char* bytes, int count);
   void* Context;
+  void (*Fail)(void* context, const char* reason) = nullptr;
 };
 
 // Longest font family name a port may give.
@@ -38,8 +40,9 @@ struct LabelLanguage {
   void (*BeginJob)(const LabelJob& job);
   void (*PutLabelRow)(const LabelJob& job, const LabelRow& row);
   void (*EndJob)(const LabelJob& job);
-  const char* CancelText;              // sent on a break to a socket or device printer, or null
-  bool (*TakesStock)(StockKind kind);  // whether the language prints on stock of that kind
+  const char* CancelText;                // sent on a break to a socket or device printer, or null
+  bool (*TakesStock)(StockKind kind);    // whether the language prints on stock of that kind
+  const char* DocumentFormat = nullptr;  // the MIME type of a whole document; null: a raw stream
 };
 
 // The language named name; null when there is none of that name.

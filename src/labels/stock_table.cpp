@@ -106,6 +106,10 @@ LabelBoxMm SheetLabelBox(const Stock& stock, int index) {
           stock.LabelWidthMm, stock.LabelHeightMm};
 }
 
+bool RowFitsStock(const Stock& stock, int positions) {
+  return stock.Kind != StockKind::Sheet || positions <= stock.Across;
+}
+
 int SheetLabelCount(const Stock& stock) { return stock.Across * stock.Sheet.Rows; }
 
 const Stock* StockRows(int& count) {

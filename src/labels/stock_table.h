@@ -57,6 +57,10 @@ bool ChooseStock(std::string_view name, Stock& stock);
 // The box of label number index (0-based, reading order) on a page of a sheet stock.
 LabelBoxMm SheetLabelBox(const Stock& stock, int index);
 
+// True when a row of positions labels across can be printed on stock: a sheet holds no more than
+// its labels across; a roll or the continuous stock takes a wider row label after label.
+bool RowFitsStock(const Stock& stock, int positions);
+
 // Labels on one page of a sheet stock: across times rows.
 int SheetLabelCount(const Stock& stock);
 

@@ -173,7 +173,7 @@ ListRun HandOutList(const ListOptions& options, ListRowsDrawer use, void* contex
   std::string error;
   if (!run.List.Failed() && !RewindSpool(spool, error))
     run.List = Failure(ExitNoInput, FileMessage(name, error));
-  if (!run.List.Failed() && checkPrinter) run.Check = CheckPrinter(LabelsOutOfPaper);
+  if (!run.List.Failed() && checkPrinter) run.Check = CheckLabelsPrinter();
   if (run.List.Failed() || run.Check.Result != PrinterCheckResult::Passed) {
     CloseSpool(spool);
     return run;

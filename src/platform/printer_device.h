@@ -10,6 +10,10 @@
 // Number of printer ports the BIOS knows.
 inline constexpr int PrinterPortCount = 3;
 
+// The DOS error number of a device write fault (critical error 0Ah), for a job that cannot be
+// made.
+inline constexpr int PrinterWriteFault = 160;
+
 // The outcome of a printer operation.
 struct PrinterResult {
   int Number;          // 0, or the DOS error number of the failure
@@ -29,12 +33,19 @@ void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* reason);
 // it the job is called "Stikwell labels".
 void NamePrinterJob(const char* name);
 
+// Names what the next job's bytes are: null for a stream of the printer's own bytes (appended to
+// a file, raw to a CUPS queue), or the MIME type of a whole document ("application/pdf"), which a
+// CUPS queue gets as the job's format and a file holds alone, written anew: to a temporary file
+// in the same folder, flushed to the disk and renamed over the path at the close, so that the path
+// holds the old file or the whole new one. Every other target takes the document as a stream.
+void SetPrinterDocumentFormat(const char* format);
+
 // Names what the next job's printer is sent when a Ctrl-C or a signal ends the program while the
 // job runs on a socket or a device (the bytes held back are dropped first); null sends nothing.
 void SetPrinterCancelText(const char* text);
 
-// Sends the open job's cancel text, once, without waiting; for the ending of the program by a
-// break or a signal. Async-signal-safe.
+// Sends the open job's cancel text, once, without waiting, and removes a document's temporary
+// file; for the ending of the program by a break or a signal. Async-signal-safe.
 void SendPrinterCancel();
 
 // Makes a failed write to a printer a failure that the write returns, never the end of the

@@ -40,10 +40,17 @@ void SendToPrinter(void* context, const unsigned char* bytes, int count) {
   CheckPrinterResult(WritePrinterDevice(bytes, count), place);
 }
 
-// The selected port's language, whose cancel text the next job's printer gets on a break.
+// Ends the program with the printer's write fault and reason: a job its language cannot make.
+void FailPrinter(void* context, const char* reason) {
+  ReportRuntimeError(PrinterWriteFault, static_cast<const PrinterSink*>(context)->Place, reason);
+}
+
+// The selected port's language, whose cancel text the next job's printer gets on a break and
+// whose document format the next job is.
 const LabelLanguage& SelectedLanguage() {
   const LabelLanguage& language = PortLanguage(LabelForm.PrinterIndex + 1);
   SetPrinterCancelText(language.CancelText);
+  SetPrinterDocumentFormat(language.DocumentFormat);
   return language;
 }
 
@@ -74,7 +81,8 @@ bool NextFormRow(void* context, const LabelText* labels[]) {
 
 void PrintTestLabel() {
   PrinterSink sink = {"PrintTestLabel"};
-  const LabelJob job = {&PortSettings(LabelForm.PrinterIndex + 1), {SendToPrinter, &sink}};
+  const LabelJob job = {&PortSettings(LabelForm.PrinterIndex + 1),
+                        {SendToPrinter, &sink, FailPrinter}};
   const LabelLanguage& language = SelectedLanguage();
   NamePrinterJob("Stikwell test label");
   OpenPrinter(sink.Place);
@@ -96,7 +104,8 @@ void PrintLabels() {
 
 void PrintLabelSheet(LabelRowSource source, void* context) {
   PrinterSink sink = {"PrintLabels"};
-  const LabelJob job = {&PortSettings(LabelForm.PrinterIndex + 1), {SendToPrinter, &sink}};
+  const LabelJob job = {&PortSettings(LabelForm.PrinterIndex + 1),
+                        {SendToPrinter, &sink, FailPrinter}};
   const LabelLanguage& language = SelectedLanguage();
   OpenPrinter(sink.Place);
   // Positions left of the starting column stay blank; the source fills the rest.

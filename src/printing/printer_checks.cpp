@@ -3,6 +3,7 @@
 #include "printing/printer_checks.h"
 
 #include "form/label_form.h"
+#include "labels/port_languages.h"
 #include "platform/bios.h"
 
 namespace {
@@ -32,4 +33,11 @@ PrinterCheck CheckPrinter(const char* outOfPaperMessage) {
   if (PrinterOutOfPaper(LabelForm.PrinterIndex))
     return {PrinterCheckResult::OutOfPaper, outOfPaperMessage};
   return {PrinterCheckResult::Passed, nullptr};
+}
+
+PrinterCheck CheckLabelsPrinter() {
+  const int positions = LabelForm.StartColumn - 1 + LabelForm.ColumnCount;
+  if (!RowFitsStock(PortSettings(LabelForm.PrinterIndex + 1).Paper, positions))
+    return {PrinterCheckResult::TooWide, RowTooWide};
+  return CheckPrinter(LabelsOutOfPaper);
 }

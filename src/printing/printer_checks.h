@@ -18,7 +18,10 @@ bool PrinterReady(int16_t index);
 bool PrinterOutOfPaper(int16_t index);
 
 // What a printer check found.
-enum class PrinterCheckResult { Passed, NoPrinter, NotReady, OutOfPaper };
+enum class PrinterCheckResult { Passed, NoPrinter, NotReady, OutOfPaper, TooWide };
+
+// The message of a row of labels wider than the sheet the port's printer holds.
+inline constexpr const char* RowTooWide = "More labels across than the sheet holds.";
 
 // A check's result and the message that tells it (null when it passed).
 struct PrinterCheck {
@@ -28,3 +31,7 @@ struct PrinterCheck {
 
 // Checks the form's printer: installed, ready, with paper (outOfPaperMessage when not).
 PrinterCheck CheckPrinter(const char* outOfPaperMessage);
+
+// Checks the form's printer for the label sheet: the form's row of labels (the starting column's
+// blanks and ColumnCount labels) fits the port's stock, then CheckPrinter.
+PrinterCheck CheckLabelsPrinter();

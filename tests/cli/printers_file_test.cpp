@@ -63,8 +63,8 @@ TEST_F(PrintersFileTest, FaultsAreNamedWithTheirLineAndKeyAndStatus65) {
       {"[LPT1]\ntarget = \"x\"\ncharset = \"latin1\"\n",
        "3: LPT1: charset: must be ascii or cp437"},
       {"[LPT1]\ntarget = \"x\"\nfont = \"Mono\"\n", "3: LPT1: font: only for pdf printers"},
-      {"[LPT3]\ntarget = \"cups:dymo\"\nlanguage = \"pdf\"\nstock = \"dymo-30252\"\n",
-       "3: LPT3: language: pdf printing is not built into this program yet"},
+      {"[LPT3]\ntarget = \"cups:dymo\"\nlanguage = \"pdf\"\nstock = \"continuous\"\n",
+       "4: LPT3: stock: pdf prints on roll or sheet stock"},
       {"[LPT1]\ntarget = \"x\"\n[lpt1]\ntarget = \"y\"\n", "3: LPT1: given twice"},
       {"[LPT1]\ntarget = \"x\"\n\"\\u001b[2J\" = 1\n", "3: LPT1: unknown key '?[2J'"},
       {"[LPT1]\ntarget = \n", "2: "},  // toml++'s own text follows
@@ -112,6 +112,14 @@ TEST_F(PrintersFileTest, EveryKeyTakesItsValueAndTheRestTheirDefaults) {
   EXPECT_EQ(read.Ports[0].Settings.Dpi, 203);
   EXPECT_DOUBLE_EQ(read.Ports[0].Settings.GapMm, 2);
   EXPECT_DOUBLE_EQ(read.Ports[0].Settings.OffsetRightMm, 0);
+
+  read = Read(
+      "[LPT3]\ntarget = \"cups:office\"\nlanguage = \"pdf\"\nstock = \"avery-l7160\"\n"
+      "font = \"DejaVu Sans Mono\"\n");
+  ASSERT_EQ(read.Ports.size(), 1u);
+  EXPECT_STREQ(read.Ports[0].Language->Name, "pdf");
+  EXPECT_EQ(read.Ports[0].Settings.Paper.Kind, StockKind::Sheet);
+  EXPECT_STREQ(read.Ports[0].Settings.Font, "DejaVu Sans Mono");
 }
 
 TEST_F(PrintersFileTest, AFileThatCannotBeReadIsStatus66) {

@@ -14,6 +14,7 @@
 
 #include "app/print_actions.h"
 #include "form/label_form.h"
+#include "labels/port_languages.h"
 #include "printing/label_printing.h"
 #include "screen/form_screen.h"
 #include "support/printer_job.h"
@@ -60,6 +61,7 @@ class PrinterChecksTest : public ::testing::Test {
     ForgetPrinterJob();
     unsetenv("STIKWELL_LPT1");
     unsetenv("STIKWELL_LPT2");
+    ResetPortLanguages();
   }
   bool Printed() const { return std::filesystem::exists(Output); }
   bool FormRedrawn() const { return ScreenText(MessageScreenRow, 26, 32) == "REDRAWN"; }
@@ -155,6 +157,35 @@ TEST_F(PrinterChecksTest, CheckTellsWhatItFoundAndTheFormShowsItsMessage) {
     EXPECT_EQ(StatusText(), "an old message") << "a check alone shows nothing";
     RunTestLabelAction();
     EXPECT_EQ(StatusText(), c.Message != nullptr ? c.Message : "");
+  }
+}
+
+// A sheet two labels across: the form's row of labels must fit it, blanks of the starting column
+// included, before the printer is looked at; the test label is one label and always fits.
+TEST_F(PrinterChecksTest, ARowWiderThanThePortsSheetIsRefusedOnTheStatusLine) {
+  PortLanguageSettings settings;
+  ASSERT_TRUE(ChooseStock("avery-l7163", settings.Paper));
+  SetPortLanguage(1, *FindLabelLanguage("pdf"), settings);
+  struct Case {
+    int Columns;
+    int Start;
+    PrinterCheckResult Result;
+  };
+  const Case cases[] = {{2, 1, PrinterCheckResult::Passed},
+                        {3, 1, PrinterCheckResult::TooWide},
+                        {2, 2, PrinterCheckResult::TooWide},
+                        {1, 2, PrinterCheckResult::Passed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Columns << " across from column " << c.Start);
+    StartFreshForm();
+    OverridePrinterStatus(0x4000, 0x90);
+    LabelForm.ColumnCount = static_cast<int16_t>(c.Columns);
+    LabelForm.StartColumn = static_cast<int16_t>(c.Start);
+    EXPECT_EQ(CheckLabelsPrinter().Result, c.Result);
+    if (c.Result != PrinterCheckResult::TooWide) continue;
+    RunLabelsAction();
+    EXPECT_EQ(StatusText(), "More labels across than the sheet holds.");
+    EXPECT_FALSE(Printed());
   }
 }
 

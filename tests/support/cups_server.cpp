@@ -35,8 +35,8 @@ constexpr int StartAttempts = 3;
 
 // The backend: "stikwelltest:FOLDER" devices. With no arguments it lists itself, as backends
 // do; with FOLDER/media-empty present it tells cupsd the printer has no paper; otherwise it
-// writes the job's bytes to FOLDER/job-ID.out, whole or not at all, and its user and title to
-// FOLDER/job-ID.about.
+// writes the job's bytes to FOLDER/job-ID.out, whole or not at all, and its user, title and
+// document format to FOLDER/job-ID.about.
 constexpr const char BackendScript[] = R"(#!/bin/sh
 [ $# -eq 0 ] && { echo 'direct stikwelltest "Unknown" "Stikwell test printer"'; exit 0; }
 folder=${DEVICE_URI#stikwelltest:}
@@ -44,7 +44,7 @@ if [ -e "$folder/media-empty" ]; then
   echo "STATE: +media-empty-error" >&2
   exit 0
 fi
-printf '%s\n%s\n' "$2" "$3" >"$folder/job-$1.about"
+printf '%s\n%s\n%s\n' "$2" "$3" "$CONTENT_TYPE" >"$folder/job-$1.about"
 if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$folder/job-$1.part" || exit 1
 mv "$folder/job-$1.part" "$folder/job-$1.out"
 )";
@@ -274,6 +274,7 @@ std::vector<PrintedJob> CupsServer::Printed(const std::string& queue) const {
                                       std::to_string(job.Id) + ".about"));
     std::getline(about, job.User);
     std::getline(about, job.Title);
+    std::getline(about, job.Format);
     jobs.push_back(job);
   }
   std::sort(jobs.begin(), jobs.end(),

@@ -14,8 +14,9 @@
 struct PrintedJob {
   int Id = 0;
   std::string Bytes;
-  std::string User;   // the job's owner
-  std::string Title;  // its name
+  std::string User;    // the job's owner
+  std::string Title;   // its name
+  std::string Format;  // its document's MIME type, as the backend was told
 };
 
 class CupsServer {

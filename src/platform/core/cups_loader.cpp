@@ -71,9 +71,9 @@ uint8_t ReadCupsStatus(const char* name) {
   return module != nullptr ? module->ReadStatus(name) : UnaskableStatus;
 }
 
-int OpenCupsJob(const char* name, const char* jobName) {
+int OpenCupsJob(const char* name, const char* jobName, const char* format) {
   const CupsModuleTable* module = CupsModule();
-  return module != nullptr ? module->OpenJob(name, jobName) : DosDeviceWriteFault;
+  return module != nullptr ? module->OpenJob(name, jobName, format) : DosDeviceWriteFault;
 }
 
 int WriteCupsJob(const unsigned char* bytes, int count) {

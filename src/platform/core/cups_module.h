@@ -23,7 +23,7 @@ struct CupsModuleTable {
   uint32_t Version;  // CupsModuleVersion, first so the program can check it
   void (*Attach)(const CupsModuleHost* host);
   uint8_t (*ReadStatus)(const char* name);
-  int (*OpenJob)(const char* name, const char* jobName);
+  int (*OpenJob)(const char* name, const char* jobName, const char* format);
   int (*WriteJob)(const unsigned char* bytes, int count);
   int (*CloseJob)();
   const char* (*FailureReason)();

@@ -1,10 +1,11 @@
 // CUPS queues and network printers as printer targets, through libcups. A status query asks the
-// printer's IPP attributes on a fresh connection; a print action is one raw job: Create-Job, then
-// Send-Document streamed as the program writes, finished at close. Every wait for a server stops
-// regularly to look for a Ctrl-C and, for queries and opens, gives up after a few seconds. A small
-// guard process holds the job's number while it is sent and cancels the job when the program ends
-// before finishing it, whatever the ending: Ctrl-C, a signal, a failure. Built into the CUPS
-// module, which the program loads on the first CUPS target (cups_loader.cpp).
+// printer's IPP attributes on a fresh connection; a print action is one job, raw or a document of
+// the language's format (a PDF): Create-Job, then Send-Document streamed as the program writes,
+// finished at close. Every wait for a server stops regularly to look for a Ctrl-C and, for
+// queries and opens, gives up after a few seconds. A small guard process holds the job's number
+// while it is sent and cancels the job when the program ends before finishing it, whatever the
+// ending: Ctrl-C, a signal, a failure. Built into the CUPS module, which the program loads on the
+// first CUPS target (cups_loader.cpp).
 
 #include "platform/core/cups_target.h"
 
@@ -447,12 +448,13 @@ int CreateJob(const char* jobName) {
   return FailExchange(answered);
 }
 
-// Starts the job's one document, raw, to be sent in pieces of any length; the server's answer,
-// HTTP_STATUS_CONTINUE when it goes on.
-http_status_t StartDocument() {
+// Starts the job's one document, of format (raw when null), to be sent in pieces of any length;
+// the server's answer, HTTP_STATUS_CONTINUE when it goes on.
+http_status_t StartDocument(const char* format) {
   ipp_t* request = NewPrinterRequest(IPP_OP_SEND_DOCUMENT, CupsJob.Place);
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", CupsJob.JobId);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, RawFormat);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               format != nullptr ? format : RawFormat);
   ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
   http_status_t status =
       cupsSendRequest(CupsJob.Http, request, CupsJob.Place.Resource, CUPS_LENGTH_VARIABLE);
@@ -475,7 +477,7 @@ uint8_t ReadCupsStatus(const char* name) {
   return status;
 }
 
-int OpenCupsJob(const char* name, const char* jobName) {
+int OpenCupsJob(const char* name, const char* jobName, const char* format) {
   CupsJob.Place = CupsPlace{};
   CupsJob.JobId = 0;
   CupsJob.Reason[0] = '\0';
@@ -493,7 +495,7 @@ int OpenCupsJob(const char* name, const char* jobName) {
   StartGuard();
   // From here on every exchange may take the printer's time, but never stand still for long.
   SetWaitDeadline(ProgressWithinMs);
-  http_status_t started = StartDocument();
+  http_status_t started = StartDocument(format);
   if (started != HTTP_STATUS_CONTINUE) return FailTransfer(started);
   return 0;
 }

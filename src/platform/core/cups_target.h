@@ -1,6 +1,7 @@
 #pragma once
 // Printer ports whose target is a CUPS queue or a network printer, through the CUPS library: the
-// BIOS status byte from the printer's IPP attributes, and one raw job per print action.
+// BIOS status byte from the printer's IPP attributes, and one job per print action,
+// raw unless the language makes a document of its own.
 
 #include <cstdint>
 
@@ -12,9 +13,10 @@ bool IsCupsTargetName(const char* value);
 // paper, 10h stopped or not accepting jobs, 90h ready. Answers within a few seconds.
 uint8_t ReadCupsStatus(const char* name);
 
-// Creates a raw job called jobName on the target and starts its document; 0 or the DOS number
-// of the failure (152 when the server cannot be reached, 160 otherwise).
-int OpenCupsJob(const char* name, const char* jobName);
+// Creates a job called jobName on the target and starts its document, of the MIME type format
+// (application/pdf, which the queue's driver rasterises) or raw when format is null; 0 or the DOS
+// number of the failure (152 when the server cannot be reached, 160 otherwise).
+int OpenCupsJob(const char* name, const char* jobName, const char* format);
 
 // Sends count bytes of the document; 0 or 160.
 int WriteCupsJob(const unsigned char* bytes, int count);

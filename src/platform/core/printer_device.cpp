@@ -19,8 +19,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "base/files.h"
 #include "base/utf8.h"
 #include "platform/console_host.h"
 #include "platform/core/cups_target.h"
@@ -102,37 +104,140 @@ constexpr int KeptFileCapacity = 4;
 KeptFile KeptFiles[KeptFileCapacity] = {};
 int KeptFileCount = 0;
 
-// Closes the descriptor just opened for the target when it is a file kept from printing, and
-// returns access denied with the reason kept for the report; 0 when it may be printed to.
-int RefuseKeptFile(int descriptor) {
-  struct stat info {};
-  if (fstat(descriptor, &info) != 0) return 0;
+// Access denied with the reason kept for the report when the file info describes is one kept
+// from printing; 0 when it may be printed to.
+int RefuseKeptInfo(const struct stat& info) {
   for (int i = 0; i < KeptFileCount; ++i) {
     const KeptFile& kept = KeptFiles[i];
     if (kept.Device != info.st_dev || kept.Inode != info.st_ino) continue;
-    close(descriptor);
     return FailBecause(DosErrorNumber(EACCES, PrinterDevice.Column), kept.Reason);
   }
   return 0;
 }
 
+// Closes the descriptor just opened for the target when it is a file kept from printing, and
+// returns access denied with the reason kept for the report; 0 when it may be printed to.
+int RefuseKeptFile(int descriptor) {
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0) return 0;
+  int refused = RefuseKeptInfo(info);
+  if (refused != 0) close(descriptor);
+  return refused;
+}
+
+// Copies text into a path buffer; false when it does not fit.
+bool CopyPath(char (&to)[PATH_MAX], const char* text) {
+  size_t length = std::strlen(text);
+  if (length >= sizeof to) return false;
+  std::memcpy(to, text, length + 1);
+  return true;
+}
+
+// The folder that would hold path into folder ("." for a bare name); false when it is too long.
+bool FolderOf(const char* path, char (&folder)[PATH_MAX]) {
+  const char* slash = std::strrchr(path, '/');
+  size_t length = slash == nullptr ? 0 : slash == path ? 1 : static_cast<size_t>(slash - path);
+  if (length >= sizeof folder) return false;
+  if (slash == nullptr) return CopyPath(folder, ".");
+  std::memcpy(folder, path, length);
+  folder[length] = '\0';
+  return true;
+}
+
 // True when the folder that would hold path does not exist.
 bool FolderMissing(const char* path) {
   char folder[PATH_MAX];
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) return false;
-  size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
-  if (length >= sizeof folder) return true;
-  std::memcpy(folder, path, length);
-  folder[length] = '\0';
+  if (std::strchr(path, '/') == nullptr) return false;
+  if (!FolderOf(path, folder)) return true;
   struct stat info {};
   return stat(folder, &info) != 0 || !S_ISDIR(info.st_mode);
+}
+
+// Removes the temporary file of a document that never reached its path. Async-signal-safe.
+void RemoveTemporaryFile() {
+  if (PrinterDevice.TemporaryPath[0] == '\0') return;
+  unlink(PrinterDevice.TemporaryPath);
+  PrinterDevice.TemporaryPath[0] = '\0';
+}
+
+// The mode a document's new file gets: the old file's, or what the umask leaves of rw-rw-rw-.
+mode_t DocumentFileMode(const char* path) {
+  struct stat old {};
+  if (stat(path, &old) == 0) return old.st_mode & 07777;
+  mode_t mask = umask(0);
+  umask(mask);
+  return CreatedFileMode & ~mask;
+}
+
+// Starts a document written anew at path: links are followed (a link stays a link), a file kept
+// from printing is refused, and the document goes to a temporary file beside the file it
+// replaces, removed however the program ends unless the close renames it into place.
+int OpenDocumentFileTarget(const char* path) {
+  PrinterDevice.Column = DosErrorColumn::File;
+  char* final = PrinterDevice.FinalPath;
+  if (!FollowLinks(path, PrinterDevice.FinalPath)) return FailOnErrno(ELOOP, DosErrorColumn::File);
+  struct stat info {};
+  if (stat(final, &info) == 0) {
+    if (int refused = RefuseKeptInfo(info); refused != 0) return refused;
+  }
+  const char* slash = std::strrchr(final, '/');
+  char* temporary = PrinterDevice.TemporaryPath;
+  int length = slash == nullptr ? std::snprintf(temporary, PATH_MAX, ".%s.XXXXXX", final)
+                                : std::snprintf(temporary, PATH_MAX, "%.*s/.%s.XXXXXX",
+                                                static_cast<int>(slash - final), final, slash + 1);
+  if (length < 0 || length >= PATH_MAX) {
+    temporary[0] = '\0';
+    return FailOnErrno(ENAMETOOLONG, DosErrorColumn::File);
+  }
+  static bool cleanupRegistered = false;
+  if (!cleanupRegistered) cleanupRegistered = std::atexit(RemoveTemporaryFile) == 0;
+  int descriptor = mkostemp(temporary, O_CLOEXEC);
+  if (descriptor < 0) {
+    int error = errno;
+    temporary[0] = '\0';
+    if (error == ENOENT && FolderMissing(final))
+      return FailBecause(DosPathNotFound, std::strerror(error));
+    return FailOnErrno(error, DosErrorColumn::File);
+  }
+  if (fchmod(descriptor, DocumentFileMode(final)) != 0) {
+    int error = errno;
+    close(descriptor);
+    RemoveTemporaryFile();
+    return FailOnErrno(error, DosErrorColumn::File);
+  }
+  PrinterDevice.Descriptor = descriptor;
+  return 0;
+}
+
+// Ends a document's file: flushed to the disk, renamed over its path, the folder flushed so that
+// the rename lasts; on a failure the temporary file is removed and the path keeps what it held.
+int FinishDocumentFile() {
+  int error = 0;
+  if (fsync(PrinterDevice.Descriptor) != 0) error = errno;
+  if (close(PrinterDevice.Descriptor) != 0 && errno != EINTR && error == 0) error = errno;
+  PrinterDevice.Descriptor = -1;
+  if (error == 0 && rename(PrinterDevice.TemporaryPath, PrinterDevice.FinalPath) != 0)
+    error = errno;
+  if (error != 0) {
+    RemoveTemporaryFile();
+    return FailOnErrno(error, DosErrorColumn::File);
+  }
+  PrinterDevice.TemporaryPath[0] = '\0';
+  char folder[PATH_MAX];
+  if (!FolderOf(PrinterDevice.FinalPath, folder)) return 0;
+  int opened = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened >= 0) {
+    fsync(opened);
+    close(opened);
+  }
+  return 0;
 }
 
 // Opens a regular file for appending, creating it when missing, and locks it for the job so that
 // two jobs never mix; while another program holds it the job waits, and a break ends the wait. A
 // file system without locks prints unlocked.
 int OpenFileTarget(const char* path) {
+  if (PrinterDevice.Format != nullptr) return OpenDocumentFileTarget(path);
   PrinterDevice.Column = DosErrorColumn::File;
   int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, CreatedFileMode);
   if (descriptor < 0) {
@@ -245,7 +350,7 @@ int OpenCupsTarget(const PrinterTarget& target) {
   // The library's waits start again from the beginning on every interrupt: the printer watch's
   // ticks would keep its waits from ever ending.
   HostHoldInterrupts();
-  return FailOnCups(OpenCupsJob(target.Text, NextJobName));
+  return FailOnCups(OpenCupsJob(target.Text, NextJobName, PrinterDevice.Format));
 }
 
 // Connects to a network printer; a failure keeps the reason the connection gave.
@@ -352,6 +457,7 @@ int WriteToTarget(const unsigned char* bytes, int count) {
 
 // Starts the device of a new job from nothing: no target, nothing held.
 void ForgetDevice() {
+  RemoveTemporaryFile();
   ResetPrinterBuffer();
   PrinterDevice = PrinterDeviceState{};
 }
@@ -369,6 +475,9 @@ constexpr int CancelRetryMs = 5;
 
 // The text that cancels the next job on a break, for the next open; null for none.
 const char* NextCancelText = nullptr;
+
+// The document format of the next job, for the next open; null for a raw stream.
+const char* NextFormat = nullptr;
 
 }  // namespace
 
@@ -391,6 +500,7 @@ PrinterResult OpenPrinterDevice(const PortText& name) {
   Failure = JobFailure{};
   PrinterDevice.Open = true;
   PrinterDevice.CancelText = NextCancelText;
+  PrinterDevice.Format = NextFormat;
   int port = FindPrinterPort(name);
   int error = 0;
   if (port == 0) {
@@ -401,6 +511,7 @@ PrinterResult OpenPrinterDevice(const PortText& name) {
   }
   NextJobName = LabelsJobName;
   NextCancelText = nullptr;
+  NextFormat = nullptr;
   if (error != 0) PrinterDevice.Descriptor = -1;
   return ResultOf(error);
 }
@@ -421,6 +532,13 @@ PrinterResult ClosePrinterDevice() {
   int error = 0;
   if (PrinterDevice.Cups) {
     error = FailOnCups(CloseCupsJob());
+    PrinterResult closed = ResultOf(error);
+    ForgetDevice();
+    HostEndPrinting();
+    return closed;
+  }
+  if (PrinterDevice.TemporaryPath[0] != '\0') {
+    error = FinishDocumentFile();
     PrinterResult closed = ResultOf(error);
     ForgetDevice();
     HostEndPrinting();
@@ -453,7 +571,10 @@ void NamePrinterJob(const char* name) { NextJobName = name; }
 
 void SetPrinterCancelText(const char* text) { NextCancelText = text; }
 
+void SetPrinterDocumentFormat(const char* format) { NextFormat = format; }
+
 void SendPrinterCancel() {
+  RemoveTemporaryFile();
   const PrinterDeviceState& device = PrinterDevice;
   if (!device.Open || !device.Cancellable || device.Descriptor < 0 || device.CancelText == nullptr)
     return;
