@@ -74,7 +74,7 @@ TEST_F(PrintersRunTest, ATextPortPrintsTheSheetToItsTargetUnlessTheVariableNames
   const std::string file = "[LPT2]\ntarget = \"" + printer.Target + "\"\n";
   RunResult result = RunWithPrinters(file, {"--print", "-P", "lpt2", "-c", "3", "--line1", "ABC"});
   EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
-  ASSERT_TRUE(printer.WaitForEnded(2));  // the printer check's connection, then the job's
+  ASSERT_TRUE(printer.WaitForEnded(3));  // the two status queries of the check, then the job
   EXPECT_EQ(printer.Received(), ExpectedSheet({{"ABC", "", "", "", ""}, 3, 1, 1}));
   result = RunWithPrinters(file, {"--test", "-P", "LPT2"}, {{"STIKWELL_LPT2", Output}});
   EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
