@@ -107,7 +107,9 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
                            " bytes (a quoted field not closed?)");
     }
     if (!open && IsPlainCsvLine(reader.Line)) {
-      SplitPlainCsvLine(reader.Line, reader.Delimiter, TakeField, EndRow, &row);
+      ForEachPlainCsvField(reader.Line, reader.Delimiter, [&](const char* bytes, size_t length) {
+        if (!AddRecordField(record, std::string_view(bytes, length))) row.Full = true;
+      });
     } else {
       std::string syntax = FeedLine(reader, row);
       if (!syntax.empty()) return RefuseRow(reader, false, error, number, syntax);

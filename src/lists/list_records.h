@@ -86,6 +86,10 @@ inline bool AddRecordField(ListRecord& record, std::string_view field) {
 // Reads the next line of the list into reader.Line, with its fault (see ReadLine); Failed with
 // the reason in error, which names no line.
 inline LineRead ReadListLine(RecordReader& reader, std::string& fault, RecordError& error) {
+  if (TakeBlockLine(reader.Lines, reader.Line)) {
+    fault.clear();
+    return LineRead::Line;
+  }
   const LineRead read = ReadLine(reader.Lines, reader.Line, fault, error.Text);
   if (read == LineRead::Failed) error.Line = 0;
   return read;
