@@ -257,8 +257,8 @@ RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error
 bool MakeLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
                RecordError& error) {
   if (reader.Template.Active) return MakeTemplateLabel(reader, record, label, error);
-  const bool breaks =
-      reader.Format == ListFormat::Csv && record.Bytes.find('\n') != std::string::npos;
+  // A field holds a line break exactly when its row ran on over lines.
+  const bool breaks = reader.Format == ListFormat::Csv && record.Breaks;
   if (!breaks) return MakeLineLabel(reader, record, label, error);
   return MakePlainLabel(reader, record, label, error);
 }
