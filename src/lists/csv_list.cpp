@@ -40,8 +40,13 @@ std::string FeedLine(RecordReader& reader, CsvRow& row) {
   static const char LineEnd = '\n';
   const std::string_view line = reader.Line;
   SetCsvRowEnds(reader.Csv, line);
-  if (csv_parse(&reader.Csv, line.data(), line.size(), TakeField, EndRow, &row) != line.size() ||
-      csv_parse(&reader.Csv, &LineEnd, 1, TakeField, EndRow, &row) != 1) {
+  // The line's own LF, where it still follows the line in the block, goes with it in one call.
+  const char* const end = line.data() + line.size();
+  const bool endFollows =
+      end < reader.Lines.Block.data() + reader.Lines.End && *end == LineEnd;
+  const size_t fed = line.size() + (endFollows ? 1 : 0);
+  if (csv_parse(&reader.Csv, line.data(), fed, TakeField, EndRow, &row) != fed ||
+      (!endFollows && csv_parse(&reader.Csv, &LineEnd, 1, TakeField, EndRow, &row) != 1)) {
     const bool memory = csv_error(&reader.Csv) != CSV_EPARSE;
     RestartCsv(reader);
     if (memory) return "out of memory";
