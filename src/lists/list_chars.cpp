@@ -77,22 +77,6 @@ std::string CheckCharacter(uint32_t point, std::string_view text, size_t from, s
   return "character " + name + " is not in code page 437";
 }
 
-// True when a word of eight bytes holds a byte that is not printable ASCII: one below 20h (a
-// borrow into the byte's high bit), 7Fh (a carry into it) or one with the high bit set. Borrows
-// and carries across bytes start only at such a byte, so the word test is exact.
-bool HasUnprintableByte(uint64_t word) {
-  constexpr uint64_t Ones = 0x0101010101010101;
-  constexpr uint64_t Highs = 0x8080808080808080;
-  return (((word - Ones * 0x20) & ~word) | (word + Ones) | word) & Highs;
-}
-
-// The eight bytes at bytes as one word.
-uint64_t LoadWord(const char* bytes) {
-  uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
 // Copies text into line when every byte of it is printable ASCII, and says whether it was: eight
 // bytes at a time, tested and stored as one word, the last eight taken whole even where they
 // overlap the word before. A line it refuses holds a part of text; the caller clears it.
