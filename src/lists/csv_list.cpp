@@ -42,8 +42,7 @@ std::string FeedLine(RecordReader& reader, CsvRow& row) {
   SetCsvRowEnds(reader.Csv, line);
   // The line's own LF, where it still follows the line in the block, goes with it in one call.
   const char* const end = line.data() + line.size();
-  const bool endFollows =
-      end < reader.Lines.Block.data() + reader.Lines.End && *end == LineEnd;
+  const bool endFollows = end < reader.Lines.Block.data() + reader.Lines.End && *end == LineEnd;
   const size_t fed = line.size() + (endFollows ? 1 : 0);
   if (csv_parse(&reader.Csv, line.data(), fed, TakeField, EndRow, &row) != fed ||
       (!endFollows && csv_parse(&reader.Csv, &LineEnd, 1, TakeField, EndRow, &row) != 1)) {
