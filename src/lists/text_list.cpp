@@ -15,8 +15,8 @@ static_assert(UsualLineWindow > LabelLineWidth);
 
 // Reads the usual line of a text list straight into line, in one pass of words: a line of a
 // UTF-8 list past its first line, ended by LF in the block, of one to LabelLineWidth printable
-// ASCII characters, neither starting nor ending with a blank, so that it is no record end and
-// prints as it stands. False, with nothing read, for any other line, which the line reader and
+// ASCII characters not ending with a blank (so no blank line, which ends a record), that prints
+// as it stands. False, with nothing read, for any other line, which the line reader and
 // the conversion then take.
 bool TakeUsualLine(LineReader& reader, MessageText& line) {
   if (reader.Decoder != nullptr || reader.Number == 0 ||
@@ -29,8 +29,7 @@ bool TakeUsualLine(LineReader& reader, MessageText& line) {
     if (flags == 0) continue;
     // The first byte that is not printable must be the line's LF.
     const size_t length = at + static_cast<size_t>(std::countr_zero(flags)) / 8;
-    if (start[length] != '\n' || length == 0 || length > LabelLineWidth || start[0] == ' ' ||
-        start[length - 1] == ' ')
+    if (start[length] != '\n' || length == 0 || length > LabelLineWidth || start[length - 1] == ' ')
       return false;
     std::memcpy(line.Chars, start, LabelLineWidth);  // bytes past Length are not used
     line.Length = static_cast<uint8_t>(length);

@@ -67,6 +67,28 @@ void CheckTable(const std::vector<ReadCase>& table, const ListOptions& options) 
   for (const ReadCase& row : table) EXPECT_EQ(ReadAll(row.Bytes, options), row.Records) << row.Name;
 }
 
+// Runs a table of text lists again with each list in the middle of a longer one, a record before
+// it and one after, so that its lines are read where the block holds more after them (the
+// reader's usual lines); the reported lines move down by the two lines before. A row whose list
+// starts with a byte-order mark is left out: in the middle that is a character.
+void CheckTableInTheMiddle(const std::vector<ReadCase>& table, const ListOptions& options) {
+  const std::string before = "Leading record\n\n";
+  const std::string after = "\n\nTrailing record of the list\nwith lines enough after the rest\n";
+  for (const ReadCase& row : table) {
+    if (row.Bytes.starts_with("\xEF\xBB\xBF")) continue;
+    std::vector<std::string> records = {"Leading record"};
+    for (const std::string& record : row.Records) {
+      const size_t colon = record.find(": ");
+      const bool error = colon != std::string::npos &&
+                         record.find_first_not_of("0123456789") == colon && colon > 0;
+      records.push_back(error ? std::to_string(std::stol(record) + 2) + record.substr(colon)
+                              : record);
+    }
+    records.emplace_back("Trailing record of the list|with lines enough after the rest");
+    EXPECT_EQ(ReadAll(before + row.Bytes + after, options), records) << row.Name;
+  }
+}
+
 ListOptions Options(ListFormat format, ListCharset charset = ListCharset::Ascii,
                     bool header = false) {
   ListOptions options;
@@ -80,63 +102,62 @@ const std::string Long34(34, 'x');
 const std::string Long35(35, 'x');
 
 TEST(TextListTest, RecordsAreSeparatedByBlankLines) {
-  CheckTable(
-      {
-          {"two records", "A\nB\n\nC\n", {"A|B", "C"}},
-          {"blank lines of spaces and tabs, leading and trailing",
-           "\n  \nA\n \t \n\n\nB\n\n",
-           {"A", "B"}},
-          {"no final line end", "A\n\nB", {"A", "B"}},
-          {"CR LF", "A\r\nB\r\n\r\nC\r\n", {"A|B", "C"}},
-          {"byte-order mark",
-           "\xEF\xBB\xBF"
-           "A\n",
-           {"A"}},
-          {"five lines", "1\n2\n3\n4\n5\n", {"1|2|3|4|5"}},
-          {"34 characters, and trailing blanks dropped", Long34 + "    \n", {Long34}},
-          {"leading blanks kept", "   X\n", {"   X"}},
-          {"quotes and commas are text", "\"a\",b\n", {"\"a\",b"}},
-          {"empty file", "", {}},
-          {"only blank lines", "\n \n\n", {}},
-      },
-      Options(ListFormat::Text));
+  const std::vector<ReadCase> table = {
+      {"two records", "A\nB\n\nC\n", {"A|B", "C"}},
+      {"blank lines of spaces and tabs, leading and trailing",
+       "\n  \nA\n \t \n\n\nB\n\n",
+       {"A", "B"}},
+      {"no final line end", "A\n\nB", {"A", "B"}},
+      {"CR LF", "A\r\nB\r\n\r\nC\r\n", {"A|B", "C"}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "A\n",
+       {"A"}},
+      {"five lines", "1\n2\n3\n4\n5\n", {"1|2|3|4|5"}},
+      {"34 characters", "A\n" + Long34 + "\nB\n", {"A|" + Long34 + "|B"}},
+      {"34 characters, and trailing blanks dropped", Long34 + "    \n", {Long34}},
+      {"leading blanks kept", "   X\n", {"   X"}},
+      {"quotes and commas are text", "\"a\",b\n", {"\"a\",b"}},
+      {"empty file", "", {}},
+      {"only blank lines", "\n \n\n", {}},
+  };
+  CheckTable(table, Options(ListFormat::Text));
+  CheckTableInTheMiddle(table, Options(ListFormat::Text));
 }
 
 TEST(TextListTest, EachBadRecordIsReportedAtItsLineAndReadingGoesOn) {
-  CheckTable(
-      {
-          {"six lines",
-           "1\n2\n3\n4\n5\n6\n7\n\nB\n",
-           {"6: record of 7 lines; a label holds 5 "
-            "(a template picks lines: a form line such as '{1} {2}')",
-            "B"}},
-          {"35 characters",
-           "A\n" + Long35 + "\n\nB\n",
-           {"2: line of 35 characters; a label line holds 34", "B"}},
-          {"tab", "A\tB\n", {"1: control character 09h"}},
-          {"lone CR", "A\rB\n", {"1: control character 0Dh"}},
-          {"NUL", std::string("A\0B\n", 4), {"1: control character 00h"}},
-          {"DEL", "A\x7F\n", {"1: control character 7Fh"}},
-          {"C1 control", "A\xC2\x85\n", {"1: control character 85h"}},
-          {"non-ASCII that code page 437 has",
-           "\n\nZ\xC3\xBCrich\n",
-           {"3: character U+00FC (\xC3\xBC) is not printable ASCII; --charset cp437 prints it"}},
-          {"non-ASCII that code page 437 lacks",
-           "\xE2\x82\xAC\n",
-           {"1: character U+20AC (\xE2\x82\xAC) is not printable ASCII"}},
-          {"Latin-1, not UTF-8",
-           "Z\xFCrich\n",
-           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
-            "given)"}},
-          {"byte-order mark after the start",
-           "A\n\n\xEF\xBB\xBF"
-           "B\n",
-           {"A", "3: character U+FEFF (\xEF\xBB\xBF) is not printable ASCII"}},
-          {"only the first fault of a record",
-           "A\tB\nC\tD\n\nB\n",
-           {"1: control character 09h", "B"}},
-      },
-      Options(ListFormat::Text));
+  const std::vector<ReadCase> table = {
+      {"six lines",
+       "1\n2\n3\n4\n5\n6\n7\n\nB\n",
+       {"6: record of 7 lines; a label holds 5 "
+        "(a template picks lines: a form line such as '{1} {2}')",
+        "B"}},
+      {"35 characters",
+       "A\n" + Long35 + "\n\nB\n",
+       {"2: line of 35 characters; a label line holds 34", "B"}},
+      {"tab", "A\tB\n", {"1: control character 09h"}},
+      {"lone CR", "A\rB\n", {"1: control character 0Dh"}},
+      {"NUL", std::string("A\0B\n", 4), {"1: control character 00h"}},
+      {"DEL", "A\x7F\n", {"1: control character 7Fh"}},
+      {"C1 control", "A\xC2\x85\n", {"1: control character 85h"}},
+      {"non-ASCII that code page 437 has",
+       "\n\nZ\xC3\xBCrich\n",
+       {"3: character U+00FC (\xC3\xBC) is not printable ASCII; --charset cp437 prints it"}},
+      {"non-ASCII that code page 437 lacks",
+       "\xE2\x82\xAC\n",
+       {"1: character U+20AC (\xE2\x82\xAC) is not printable ASCII"}},
+      {"Latin-1, not UTF-8",
+       "Z\xFCrich\n",
+       {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
+        "given)"}},
+      {"byte-order mark after the start",
+       "A\n\n\xEF\xBB\xBF"
+       "B\n",
+       {"A", "3: character U+FEFF (\xEF\xBB\xBF) is not printable ASCII"}},
+      {"only the first fault of a record", "A\tB\nC\tD\n\nB\n", {"1: control character 09h", "B"}},
+  };
+  CheckTable(table, Options(ListFormat::Text));
+  CheckTableInTheMiddle(table, Options(ListFormat::Text));
 }
 
 // Lines that run across the reader's 64 KiB blocks, and lines at and beyond the 65536 bytes a
