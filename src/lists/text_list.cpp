@@ -19,6 +19,8 @@ static_assert(UsualLineWindow > LabelLineWidth);
 // as it stands. False, with nothing read, for any other line, which the line reader and
 // the conversion then take.
 bool TakeUsualLine(LineReader& reader, MessageText& line) {
+  // The lowest flag is the first byte only where the first byte is the lowest.
+  if constexpr (std::endian::native != std::endian::little) return false;
   if (reader.Decoder != nullptr || reader.Number == 0 ||
       reader.End - reader.Next < UsualLineWindow) {
     return false;
