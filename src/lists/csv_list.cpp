@@ -2,6 +2,7 @@
 // The parser is fed a line and its LF at a time, so that a quoted field may run on over line
 // breaks; a line without quotes is split at its delimiters without the parser.
 
+#include <bit>
 #include <string>
 
 #include "lists/csv_delimiter.h"
@@ -71,7 +72,67 @@ RecordRead RefuseRow(RecordReader& reader, bool open, RecordError& error, long l
   return RecordRead::Bad;
 }
 
+// Most bytes of the usual row and its LF: five fields of a whole label line and the delimiters.
+constexpr size_t UsualRowBytes = MessageLineCount * (LabelLineWidth + 1);
+
+// Bytes after a row's start that the usual row's test reads: its words, and a whole label line
+// copied from the start of its last field.
+constexpr size_t UsualRowWindow = UsualRowBytes + sizeof(uint64_t) + LabelLineWidth;
+
+// The length of the line at start, up to its LF, when it is a line of printable ASCII without a
+// double quote within the first UsualRowBytes bytes; 0 otherwise.
+size_t FindUsualRowEnd(const char* start) {
+  constexpr uint64_t Ones = 0x0101010101010101;
+  constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7F;
+  for (size_t at = 0; at < UsualRowBytes; at += sizeof(uint64_t)) {
+    const uint64_t word = LoadWord(start + at);
+    const uint64_t flags = UnprintableBytes(word);
+    // Each byte equal to a double quote gets its high bit set, exactly.
+    const uint64_t quoted = word ^ (Ones * '"');
+    const uint64_t quotes = ~(((quoted & Low7) + Low7) | quoted | Low7);
+    const uint64_t first = flags & (0 - flags);  // the lowest flag alone
+    if ((quotes & (first == 0 ? ~uint64_t{0} : first - 1)) != 0) return 0;
+    if (flags == 0) continue;
+    const size_t length = at + static_cast<size_t>(std::countr_zero(flags)) / 8;
+    return start[length] == '\n' ? length : 0;
+  }
+  return 0;
+}
+
 }  // namespace
+
+bool TakeUsualRow(RecordReader& reader, LabelText& label) {
+  // The lowest flag is the first byte only where the first byte is the lowest.
+  if constexpr (std::endian::native != std::endian::little) return false;
+  LineReader& lines = reader.Lines;
+  if (lines.Decoder != nullptr || lines.Number == 0 || reader.Delimiter == 0 ||
+      lines.End - lines.Next < UsualRowWindow) {
+    return false;
+  }
+  const char* const start = lines.Block.data() + lines.Next;
+  const size_t length = FindUsualRowEnd(start);
+  if (length == 0) return false;
+  int made = 0;
+  bool usual = true;
+  ForEachPlainCsvField(std::string_view(start, length), reader.Delimiter,
+                       [&](const char* bytes, size_t size) {
+                         if (!usual || made == MessageLineCount || size == 0 ||
+                             size > LabelLineWidth || bytes[size - 1] == ' ') {
+                           usual = false;
+                           return;
+                         }
+                         MessageText& line = label.Line[made++];
+                         std::memcpy(line.Chars, bytes, LabelLineWidth);  // past Length unused
+                         line.Length = static_cast<uint8_t>(size);
+                       });
+  if (!usual) {
+    for (int n = 0; n < made; ++n) ClearString(label.Line[n]);
+    return false;
+  }
+  lines.Next += length + 1;
+  ++lines.Number;
+  return true;
+}
 
 void StartCsv(RecordReader& reader) { StartCsvParser(reader.Csv, reader.Delimiter); }
 

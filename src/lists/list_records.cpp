@@ -243,6 +243,9 @@ RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error
   error.Text.clear();
   if (reader.Format == ListFormat::Text && !reader.Template.Active)
     return ReadTextLabel(reader, label, error);
+  if (reader.Format == ListFormat::Csv && !reader.Template.Active && !reader.HeaderLeft &&
+      TakeUsualRow(reader, label))
+    return RecordRead::Record;
   for (;;) {
     const RecordRead read = reader.Format == ListFormat::Csv
                                 ? ReadCsvFields(reader, reader.Record, error)

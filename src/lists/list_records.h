@@ -100,6 +100,12 @@ inline LineRead ReadListLine(RecordReader& reader, std::string& fault, RecordErr
 RecordRead ReadTextFields(RecordReader& reader, ListRecord& record, RecordError& error);
 RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& error);
 
+// Reads the usual CSV row straight into label, for a list without a template past its header: a
+// line whole in the block, past the first, of one to five fields that are each one to
+// LabelLineWidth printable ASCII characters not ending with a blank, without a double quote.
+// False, with nothing read and label left empty, for any other row, which ReadCsvFields takes.
+bool TakeUsualRow(RecordReader& reader, LabelText& label);
+
 // A text record straight into label, line by line, for a list without a template.
 RecordRead ReadTextLabel(RecordReader& reader, LabelText& label, RecordError& error);
 
