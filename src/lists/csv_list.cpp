@@ -57,9 +57,25 @@ std::string FeedLine(RecordReader& reader, CsvRow& row) {
 
 // True when no field of record holds more than blanks and line breaks.
 bool IsEmptyRow(const ListRecord& record) {
-  for (char c : record.Bytes) {
-    if (c != ' ' && c != '\t' && c != '\n') return false;
+  for (size_t i = 0; i < record.Ends.size(); ++i) {
+    for (char c : RecordField(record, i)) {
+      if (c != ' ' && c != '\t' && c != '\n') return false;
+    }
   }
+  return true;
+}
+
+// Keeps a line without quotes in the record whole, its fields where its delimiters split it;
+// false when the record grows past MaxRecordBytes.
+bool AddPlainLine(ListRecord& record, std::string_view line, char delimiter) {
+  if (record.Bytes.size() + line.size() > MaxRecordBytes) return false;
+  const size_t base = record.Bytes.size();
+  record.Bytes.append(line);
+  ForEachPlainCsvField(line, delimiter, [&](const char* bytes, size_t length) {
+    const size_t start = base + static_cast<size_t>(bytes - line.data());
+    record.Starts.push_back(static_cast<uint32_t>(start));
+    record.Ends.push_back(static_cast<uint32_t>(start + length));
+  });
   return true;
 }
 
@@ -137,8 +153,7 @@ bool TakeUsualRow(RecordReader& reader, LabelText& label) {
 void StartCsv(RecordReader& reader) { StartCsvParser(reader.Csv, reader.Delimiter); }
 
 RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& error) {
-  record.Bytes.clear();
-  record.Ends.clear();
+  ClearRecord(record);
   record.Line = 0;
   record.Breaks = false;
   CsvRow row = {&record};
@@ -172,9 +187,7 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
                            " bytes (a quoted field not closed?)");
     }
     if (!open && IsPlainCsvLine(reader.Line)) {
-      ForEachPlainCsvField(reader.Line, reader.Delimiter, [&](const char* bytes, size_t length) {
-        if (!AddRecordField(record, std::string_view(bytes, length))) row.Full = true;
-      });
+      if (!AddPlainLine(record, reader.Line, reader.Delimiter)) row.Full = true;
     } else {
       std::string syntax = FeedLine(reader, row);
       if (!syntax.empty()) return RefuseRow(reader, false, error, number, syntax);
@@ -185,8 +198,7 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
                        "row longer than " + std::to_string(MaxRecordBytes) + " bytes");
     }
     if (IsEmptyRow(record)) {  // an empty row, or one of empty fields only
-      record.Bytes.clear();
-      record.Ends.clear();
+      ClearRecord(record);
       record.Line = 0;
       record.Breaks = false;
       rowBytes = 0;

@@ -26,8 +26,7 @@ bool ForEachPiece(std::string_view field, Take take) {
 
 // Line breaks in record before field i: the lines a CSV row has run on by then.
 long BreaksBefore(const ListRecord& record, size_t i) {
-  const size_t start = i == 0 ? 0 : record.Ends[i - 1];
-  const std::string_view before = std::string_view(record.Bytes).substr(0, start);
+  const std::string_view before = std::string_view(record.Bytes).substr(0, record.Starts[i]);
   return static_cast<long>(std::count(before.begin(), before.end(), '\n'));
 }
 

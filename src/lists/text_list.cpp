@@ -45,8 +45,7 @@ bool TakeUsualLine(LineReader& reader, MessageText& line) {
 }  // namespace
 
 RecordRead ReadTextFields(RecordReader& reader, ListRecord& record, RecordError& error) {
-  record.Bytes.clear();
-  record.Ends.clear();
+  ClearRecord(record);
   bool bad = false;
   std::string fault;
   for (;;) {
