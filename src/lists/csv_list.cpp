@@ -89,7 +89,7 @@ RecordRead RefuseRow(RecordReader& reader, bool open, RecordError& error, long l
 }
 
 // Most bytes of the usual row and its LF: five fields of a whole label line and the delimiters.
-constexpr size_t UsualRowBytes = MessageLineCount * (LabelLineWidth + 1);
+constexpr size_t UsualRowBytes = size_t{MessageLineCount} * (LabelLineWidth + 1);
 
 // Bytes after a row's start that the usual row's test reads: its words, and a whole label line
 // copied from the start of its last field.
