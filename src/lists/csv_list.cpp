@@ -2,6 +2,7 @@
 // The parser is fed a line and its LF at a time, so that a quoted field may run on over line
 // breaks; a line without quotes is split at its delimiters without the parser.
 
+#include <bit>
 #include <string>
 
 #include "lists/csv_delimiter.h"
@@ -40,8 +41,12 @@ std::string FeedLine(RecordReader& reader, CsvRow& row) {
   static const char LineEnd = '\n';
   const std::string_view line = reader.Line;
   SetCsvRowEnds(reader.Csv, line);
-  if (csv_parse(&reader.Csv, line.data(), line.size(), TakeField, EndRow, &row) != line.size() ||
-      csv_parse(&reader.Csv, &LineEnd, 1, TakeField, EndRow, &row) != 1) {
+  // The line's own LF, where it still follows the line in the block, goes with it in one call.
+  const char* const end = line.data() + line.size();
+  const bool endFollows = end < reader.Lines.Block.data() + reader.Lines.End && *end == LineEnd;
+  const size_t fed = line.size() + (endFollows ? 1 : 0);
+  if (csv_parse(&reader.Csv, line.data(), fed, TakeField, EndRow, &row) != fed ||
+      (!endFollows && csv_parse(&reader.Csv, &LineEnd, 1, TakeField, EndRow, &row) != 1)) {
     const bool memory = csv_error(&reader.Csv) != CSV_EPARSE;
     RestartCsv(reader);
     if (memory) return "out of memory";
@@ -52,9 +57,25 @@ std::string FeedLine(RecordReader& reader, CsvRow& row) {
 
 // True when no field of record holds more than blanks and line breaks.
 bool IsEmptyRow(const ListRecord& record) {
-  for (char c : record.Bytes) {
-    if (c != ' ' && c != '\t' && c != '\n') return false;
+  for (size_t i = 0; i < record.Ends.size(); ++i) {
+    for (char c : RecordField(record, i)) {
+      if (c != ' ' && c != '\t' && c != '\n') return false;
+    }
   }
+  return true;
+}
+
+// Keeps a line without quotes in the record whole, its fields where its delimiters split it;
+// false when the record grows past MaxRecordBytes.
+bool AddPlainLine(ListRecord& record, std::string_view line, char delimiter) {
+  if (record.Bytes.size() + line.size() > MaxRecordBytes) return false;
+  const size_t base = record.Bytes.size();
+  record.Bytes.append(line);
+  ForEachPlainCsvField(line, delimiter, [&](const char* bytes, size_t length) {
+    const size_t start = base + static_cast<size_t>(bytes - line.data());
+    record.Starts.push_back(static_cast<uint32_t>(start));
+    record.Ends.push_back(static_cast<uint32_t>(start + length));
+  });
   return true;
 }
 
@@ -67,13 +88,72 @@ RecordRead RefuseRow(RecordReader& reader, bool open, RecordError& error, long l
   return RecordRead::Bad;
 }
 
+// Most bytes of the usual row and its LF: five fields of a whole label line and the delimiters.
+constexpr size_t UsualRowBytes = size_t{MessageLineCount} * (LabelLineWidth + 1);
+
+// Bytes after a row's start that the usual row's test reads: its words, and a whole label line
+// copied from the start of its last field.
+constexpr size_t UsualRowWindow = UsualRowBytes + sizeof(uint64_t) + LabelLineWidth;
+
+// The length of the line at start, up to its LF, when it is a line of printable ASCII without a
+// double quote within the first UsualRowBytes bytes; 0 otherwise.
+size_t FindUsualRowEnd(const char* start) {
+  constexpr uint64_t Ones = 0x0101010101010101;
+  constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7F;
+  for (size_t at = 0; at < UsualRowBytes; at += sizeof(uint64_t)) {
+    const uint64_t word = LoadWord(start + at);
+    const uint64_t flags = UnprintableBytes(word);
+    // Each byte equal to a double quote gets its high bit set, exactly.
+    const uint64_t quoted = word ^ (Ones * '"');
+    const uint64_t quotes = ~(((quoted & Low7) + Low7) | quoted | Low7);
+    const uint64_t first = flags & (0 - flags);  // the lowest flag alone
+    if ((quotes & (first == 0 ? ~uint64_t{0} : first - 1)) != 0) return 0;
+    if (flags == 0) continue;
+    const size_t length = at + static_cast<size_t>(std::countr_zero(flags)) / 8;
+    return start[length] == '\n' ? length : 0;
+  }
+  return 0;
+}
+
 }  // namespace
+
+bool TakeUsualRow(RecordReader& reader, LabelText& label) {
+  // The lowest flag is the first byte only where the first byte is the lowest.
+  if constexpr (std::endian::native != std::endian::little) return false;
+  LineReader& lines = reader.Lines;
+  if (lines.Decoder != nullptr || lines.Number == 0 || reader.Delimiter == 0 ||
+      lines.End - lines.Next < UsualRowWindow) {
+    return false;
+  }
+  const char* const start = lines.Block.data() + lines.Next;
+  const size_t length = FindUsualRowEnd(start);
+  if (length == 0) return false;
+  int made = 0;
+  bool usual = true;
+  ForEachPlainCsvField(std::string_view(start, length), reader.Delimiter,
+                       [&](const char* bytes, size_t size) {
+                         if (!usual || made == MessageLineCount || size == 0 ||
+                             size > LabelLineWidth || bytes[size - 1] == ' ') {
+                           usual = false;
+                           return;
+                         }
+                         MessageText& line = label.Line[made++];
+                         std::memcpy(line.Chars, bytes, LabelLineWidth);  // past Length unused
+                         line.Length = static_cast<uint8_t>(size);
+                       });
+  if (!usual) {
+    for (int n = 0; n < made; ++n) ClearString(label.Line[n]);
+    return false;
+  }
+  lines.Next += length + 1;
+  ++lines.Number;
+  return true;
+}
 
 void StartCsv(RecordReader& reader) { StartCsvParser(reader.Csv, reader.Delimiter); }
 
 RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& error) {
-  record.Bytes.clear();
-  record.Ends.clear();
+  ClearRecord(record);
   record.Line = 0;
   record.Breaks = false;
   CsvRow row = {&record};
@@ -107,7 +187,7 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
                            " bytes (a quoted field not closed?)");
     }
     if (!open && IsPlainCsvLine(reader.Line)) {
-      SplitPlainCsvLine(reader.Line, reader.Delimiter, TakeField, EndRow, &row);
+      if (!AddPlainLine(record, reader.Line, reader.Delimiter)) row.Full = true;
     } else {
       std::string syntax = FeedLine(reader, row);
       if (!syntax.empty()) return RefuseRow(reader, false, error, number, syntax);
@@ -118,8 +198,7 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
                        "row longer than " + std::to_string(MaxRecordBytes) + " bytes");
     }
     if (IsEmptyRow(record)) {  // an empty row, or one of empty fields only
-      record.Bytes.clear();
-      record.Ends.clear();
+      ClearRecord(record);
       record.Line = 0;
       record.Breaks = false;
       rowBytes = 0;

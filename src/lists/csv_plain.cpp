@@ -2,10 +2,6 @@
 
 #include "lists/csv_plain.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
-
 namespace {
 
 // Blanks are data in CSV: leading and trailing spaces of a field are kept.
@@ -32,33 +28,8 @@ void SplitPlainCsvLine(std::string_view line, char delimiter, CsvFieldTaker take
                        CsvRowEnder endRow, void* data) {
   if (line.empty()) return;
   // libcsv hands its fields over as writable bytes; these are only read.
-  char* const bytes = const_cast<char*>(line.data());
-  const size_t size = line.size();
-  size_t start = 0;
-  size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes at a time: a byte equal to the delimiter becomes zero, and each zero byte gets
-    // its high bit set, exactly (no borrow crosses bytes), lowest address first.
-    constexpr uint64_t Ones = 0x0101010101010101;
-    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7F;
-    const uint64_t pattern = Ones * static_cast<unsigned char>(delimiter);
-    for (; at + sizeof(uint64_t) <= size; at += sizeof(uint64_t)) {
-      uint64_t word = 0;
-      std::memcpy(&word, bytes + at, sizeof word);
-      word ^= pattern;
-      for (uint64_t zeros = ~(((word & Low7) + Low7) | word | Low7); zeros != 0;
-           zeros &= zeros - 1) {
-        const size_t found = at + static_cast<size_t>(std::countr_zero(zeros)) / 8;
-        takeField(bytes + start, found - start, data);
-        start = found + 1;
-      }
-    }
-  }
-  for (; at < size; ++at) {
-    if (bytes[at] != delimiter) continue;
-    takeField(bytes + start, at - start, data);
-    start = at + 1;
-  }
-  takeField(bytes + start, size - start, data);
+  ForEachPlainCsvField(line, delimiter, [&](const char* bytes, size_t length) {
+    takeField(const_cast<char*>(bytes), length, data);
+  });
   endRow('\n', data);
 }

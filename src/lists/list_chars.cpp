@@ -77,35 +77,31 @@ std::string CheckCharacter(uint32_t point, std::string_view text, size_t from, s
   return "character " + name + " is not in code page 437";
 }
 
-// True when a word of eight bytes holds a byte that is not printable ASCII: one below 20h (a
-// borrow into the byte's high bit), 7Fh (a carry into it) or one with the high bit set. Borrows
-// and carries across bytes start only at such a byte, so the word test is exact.
-bool HasUnprintableByte(uint64_t word) {
-  constexpr uint64_t Ones = 0x0101010101010101;
-  constexpr uint64_t Highs = 0x8080808080808080;
-  return (((word - Ones * 0x20) & ~word) | (word + Ones) | word) & Highs;
-}
-
-// The eight bytes at bytes as one word.
-uint64_t LoadWord(const char* bytes) {
-  uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// True when every byte of text is printable ASCII: eight bytes at a time, the last eight taken
-// whole even where they overlap the word before.
-bool IsPrintableAscii(std::string_view text) {
+// Copies text into line when every byte of it is printable ASCII, and says whether it was: eight
+// bytes at a time, tested and stored as one word, the last eight taken whole even where they
+// overlap the word before. A line it refuses holds a part of text; the caller clears it.
+bool CopyPrintableAscii(std::string_view text, MessageText& line) {
   const size_t size = text.size();
   if (size < sizeof(uint64_t)) {
     bool printable = true;
-    for (char c : text) printable &= c >= 0x20 && c < 0x7F;
+    for (size_t at = 0; at < size; ++at) {
+      const char c = text[at];
+      printable &= c >= 0x20 && c < 0x7F;
+      line.Chars[at] = static_cast<unsigned char>(c);
+    }
+    line.Length = static_cast<uint8_t>(size);
     return printable;
   }
   for (size_t at = 0; at + sizeof(uint64_t) < size; at += sizeof(uint64_t)) {
-    if (HasUnprintableByte(LoadWord(text.data() + at))) return false;
+    const uint64_t word = LoadWord(text.data() + at);
+    if (HasUnprintableByte(word)) return false;
+    std::memcpy(line.Chars + at, &word, sizeof word);
   }
-  return !HasUnprintableByte(LoadWord(text.data() + size - sizeof(uint64_t)));
+  const uint64_t last = LoadWord(text.data() + size - sizeof(uint64_t));
+  if (HasUnprintableByte(last)) return false;
+  std::memcpy(line.Chars + size - sizeof(uint64_t), &last, sizeof last);
+  line.Length = static_cast<uint8_t>(size);
+  return true;
 }
 
 // ConvertLabelLine for a line that is not short printable ASCII: character by character. Kept
@@ -147,10 +143,7 @@ LineFit ConvertLabelLine(std::string_view text, ListCharset charset, bool cut, M
   size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;
   text = text.substr(0, end);
-  if (text.size() <= LabelLineWidth && IsPrintableAscii(text)) {  // the usual line, copied whole
-    std::memcpy(line.Chars, text.data(), text.size());
-    line.Length = static_cast<uint8_t>(text.size());
-    return LineFit::Fits;
-  }
+  // The usual line, tested and copied in one pass.
+  if (text.size() <= LabelLineWidth && CopyPrintableAscii(text, line)) return LineFit::Fits;
   return ConvertOtherLine(text, charset, cut, line, characters, error);
 }

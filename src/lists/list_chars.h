@@ -1,6 +1,8 @@
 #pragma once
 // The characters of a list: UTF-8 text turned into the bytes a label line prints.
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,3 +30,22 @@ std::string TooLongText(int characters);
 
 // True when text holds nothing but blanks (spaces and tabs).
 bool IsBlankText(std::string_view text);
+
+// The bytes of a word of eight that are not printable ASCII, each flagged by its high bit: one
+// below 20h (a borrow into the byte's high bit), 7Fh (a carry into it) or one with the high bit
+// set. Borrows and carries across bytes start only at such a byte, so the lowest flag is exact.
+inline uint64_t UnprintableBytes(uint64_t word) {
+  constexpr uint64_t Ones = 0x0101010101010101;
+  constexpr uint64_t Highs = 0x8080808080808080;
+  return (((word - Ones * 0x20) & ~word) | (word + Ones) | word) & Highs;
+}
+
+// True when a word of eight bytes holds a byte that is not printable ASCII.
+inline bool HasUnprintableByte(uint64_t word) { return UnprintableBytes(word) != 0; }
+
+// The eight bytes at bytes as one word.
+inline uint64_t LoadWord(const char* bytes) {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}

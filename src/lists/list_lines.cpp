@@ -7,8 +7,6 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include <bit>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,28 +21,6 @@ const std::string LongLineFault = "line longer than " + std::to_string(MaxLineBy
 
 // The UTF-8 byte-order mark.
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-// The first LF in bytes[0, count), or nullptr. Lines are short, so the first words are tested
-// here, eight bytes at a time, before the library's search takes over for a long line.
-const char* FindLineEnd(const char* bytes, size_t count) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t Ones = 0x0101010101010101;
-    constexpr uint64_t Highs = 0x8080808080808080;
-    constexpr size_t ShortLine = 64;
-    size_t at = 0;
-    for (; at + sizeof(uint64_t) <= count && at < ShortLine; at += sizeof(uint64_t)) {
-      uint64_t word = 0;
-      std::memcpy(&word, bytes + at, sizeof word);
-      word ^= Ones * '\n';
-      // The lowest flagged byte is the first LF: a borrow only flags bytes after a zero one.
-      const uint64_t zeros = (word - Ones) & ~word & Highs;
-      if (zeros != 0) return bytes + at + static_cast<size_t>(std::countr_zero(zeros)) / 8;
-    }
-    bytes += at;
-    count -= at;
-  }
-  return static_cast<const char*>(memchr(bytes, '\n', count));
-}
 
 // What reading more into the block gave.
 enum class MoreRead { Bytes, End, Failed };

@@ -1,6 +1,9 @@
 #pragma once
 // Reading a list line by line from a descriptor, in blocks, with a bound on what a line keeps.
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,3 +37,42 @@ void StartLines(LineReader& reader, int descriptor);
 // otherwise.
 LineRead ReadLine(LineReader& reader, std::string_view& line, std::string& fault,
                   std::string& error);
+
+// The first LF in bytes[0, count), or nullptr. Lines are short, so the first words are tested
+// here, eight bytes at a time, before the library's search takes over for a long line.
+inline const char* FindLineEnd(const char* bytes, size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t Ones = 0x0101010101010101;
+    constexpr uint64_t Highs = 0x8080808080808080;
+    constexpr size_t ShortLine = 64;
+    size_t at = 0;
+    for (; at + sizeof(uint64_t) <= count && at < ShortLine; at += sizeof(uint64_t)) {
+      uint64_t word = 0;
+      std::memcpy(&word, bytes + at, sizeof word);
+      word ^= Ones * '\n';
+      // The lowest flagged byte is the first LF: a borrow only flags bytes after a zero one.
+      const uint64_t zeros = (word - Ones) & ~word & Highs;
+      if (zeros != 0) return bytes + at + static_cast<size_t>(std::countr_zero(zeros)) / 8;
+    }
+    bytes += at;
+    count -= at;
+  }
+  return static_cast<const char*>(memchr(bytes, '\n', count));
+}
+
+// ReadLine for the usual line, in line where the caller stands: a UTF-8 list past its first
+// line, the line and its LF whole in the block. False, with nothing read, for every other case,
+// which ReadLine then takes.
+inline bool TakeBlockLine(LineReader& reader, std::string_view& line) {
+  if (reader.Decoder != nullptr || reader.Number == 0) return false;
+  const char* start = reader.Block.data() + reader.Next;
+  const char* newline = FindLineEnd(start, reader.End - reader.Next);
+  if (newline == nullptr) return false;
+  auto length = static_cast<size_t>(newline - start);
+  if (length > MaxLineBytes) return false;
+  reader.Next += length + 1;
+  ++reader.Number;
+  if (length > 0 && start[length - 1] == '\r') --length;
+  line = std::string_view(start, length);
+  return true;
+}

@@ -26,8 +26,7 @@ bool ForEachPiece(std::string_view field, Take take) {
 
 // Line breaks in record before field i: the lines a CSV row has run on by then.
 long BreaksBefore(const ListRecord& record, size_t i) {
-  const size_t start = i == 0 ? 0 : record.Ends[i - 1];
-  const std::string_view before = std::string_view(record.Bytes).substr(0, start);
+  const std::string_view before = std::string_view(record.Bytes).substr(0, record.Starts[i]);
   return static_cast<long>(std::count(before.begin(), before.end(), '\n'));
 }
 
@@ -243,6 +242,9 @@ RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error
   error.Text.clear();
   if (reader.Format == ListFormat::Text && !reader.Template.Active)
     return ReadTextLabel(reader, label, error);
+  if (reader.Format == ListFormat::Csv && !reader.Template.Active && !reader.HeaderLeft &&
+      TakeUsualRow(reader, label))
+    return RecordRead::Record;
   for (;;) {
     const RecordRead read = reader.Format == ListFormat::Csv
                                 ? ReadCsvFields(reader, reader.Record, error)
@@ -257,8 +259,8 @@ RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error
 bool MakeLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
                RecordError& error) {
   if (reader.Template.Active) return MakeTemplateLabel(reader, record, label, error);
-  const bool breaks =
-      reader.Format == ListFormat::Csv && record.Bytes.find('\n') != std::string::npos;
+  // A field holds a line break exactly when its row ran on over lines.
+  const bool breaks = reader.Format == ListFormat::Csv && record.Breaks;
   if (!breaks) return MakeLineLabel(reader, record, label, error);
   return MakePlainLabel(reader, record, label, error);
 }

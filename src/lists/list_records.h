@@ -20,12 +20,14 @@
 // ends here instead of taking in the rest of the list.
 inline constexpr size_t MaxRecordBytes = MaxLineBytes;
 
-// The fields of one record, one after the other in Bytes.
+// The fields of one record, one after the other in Bytes (a line without quotes kept whole, its
+// delimiters between its fields).
 struct ListRecord {
-  std::string Bytes;           // every field's bytes
-  std::vector<uint32_t> Ends;  // where each field ends in Bytes
-  long Line = 0;               // the line the record starts on
-  bool Breaks = false;         // a field may hold line breaks: the record ran over lines
+  std::string Bytes;             // every field's bytes
+  std::vector<uint32_t> Starts;  // where each field starts in Bytes
+  std::vector<uint32_t> Ends;    // where each field ends in Bytes
+  long Line = 0;                 // the line the record starts on
+  bool Breaks = false;           // a field may hold line breaks: the record ran over lines
 };
 
 // A record reader over an open list.
@@ -71,21 +73,32 @@ void StopRecords(RecordReader& reader);
 // Field number i (0-based) of record; empty past the last.
 inline std::string_view RecordField(const ListRecord& record, size_t i) {
   if (i >= record.Ends.size()) return {};
-  const size_t start = i == 0 ? 0 : record.Ends[i - 1];
-  return std::string_view(record.Bytes).substr(start, record.Ends[i] - start);
+  return std::string_view(record.Bytes).substr(record.Starts[i], record.Ends[i] - record.Starts[i]);
 }
 
 // Adds a field to the record; false when the record grows past MaxRecordBytes.
 inline bool AddRecordField(ListRecord& record, std::string_view field) {
   if (record.Bytes.size() + field.size() > MaxRecordBytes) return false;
+  record.Starts.push_back(static_cast<uint32_t>(record.Bytes.size()));
   record.Bytes.append(field);
   record.Ends.push_back(static_cast<uint32_t>(record.Bytes.size()));
   return true;
 }
 
+// Empties the record of its fields.
+inline void ClearRecord(ListRecord& record) {
+  record.Bytes.clear();
+  record.Starts.clear();
+  record.Ends.clear();
+}
+
 // Reads the next line of the list into reader.Line, with its fault (see ReadLine); Failed with
 // the reason in error, which names no line.
 inline LineRead ReadListLine(RecordReader& reader, std::string& fault, RecordError& error) {
+  if (TakeBlockLine(reader.Lines, reader.Line)) {
+    fault.clear();
+    return LineRead::Line;
+  }
   const LineRead read = ReadLine(reader.Lines, reader.Line, fault, error.Text);
   if (read == LineRead::Failed) error.Line = 0;
   return read;
@@ -95,6 +108,12 @@ inline LineRead ReadListLine(RecordReader& reader, std::string& fault, RecordErr
 // record's fields (for CSV the header row too, while HeaderLeft is set).
 RecordRead ReadTextFields(RecordReader& reader, ListRecord& record, RecordError& error);
 RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& error);
+
+// Reads the usual CSV row straight into label, for a list without a template past its header: a
+// line whole in the block, past the first, of one to five fields that are each one to
+// LabelLineWidth printable ASCII characters not ending with a blank, without a double quote.
+// False, with nothing read and label left empty, for any other row, which ReadCsvFields takes.
+bool TakeUsualRow(RecordReader& reader, LabelText& label);
 
 // A text record straight into label, line by line, for a list without a template.
 RecordRead ReadTextLabel(RecordReader& reader, LabelText& label, RecordError& error);

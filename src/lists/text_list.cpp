@@ -1,14 +1,51 @@
 // Text lists: records of lines, separated by one or more blank lines; each line is one field, or
 // without a template one label line, converted as it is read.
 
+#include <bit>
 #include <string>
 
 #include "lists/list_chars.h"
 #include "lists/list_records.h"
 
+namespace {
+
+// Bytes after a line's start that the usual line's test reads: five words.
+constexpr size_t UsualLineWindow = 5 * sizeof(uint64_t);
+static_assert(UsualLineWindow > LabelLineWidth);
+
+// Reads the usual line of a text list straight into line, in one pass of words: a line of a
+// UTF-8 list past its first line, ended by LF in the block, of one to LabelLineWidth printable
+// ASCII characters not ending with a blank (so no blank line, which ends a record), that prints
+// as it stands. False, with nothing read, for any other line, which the line reader and
+// the conversion then take.
+bool TakeUsualLine(LineReader& reader, MessageText& line) {
+  // The lowest flag is the first byte only where the first byte is the lowest.
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (reader.Decoder != nullptr || reader.Number == 0 ||
+      reader.End - reader.Next < UsualLineWindow) {
+    return false;
+  }
+  const char* const start = reader.Block.data() + reader.Next;
+  for (size_t at = 0; at < UsualLineWindow; at += sizeof(uint64_t)) {
+    const uint64_t flags = UnprintableBytes(LoadWord(start + at));
+    if (flags == 0) continue;
+    // The first byte that is not printable must be the line's LF.
+    const size_t length = at + static_cast<size_t>(std::countr_zero(flags)) / 8;
+    if (start[length] != '\n' || length == 0 || length > LabelLineWidth || start[length - 1] == ' ')
+      return false;
+    std::memcpy(line.Chars, start, LabelLineWidth);  // bytes past Length are not used
+    line.Length = static_cast<uint8_t>(length);
+    reader.Next += length + 1;
+    ++reader.Number;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 RecordRead ReadTextFields(RecordReader& reader, ListRecord& record, RecordError& error) {
-  record.Bytes.clear();
-  record.Ends.clear();
+  ClearRecord(record);
   bool bad = false;
   std::string fault;
   for (;;) {
@@ -39,6 +76,10 @@ RecordRead ReadTextLabel(RecordReader& reader, LabelText& label, RecordError& er
   long first = 0;
   std::string fault;
   for (;;) {
+    if (!bad && lines < MessageLineCount && TakeUsualLine(reader.Lines, label.Line[lines])) {
+      if (++lines == 1) first = reader.Lines.Number;
+      continue;
+    }
     const LineRead read = ReadListLine(reader, fault, error);
     if (read == LineRead::Failed) return RecordRead::Failed;
     if (read == LineRead::End || (fault.empty() && IsBlankText(reader.Line))) {

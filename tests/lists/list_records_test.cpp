@@ -67,6 +67,39 @@ void CheckTable(const std::vector<ReadCase>& table, const ListOptions& options) 
   for (const ReadCase& row : table) EXPECT_EQ(ReadAll(row.Bytes, options), row.Records) << row.Name;
 }
 
+// Runs a table again with each list in the middle of a longer one, a record before it and one
+// after, so that its lines are read where the block holds more after them (the readers' usual
+// lines and rows); the reported lines move down by the lines before. Left out: a list that
+// starts with a byte-order mark (in the middle that is a character), and one whose quotes leave
+// a row open, which would take in the record after it.
+void CheckTableInTheMiddle(const std::vector<ReadCase>& table, const ListOptions& options) {
+  const bool csv = options.Format == ListFormat::Csv;
+  const std::string end = csv ? "\n" : "\n\n";  // of a record, a blank line in a text list
+  const std::string before = "Leading record" + end;
+  const std::string trailer = end + "Trailing record of the list" + (csv ? "," : "\n") +
+                              "with lines enough after the rest\n";
+  const int trailers = 4;  // bytes enough after the list for the longest usual row
+  std::string after;
+  for (int i = 0; i < trailers; ++i) after += trailer;
+  for (const ReadCase& row : table) {
+    if (row.Bytes.starts_with("\xEF\xBB\xBF")) continue;
+    std::vector<std::string> records = {"Leading record"};
+    bool open = false;
+    for (const std::string& record : row.Records) {
+      const size_t colon = record.find(": ");
+      const bool error = colon != std::string::npos &&
+                         record.find_first_not_of("0123456789") == colon && colon > 0;
+      open |= error && (record.find("not closed") != std::string::npos);
+      const long lines = std::stol(error ? record : "0") + (csv ? 1 : 2);
+      records.push_back(error ? std::to_string(lines) + record.substr(colon) : record);
+    }
+    if (open) continue;
+    records.insert(records.end(), trailers,
+                   "Trailing record of the list|with lines enough after the rest");
+    EXPECT_EQ(ReadAll(before + row.Bytes + after, options), records) << row.Name;
+  }
+}
+
 ListOptions Options(ListFormat format, ListCharset charset = ListCharset::Ascii,
                     bool header = false) {
   ListOptions options;
@@ -80,63 +113,62 @@ const std::string Long34(34, 'x');
 const std::string Long35(35, 'x');
 
 TEST(TextListTest, RecordsAreSeparatedByBlankLines) {
-  CheckTable(
-      {
-          {"two records", "A\nB\n\nC\n", {"A|B", "C"}},
-          {"blank lines of spaces and tabs, leading and trailing",
-           "\n  \nA\n \t \n\n\nB\n\n",
-           {"A", "B"}},
-          {"no final line end", "A\n\nB", {"A", "B"}},
-          {"CR LF", "A\r\nB\r\n\r\nC\r\n", {"A|B", "C"}},
-          {"byte-order mark",
-           "\xEF\xBB\xBF"
-           "A\n",
-           {"A"}},
-          {"five lines", "1\n2\n3\n4\n5\n", {"1|2|3|4|5"}},
-          {"34 characters, and trailing blanks dropped", Long34 + "    \n", {Long34}},
-          {"leading blanks kept", "   X\n", {"   X"}},
-          {"quotes and commas are text", "\"a\",b\n", {"\"a\",b"}},
-          {"empty file", "", {}},
-          {"only blank lines", "\n \n\n", {}},
-      },
-      Options(ListFormat::Text));
+  const std::vector<ReadCase> table = {
+      {"two records", "A\nB\n\nC\n", {"A|B", "C"}},
+      {"blank lines of spaces and tabs, leading and trailing",
+       "\n  \nA\n \t \n\n\nB\n\n",
+       {"A", "B"}},
+      {"no final line end", "A\n\nB", {"A", "B"}},
+      {"CR LF", "A\r\nB\r\n\r\nC\r\n", {"A|B", "C"}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "A\n",
+       {"A"}},
+      {"five lines", "1\n2\n3\n4\n5\n", {"1|2|3|4|5"}},
+      {"34 characters", "A\n" + Long34 + "\nB\n", {"A|" + Long34 + "|B"}},
+      {"34 characters, and trailing blanks dropped", Long34 + "    \n", {Long34}},
+      {"leading blanks kept", "   X\n", {"   X"}},
+      {"quotes and commas are text", "\"a\",b\n", {"\"a\",b"}},
+      {"empty file", "", {}},
+      {"only blank lines", "\n \n\n", {}},
+  };
+  CheckTable(table, Options(ListFormat::Text));
+  CheckTableInTheMiddle(table, Options(ListFormat::Text));
 }
 
 TEST(TextListTest, EachBadRecordIsReportedAtItsLineAndReadingGoesOn) {
-  CheckTable(
-      {
-          {"six lines",
-           "1\n2\n3\n4\n5\n6\n7\n\nB\n",
-           {"6: record of 7 lines; a label holds 5 "
-            "(a template picks lines: a form line such as '{1} {2}')",
-            "B"}},
-          {"35 characters",
-           "A\n" + Long35 + "\n\nB\n",
-           {"2: line of 35 characters; a label line holds 34", "B"}},
-          {"tab", "A\tB\n", {"1: control character 09h"}},
-          {"lone CR", "A\rB\n", {"1: control character 0Dh"}},
-          {"NUL", std::string("A\0B\n", 4), {"1: control character 00h"}},
-          {"DEL", "A\x7F\n", {"1: control character 7Fh"}},
-          {"C1 control", "A\xC2\x85\n", {"1: control character 85h"}},
-          {"non-ASCII that code page 437 has",
-           "\n\nZ\xC3\xBCrich\n",
-           {"3: character U+00FC (\xC3\xBC) is not printable ASCII; --charset cp437 prints it"}},
-          {"non-ASCII that code page 437 lacks",
-           "\xE2\x82\xAC\n",
-           {"1: character U+20AC (\xE2\x82\xAC) is not printable ASCII"}},
-          {"Latin-1, not UTF-8",
-           "Z\xFCrich\n",
-           {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
-            "given)"}},
-          {"byte-order mark after the start",
-           "A\n\n\xEF\xBB\xBF"
-           "B\n",
-           {"A", "3: character U+FEFF (\xEF\xBB\xBF) is not printable ASCII"}},
-          {"only the first fault of a record",
-           "A\tB\nC\tD\n\nB\n",
-           {"1: control character 09h", "B"}},
-      },
-      Options(ListFormat::Text));
+  const std::vector<ReadCase> table = {
+      {"six lines",
+       "1\n2\n3\n4\n5\n6\n7\n\nB\n",
+       {"6: record of 7 lines; a label holds 5 "
+        "(a template picks lines: a form line such as '{1} {2}')",
+        "B"}},
+      {"35 characters",
+       "A\n" + Long35 + "\n\nB\n",
+       {"2: line of 35 characters; a label line holds 34", "B"}},
+      {"tab", "A\tB\n", {"1: control character 09h"}},
+      {"lone CR", "A\rB\n", {"1: control character 0Dh"}},
+      {"NUL", std::string("A\0B\n", 4), {"1: control character 00h"}},
+      {"DEL", "A\x7F\n", {"1: control character 7Fh"}},
+      {"C1 control", "A\xC2\x85\n", {"1: control character 85h"}},
+      {"non-ASCII that code page 437 has",
+       "\n\nZ\xC3\xBCrich\n",
+       {"3: character U+00FC (\xC3\xBC) is not printable ASCII; --charset cp437 prints it"}},
+      {"non-ASCII that code page 437 lacks",
+       "\xE2\x82\xAC\n",
+       {"1: character U+20AC (\xE2\x82\xAC) is not printable ASCII"}},
+      {"Latin-1, not UTF-8",
+       "Z\xFCrich\n",
+       {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
+        "given)"}},
+      {"byte-order mark after the start",
+       "A\n\n\xEF\xBB\xBF"
+       "B\n",
+       {"A", "3: character U+FEFF (\xEF\xBB\xBF) is not printable ASCII"}},
+      {"only the first fault of a record", "A\tB\nC\tD\n\nB\n", {"1: control character 09h", "B"}},
+  };
+  CheckTable(table, Options(ListFormat::Text));
+  CheckTableInTheMiddle(table, Options(ListFormat::Text));
 }
 
 // Lines that run across the reader's 64 KiB blocks, and lines at and beyond the 65536 bytes a
@@ -215,54 +247,55 @@ TEST(TextListTest, Cp437PrintsWhatTheCodePageHasAndRefusesTheRest) {
 }
 
 TEST(CsvListTest, RowsAreRecordsAndFieldsAreLines) {
-  CheckTable(
-      {
-          {"two rows", "A,B,C\nD\n", {"A|B|C", "D"}},
-          {"quoted commas and quotes",
-           "\"Smith, J\",\"say \"\"hi\"\"\"\n",
-           {"Smith, J|say \"hi\""}},
-          {"blanks are data, trailing ones dropped", " A , B \n", {" A| B"}},
-          {"empty field in the middle", "A,,C\n", {"A||C"}},
-          {"CR LF and no final line end", "A,B\r\nC\r\nD", {"A|B", "C", "D"}},
-          {"byte-order mark", "\xEF\xBB\xBF\"A\",B\n", {"A|B"}},
-          {"empty rows and rows of empty fields skipped", "\n,,\n  ,\nA\n\r\n", {"A"}},
-          {"trailing empty fields beyond five", "1,2,3,4,5,,,\n", {"1|2|3|4|5"}},
-          {"34 characters", Long34 + "\n", {Long34}},
-          {"header row printed without --header", "Name,Street\nA,B\n", {"Name|Street", "A|B"}},
-      },
-      Options(ListFormat::Csv));
+  const std::vector<ReadCase> table = {
+      {"two rows", "A,B,C\nD\n", {"A|B|C", "D"}},
+      {"quoted commas and quotes", "\"Smith, J\",\"say \"\"hi\"\"\"\n", {"Smith, J|say \"hi\""}},
+      {"blanks are data, trailing ones dropped", " A , B \n", {" A| B"}},
+      {"empty field in the middle", "A,,C\n", {"A||C"}},
+      {"CR LF and no final line end", "A,B\r\nC\r\nD", {"A|B", "C", "D"}},
+      {"byte-order mark", "\xEF\xBB\xBF\"A\",B\n", {"A|B"}},
+      {"empty rows and rows of empty fields skipped", "\n,,\n  ,\nA\n\r\n", {"A"}},
+      {"trailing empty fields beyond five", "1,2,3,4,5,,,\n", {"1|2|3|4|5"}},
+      {"34 characters", Long34 + "\n", {Long34}},
+      {"header row printed without --header", "Name,Street\nA,B\n", {"Name|Street", "A|B"}},
+      {"five fields of 34 characters",
+       "A\n" + Long34 + "," + Long34 + "," + Long34 + "," + Long34 + "," + Long34 + "\nB\n",
+       {"A", Long34 + "|" + Long34 + "|" + Long34 + "|" + Long34 + "|" + Long34, "B"}},
+  };
+  CheckTable(table, Options(ListFormat::Csv));
+  CheckTableInTheMiddle(table, Options(ListFormat::Csv));
 }
 
 TEST(CsvListTest, EachBadRowIsReportedAtItsLine) {
-  CheckTable(
-      {
-          {"six fields",
-           "A\n1,2,3,4,5,6\nB\n",
-           {"A",
-            "2: row of 6 fields; a label holds 5 lines "
-            "(a template picks fields: a form line such as '{1} {2}' or '{Name}')",
-            "B"}},
-          {"35 characters",
-           "A," + Long35 + "\n",
-           {"1: field 2: line of 35 characters; a label line holds 34"}},
-          {"quoted field never closed",
-           "X\n\"A\nB\n",
-           {"X", "2: a quoted field not closed before the end of the list"}},
-          {"quote in an unquoted field",
-           "A\"B\n",
-           {"1: a quote inside a field that is not quoted, or text after a closing quote"}},
-          {"text after a closing quote",
-           "\"A\"B,C\nD\n",
-           {"1: a quote inside a field that is not quoted, or text after a closing quote", "D"}},
-          {"CR inside a quoted field", "\"A\rB\"\n", {"1: field 1: control character 0Dh"}},
-          {"CR inside an unquoted field", "A,B\rC\n", {"1: field 2: control character 0Dh"}},
-          {"tab", "A,\tB\n", {"1: field 2: control character 09h"}},
-          {"non-ASCII",
-           "\xC3\xA9\n",
-           {"1: field 1: character U+00E9 (\xC3\xA9) is not printable ASCII; --charset cp437 "
-            "prints it"}},
-      },
-      Options(ListFormat::Csv));
+  const std::vector<ReadCase> table = {
+      {"six fields",
+       "A\n1,2,3,4,5,6\nB\n",
+       {"A",
+        "2: row of 6 fields; a label holds 5 lines "
+        "(a template picks fields: a form line such as '{1} {2}' or '{Name}')",
+        "B"}},
+      {"35 characters",
+       "A," + Long35 + "\n",
+       {"1: field 2: line of 35 characters; a label line holds 34"}},
+      {"quoted field never closed",
+       "X\n\"A\nB\n",
+       {"X", "2: a quoted field not closed before the end of the list"}},
+      {"quote in an unquoted field",
+       "A\"B\n",
+       {"1: a quote inside a field that is not quoted, or text after a closing quote"}},
+      {"text after a closing quote",
+       "\"A\"B,C\nD\n",
+       {"1: a quote inside a field that is not quoted, or text after a closing quote", "D"}},
+      {"CR inside a quoted field", "\"A\rB\"\n", {"1: field 1: control character 0Dh"}},
+      {"CR inside an unquoted field", "A,B\rC\n", {"1: field 2: control character 0Dh"}},
+      {"tab", "A,\tB\n", {"1: field 2: control character 09h"}},
+      {"non-ASCII",
+       "\xC3\xA9\n",
+       {"1: field 1: character U+00E9 (\xC3\xA9) is not printable ASCII; --charset cp437 "
+        "prints it"}},
+  };
+  CheckTable(table, Options(ListFormat::Csv));
+  CheckTableInTheMiddle(table, Options(ListFormat::Csv));
 }
 
 TEST(CsvListTest, TheDelimiterIsGivenOrChosenByTheFirstLine) {
