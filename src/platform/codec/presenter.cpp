@@ -16,6 +16,7 @@ constexpr char BellByte = '\a';
 
 }  // namespace
 
+// Everything the presenter knows of the terminal, for every file of the presenter.
 PresenterState Presenter;
 
 namespace {
