@@ -71,9 +71,10 @@ void AddRow(PreviewRows& rows, const LabelText* const labels[]) {
     for (int p = first; p < std::min(first + width, rows.Positions); ++p) {
       if (p < blanks) continue;
       PreviewLabel& drawn = row[static_cast<size_t>(p - first)];
+      const LabelText& label = *labels[p - blanks];
       drawn.Blank = false;
       for (int n = 0; n < MessageLineCount; ++n)
-        drawn.Lines[n] = LabelLineUtf8(labels[p - blanks]->Line[n]);
+        drawn.Lines[n] = LabelLineUtf8(label.Line[n], label.Line[n].Length);
     }
   }
 }
