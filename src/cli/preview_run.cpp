@@ -12,6 +12,7 @@
 #include "cli/print_run.h"
 #include "labels/label_line_text.h"
 #include "labels/port_languages.h"
+#include "labels/stock_geometry.h"
 #include "outcome/outcome.h"
 #include "pdf/label_preview.h"
 
@@ -19,42 +20,20 @@ namespace {
 
 // ---- A port's stock and settings as the drawing's stock geometry ----------------------------
 
-// Millimetres a pdf port keeps clear inside each label, for drivers that cut a label's edges.
-constexpr double PdfLabelMarginMm = 1.5;
-
 // True when port prints with the language named name.
 bool PortSpeaks(int port, const char* name) {
   return std::string_view(PortLanguage(port).Name) == name;
 }
 
-// The geometry of what port (1..3) prints on: the continuous stock for a text port, else the
-// port's roll or sheet with its offset, and on a roll its gap, between labels across and between
-// the rows that follow one another down the roll.
+// The geometry of what port (1..3) prints on, as its language prints it: the continuous stock
+// for a text port, a pdf port's roll or sheet with the margins the writer keeps clear, a zpl
+// port's roll filled to its labels' edges.
 StockGeometry PortStockGeometry(int port) {
   const PortLanguageSettings& settings = PortSettings(port);
-  const Stock& paper = settings.Paper;
-  if (PortSpeaks(port, "text") || paper.Kind == StockKind::Continuous) return ContinuousStock();
-  StockGeometry stock;
-  stock.Form = paper.Kind == StockKind::Sheet ? StockForm::Sheet : StockForm::Roll;
-  stock.LabelWidthMm = paper.LabelWidthMm;
-  stock.LabelHeightMm = paper.LabelHeightMm;
-  stock.GapMm = settings.GapMm;
-  stock.RowGapMm = settings.GapMm;
-  stock.OffsetRightMm = settings.OffsetRightMm;
-  stock.OffsetDownMm = settings.OffsetDownMm;
-  stock.LabelMarginMm = PortSpeaks(port, "pdf") ? PdfLabelMarginMm : 0;
-  stock.Across = std::max(paper.Across, 1);
-  if (stock.Form == StockForm::Sheet) {
-    const SheetGrid& grid = paper.Sheet;
-    stock.PageWidthMm = grid.PageWidthMm;
-    stock.PageHeightMm = grid.PageHeightMm;
-    stock.TopMarginMm = grid.TopMm;
-    stock.LeftMarginMm = grid.LeftMm;
-    stock.HorizontalPitchMm = grid.PitchAcrossMm;
-    stock.VerticalPitchMm = grid.PitchDownMm;
-    stock.Down = grid.Rows;
+  if (PortSpeaks(port, "text") || settings.Paper.Kind == StockKind::Continuous) {
+    return ContinuousStock();
   }
-  return stock;
+  return PortSpeaks(port, "pdf") ? GeometryOfStock(settings) : PlacesOfStock(settings);
 }
 
 // The font a port's labels are drawn in: a pdf port's own, else a fixed-pitch default.
@@ -92,9 +71,10 @@ void AddRow(PreviewRows& rows, const LabelText* const labels[]) {
     for (int p = first; p < std::min(first + width, rows.Positions); ++p) {
       if (p < blanks) continue;
       PreviewLabel& drawn = row[static_cast<size_t>(p - first)];
+      const LabelText& label = *labels[p - blanks];
       drawn.Blank = false;
       for (int n = 0; n < MessageLineCount; ++n)
-        drawn.Lines[n] = LabelLineUtf8(labels[p - blanks]->Line[n]);
+        drawn.Lines[n] = LabelLineUtf8(label.Line[n], label.Line[n].Length);
     }
   }
 }

@@ -4,19 +4,28 @@
 
 #include "platform/codec/glyphs.h"
 
-std::string LabelLineUtf8(const MessageText& line) {
+static_assert(MaxLabelCharBytes == MaxGlyphBytes, "a label character is one glyph");
+
+int LabelCharUtf8(unsigned char c, char* out) {
+  if (c < 0x20 || c == 0x7F) {
+    out[0] = ' ';
+    return 1;
+  }
+  return EncodeGlyph(c, true, out);
+}
+
+int PrintedLength(const MessageText& line) {
+  int length = line.Length;
+  while (length > 0 && line.Chars[length - 1] == ' ') --length;
+  return length;
+}
+
+std::string LabelLineUtf8(const MessageText& line, int length) {
   std::string text;
-  text.reserve(line.Length);
-  for (int i = 0; i < line.Length; ++i) {
-    const unsigned char c = line.Chars[i];
-    if (c < 0x20 || c == 0x7F) {
-      text += ' ';
-    } else if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else {
-      char glyph[MaxGlyphBytes];
-      text.append(glyph, static_cast<size_t>(EncodeGlyph(c, true, glyph)));
-    }
+  text.reserve(static_cast<size_t>(length));
+  for (int i = 0; i < length; ++i) {
+    char glyph[MaxLabelCharBytes];
+    text.append(glyph, static_cast<size_t>(LabelCharUtf8(line.Chars[i], glyph)));
   }
   return text;
 }

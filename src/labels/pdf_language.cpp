@@ -8,9 +8,9 @@
 #include <string>
 
 #include "labels/label_language.h"
+#include "labels/label_line_text.h"
 #include "labels/stock_geometry.h"
 #include "pdf/label_document.h"
-#include "platform/codec/glyphs.h"
 
 namespace {
 
@@ -48,28 +48,11 @@ void FailOnOutcome(const LabelJob& job, const LabelDocumentOutcome& outcome) {
   job.Sink.Fail(job.Sink.Context, reason.c_str());
 }
 
-// Line n of label as UTF-8: code page 437 characters through the glyph table, control bytes as
-// blanks, the blanks at its end dropped.
-void EncodeLine(const MessageText& line, std::string& text) {
-  text.clear();
-  int length = line.Length;
-  while (length > 0 && line.Chars[length - 1] == ' ') --length;
-  for (int i = 0; i < length; ++i) {
-    const unsigned char c = line.Chars[i];
-    if (c < 0x20 || c == 0x7F) {
-      text += ' ';
-    } else {
-      char glyph[MaxGlyphBytes];
-      text.append(glyph, static_cast<size_t>(EncodeGlyph(c, true, glyph)));
-    }
-  }
-}
-
 // Draws label at its place.
 void DrawPlacedLabel(const LabelText& label, const LabelPlace& place) {
   DrawnLabelText text;
   for (int n = 0; n < MessageLineCount; ++n) {
-    EncodeLine(label.Line[n], Pdf.Lines[n]);
+    Pdf.Lines[n] = LabelLineUtf8(label.Line[n], PrintedLength(label.Line[n]));
     text.Lines[n] = Pdf.Lines[n];
   }
   text.LineCount = MessageLineCount;

@@ -17,30 +17,20 @@ constexpr double RollEdgeMarginMm = 1.5;
 constexpr double SheetPageMarginMm = 5.0;
 constexpr double SheetLabelMarginMm = 2.0;
 
-// The geometry both kinds share: one label's size, the gap across and the printer's offset.
-StockGeometry LabelOfStock(const PortLanguageSettings& settings) {
-  StockGeometry geometry;
-  geometry.LabelWidthMm = settings.Paper.LabelWidthMm;
-  geometry.LabelHeightMm = settings.Paper.LabelHeightMm;
-  geometry.GapMm = settings.GapMm;
-  geometry.OffsetRightMm = settings.OffsetRightMm;
-  geometry.OffsetDownMm = settings.OffsetDownMm;
-  geometry.Across = settings.Paper.Across > 0 ? settings.Paper.Across : 1;
-  return geometry;
-}
-
 }  // namespace
 
-StockGeometry GeometryOfStock(const PortLanguageSettings& settings) {
-  StockGeometry geometry = LabelOfStock(settings);
+StockGeometry PlacesOfStock(const PortLanguageSettings& settings) {
   const Stock& stock = settings.Paper;
+  StockGeometry geometry;
+  geometry.LabelWidthMm = stock.LabelWidthMm;
+  geometry.LabelHeightMm = stock.LabelHeightMm;
+  geometry.GapMm = settings.GapMm;
+  geometry.RowGapMm = settings.GapMm;
+  geometry.OffsetRightMm = settings.OffsetRightMm;
+  geometry.OffsetDownMm = settings.OffsetDownMm;
+  geometry.Across = stock.Across > 0 ? stock.Across : 1;
   if (stock.Kind != StockKind::Sheet) {
     geometry.Form = StockForm::Roll;
-    geometry.LabelMarginMm = RollEdgeMarginMm;
-    if (geometry.Across == 1) {
-      geometry.PageMarginLeftMm = RollEndMarginMm;
-      geometry.PageMarginRightMm = RollEndMarginMm;
-    }
     return geometry;
   }
   const SheetGrid& grid = stock.Sheet;
@@ -52,6 +42,19 @@ StockGeometry GeometryOfStock(const PortLanguageSettings& settings) {
   geometry.HorizontalPitchMm = grid.PitchAcrossMm;
   geometry.VerticalPitchMm = grid.PitchDownMm;
   geometry.Down = grid.Rows;
+  return geometry;
+}
+
+StockGeometry GeometryOfStock(const PortLanguageSettings& settings) {
+  StockGeometry geometry = PlacesOfStock(settings);
+  if (geometry.Form == StockForm::Roll) {
+    geometry.LabelMarginMm = RollEdgeMarginMm;
+    if (geometry.Across == 1) {
+      geometry.PageMarginLeftMm = RollEndMarginMm;
+      geometry.PageMarginRightMm = RollEndMarginMm;
+    }
+    return geometry;
+  }
   geometry.LabelMarginMm = SheetLabelMarginMm;
   geometry.PageMarginLeftMm = SheetPageMarginMm;
   geometry.PageMarginTopMm = SheetPageMarginMm;

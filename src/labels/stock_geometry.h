@@ -6,5 +6,11 @@
 #include "labels/label_language.h"
 #include "pdf/label_layout.h"
 
-// The geometry of settings' stock: a roll's labels gap apart across, a sheet's page and grid.
+// The places of settings' stock with no margin kept clear, as a writer that fills its labels
+// prints them: a roll's labels gap apart across and its rows gap apart down, a sheet's page and
+// grid.
+StockGeometry PlacesOfStock(const PortLanguageSettings& settings);
+
+// The geometry of settings' stock as the PDF writer prints it: its places, and the margins that
+// keep text where the printers print.
 StockGeometry GeometryOfStock(const PortLanguageSettings& settings);

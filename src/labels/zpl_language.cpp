@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "labels/label_language.h"
-#include "platform/codec/glyphs.h"
+#include "labels/label_line_text.h"
 
 namespace {
 
@@ -168,17 +168,13 @@ void AppendPair(ZplFormat& format, const char* command, int x, int y) {
 void AppendFieldData(ZplFormat& format, const unsigned char* chars, int length) {
   for (int i = 0; i < length; ++i) {
     const unsigned char c = chars[i];
-    if (c < 0x20 || c == 0x7F) {
-      AppendChar(format, ' ');
-    } else if (c < 0x80 && std::strchr(EscapedChars, c) != nullptr) {
+    if (c >= 0x20 && c < 0x7F && std::strchr(EscapedChars, c) != nullptr) {
       AppendChar(format, '_');
       AppendChar(format, HexDigits[c >> 4]);
       AppendChar(format, HexDigits[c & 0x0F]);
-    } else if (c < 0x80) {
-      AppendChar(format, static_cast<char>(c));
     } else {
-      char glyph[MaxGlyphBytes];
-      const int bytes = EncodeGlyph(c, true, glyph);
+      char glyph[MaxLabelCharBytes];
+      const int bytes = LabelCharUtf8(c, glyph);
       for (int b = 0; b < bytes; ++b) AppendChar(format, glyph[b]);
     }
   }
@@ -188,8 +184,7 @@ void AppendFieldData(ZplFormat& format, const unsigned char* chars, int length) 
 void AppendField(ZplFormat& format, const ZplLayout& layout, const LabelText& label, int column,
                  int n) {
   const MessageText& line = label.Line[n - 1];
-  int length = line.Length;
-  while (length > 0 && line.Chars[length - 1] == ' ') --length;
+  const int length = PrintedLength(line);
   if (length == 0) return;
   const int x = column * (layout.LabelDots + layout.GapDots) + layout.FieldX;
   const int y = layout.FieldY + (n - 1) * layout.LinePitch;

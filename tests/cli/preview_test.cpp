@@ -96,12 +96,13 @@ TEST(Preview, DrawsWhatTheSelectedPortPrintsOnItsStock) {
        LabelGrid({0, 0, 89 * Mm, 28 * Mm}, 0, 31 * Mm, 6, 1,
                  [](int row, int) { return row % 3 != 0; })},
       // A4 with 3 x 7 labels of 63.5 x 38.1 mm from 7.21 mm left and 15.15 mm top, 66.04 mm
-      // across: thirty rows fill the one page shown.
+      // across: thirty rows fill the one page shown. Text keeps the writer's 2 mm clear inside
+      // each label (the page's 5 mm edge lies outside the grid).
       {"pdf sheet",
        {"-P", "LPT3", "-c", "2", "-s", "2", "-n", "30"},
        210 * Mm,
        297 * Mm,
-       1.5 * Mm,
+       2 * Mm,
        LabelGrid({7.21 * Mm, 15.15 * Mm, 63.5 * Mm, 38.1 * Mm}, 66.04 * Mm, 38.1 * Mm, 7, 3,
                  [](int, int p) { return p > 0; })},
   };

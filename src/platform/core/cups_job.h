@@ -1,13 +1,22 @@
 #pragma once
-// The state of the CUPS job being sent, kept by cups_target.cpp: where its printer is, the
-// connection, the job's number, its guard process and the reason of a failure. Declared here so
-// that the job's state is in one place, for the CUPS files and for the tests' fresh start.
+// The state the CUPS files share, kept in one place for them and for the tests' fresh start: the
+// job being sent (where its printer is, the connection, the job's number, its guard process and
+// the reason of a failure), how the waits for a server go, the setup problem of the last status
+// query, and the procedures the files call in one another.
 
 #include <cups/cups.h>
 #include <sys/types.h>
 
+#include <cstddef>
+
 // Longest reason of a failure kept for the report.
 inline constexpr int CupsReasonSize = 256;
+
+// How long a status query, an open or a cancel waits for a server in all, in milliseconds.
+inline constexpr long long AnswerWithinMs = 5000;
+
+// What a missing default destination is called, for "TARGET: TEXT".
+inline constexpr char NoDefaultDestination[] = "no default destination";
 
 // Where a target is: the server to connect to and the printer on it.
 struct CupsPlace {
@@ -29,8 +38,51 @@ struct CupsJobState {
   char Reason[CupsReasonSize] = {};  // why the job failed, for the report
 };
 
-// The one CUPS job.
+// The one CUPS job (cups_target.cpp).
 extern CupsJobState CupsJob;
+
+// How the waits for a server go (cups_connection.cpp).
+struct CupsWaitState {
+  bool LookForBreak = true;  // look for a Ctrl-C at the terminal: not in the guard, which has none
+  long long Deadline = -1;   // when the current wait gives up, monotonic milliseconds; -1 never
+  long long AllowedMs = 0;   // how long that wait was given
+};
+
+// The waits' one state.
+extern CupsWaitState CupsWait;
+
+// What the last status query found wrong with the target's setup (a queue that does not exist,
+// no default destination), empty when nothing (cups_status.cpp).
+extern char CupsSetupText[CupsReasonSize];
+
+// Copies text into a fixed buffer, cut to fit.
+void CopyText(char* to, size_t size, const char* text);
+
+// Fills place from a target's value; false when the value names no printer.
+bool FindPlace(const char* name, CupsPlace& place);
+
+// Finds the default destination of "cups:" as lp finds it; false when there is none, with the
+// setup problem kept when the library says so.
+bool FindDefaultQueue(http_t* http, CupsPlace& place);
+
+// A request for the printer of place, from the user running the program.
+ipp_t* NewPrinterRequest(ipp_op_t operation, const CupsPlace& place);
+
+// True when the last request succeeded.
+bool LastRequestSucceeded();
+
+// Gives the current wait for a server allowedMs from now.
+void SetWaitDeadline(long long allowedMs);
+
+// Connects to the server of place before the deadline, looking for a Ctrl-C while it waits; null,
+// with the reason kept, when no address answered.
+http_t* ConnectToServer(const CupsPlace& place, long long deadline);
+
+// Keeps text (from a server, escaped) as the reason of the job's failure for the report.
+void KeepReason(const char* text);
+
+// Starts the guard of the job just created.
+void StartGuard();
 
 // Tells the guard that the job is done (it then ends) or, when not, lets it cancel the job; a
 // guard that was told is reaped.
