@@ -47,14 +47,6 @@ constexpr EscapedRange EscapedRanges[] = {
 };
 // clang-format on
 
-// Whether a message shows the valid character point escaped.
-bool IsEscapedPoint(uint32_t point) {
-  for (const EscapedRange& range : EscapedRanges) {
-    if (point >= range.First && point <= range.Last) return true;
-  }
-  return false;
-}
-
 // The valid character at text[0..size) into point; its length, or 0 when none starts there.
 size_t DecodeWhole(const unsigned char* text, size_t size, uint32_t& point) {
   const Utf8Lead* lead = FindUtf8Lead(text[0]);
@@ -68,6 +60,13 @@ size_t DecodeWhole(const unsigned char* text, size_t size, uint32_t& point) {
 }
 
 }  // namespace
+
+bool IsEscapedPoint(uint32_t point) {
+  for (const EscapedRange& range : EscapedRanges) {
+    if (point >= range.First && point <= range.Last) return true;
+  }
+  return false;
+}
 
 const Utf8Lead* FindUtf8Lead(unsigned char lead) {
   for (const Utf8LeadRow& row : Utf8Leads) {

@@ -28,6 +28,10 @@ bool IsUtf8Scalar(uint32_t point, uint32_t least);
 // Whether point is a control character: C0, DEL or C1.
 bool IsControlPoint(uint32_t point);
 
+// Whether a message shows the valid character point escaped as U+XXXX: a C1 control, a
+// bidirectional control or the line or paragraph separator.
+bool IsEscapedPoint(uint32_t point);
+
 // The one rule for the user's or a server's bytes in a message: writes text into out (capacity
 // bytes, NUL-terminated, cut at a whole escape when full) with every character that could act on
 // a terminal escaped: C0 controls, DEL and bytes that are not whole UTF-8 as \xHH; C1 controls,

@@ -74,7 +74,7 @@ void AddRow(PreviewRows& rows, const LabelText* const labels[]) {
       const LabelText& label = *labels[p - blanks];
       drawn.Blank = false;
       for (int n = 0; n < MessageLineCount; ++n)
-        drawn.Lines[n] = LabelLineUtf8(label.Line[n], label.Line[n].Length);
+        drawn.Lines[n] = LabelLineUtf8(label, n, label.Line[n].Length);
     }
   }
 }
@@ -153,7 +153,8 @@ int PreviewWithoutPrinting(const std::string& path, const LabelFormRecord& form)
   PreviewRows rows = StartRows(stock);
   FormRows formRows;
   formRows.RowsLeft = form.RowCount;
-  for (int n = 0; n < MessageLineCount; ++n) formRows.Label.Line[n] = form.MessageLine[n];
+  for (int n = 0; n < MessageLineCount; ++n)
+    AssignString(formRows.Label.Line[n], form.MessageLine[n]);
   CollectRows(&rows, NextFormRow, &formRows);
   return DrawRows(path, stock, rows);
 }

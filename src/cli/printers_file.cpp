@@ -370,6 +370,6 @@ Outcome LoadPrinters(const std::optional<std::string>& given) {
 }
 
 ListCharset PortListCharset(int port) {
-  if (&PortLanguage(port) != &TextLanguage()) return ListCharset::Cp437;
+  if (&PortLanguage(port) != &TextLanguage()) return ListCharset::Utf8;
   return PortSettings(port).Cp437 ? ListCharset::Cp437 : ListCharset::Ascii;
 }

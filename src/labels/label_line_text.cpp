@@ -1,4 +1,4 @@
-// Label lines from printer bytes to UTF-8 through the code page 437 glyph table.
+// Label lines as UTF-8: printer bytes through the code page 437 glyph table.
 
 #include "labels/label_line_text.h"
 
@@ -14,13 +14,15 @@ int LabelCharUtf8(unsigned char c, char* out) {
   return EncodeGlyph(c, true, out);
 }
 
-int PrintedLength(const MessageText& line) {
+int PrintedLength(const LabelLine& line) {
   int length = line.Length;
   while (length > 0 && line.Chars[length - 1] == ' ') --length;
   return length;
 }
 
-std::string LabelLineUtf8(const MessageText& line, int length) {
+std::string LabelLineUtf8(const LabelText& label, int n, int length) {
+  const LabelLine& line = label.Line[n];
+  if (label.Utf8) return {reinterpret_cast<const char*>(line.Chars), static_cast<size_t>(length)};
   std::string text;
   text.reserve(static_cast<size_t>(length));
   for (int i = 0; i < length; ++i) {

@@ -4,9 +4,17 @@
 
 #include "form/label_form.h"
 
+// Most bytes of one label line: LabelLineWidth characters of up to four UTF-8 bytes each.
+inline constexpr int LabelLineBytes = LabelLineWidth * 4;
+
+// One label line: printer bytes (ASCII, code page 437 above 7Fh), one a character, or for a label
+// whose lines are UTF-8 up to LabelLineWidth characters of it.
+using LabelLine = CountedString<LabelLineBytes>;
+
 // The five lines of one label, line 1 first; a short line is printed padded with blanks.
 struct LabelText {
-  MessageText Line[MessageLineCount];
+  LabelLine Line[MessageLineCount];
+  bool Utf8 = false;  // the lines are UTF-8 (a list's, for a zpl or pdf port), not printer bytes
 };
 
 // One row of label positions from the left edge: Labels[0] to Labels[Positions - 1], a null

@@ -52,7 +52,7 @@ void FailOnOutcome(const LabelJob& job, const LabelDocumentOutcome& outcome) {
 void DrawPlacedLabel(const LabelText& label, const LabelPlace& place) {
   DrawnLabelText text;
   for (int n = 0; n < MessageLineCount; ++n) {
-    Pdf.Lines[n] = LabelLineUtf8(label.Line[n], PrintedLength(label.Line[n]));
+    Pdf.Lines[n] = LabelLineUtf8(label, n, PrintedLength(label.Line[n]));
     text.Lines[n] = Pdf.Lines[n];
   }
   text.LineCount = MessageLineCount;

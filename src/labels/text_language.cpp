@@ -28,13 +28,14 @@ constexpr PositionText BlankPosition = RepeatedChar<PositionPitch>(' ', Position
 PositionText LinePositions[MaxLabelColumns];
 
 // Puts line n (1..5) of label into position, then blanks up to the position's width (the test
-// label's position stops at the label's width). The whole line is copied, a copy of fixed size,
-// and blanks then put over the characters not in use.
+// label's position stops at the label's width). A label line's first LabelLineWidth bytes are
+// copied, a copy of fixed size, and blanks then put over the characters not in use.
 void MakeLinePosition(const LabelText& label, int n, int width, PositionText& position) {
-  const MessageText& line = label.Line[n - 1];
-  static_assert(sizeof line.Chars == LabelLineWidth);
+  const LabelLine& line = label.Line[n - 1];
+  static_assert(sizeof line.Chars >= LabelLineWidth);
+  const int length = line.Length < LabelLineWidth ? line.Length : LabelLineWidth;
   std::memcpy(position.Chars, line.Chars, LabelLineWidth);
-  std::memset(position.Chars + line.Length, ' ', PositionPitch - line.Length);
+  std::memset(position.Chars + length, ' ', static_cast<size_t>(PositionPitch - length));
   position.Length = static_cast<uint8_t>(width);
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double MmPerInch = 25.4;
 
-// Largest format: nine labels of five fields, each character at most three bytes.
+// Largest format: nine labels of five fields, each line at most LabelLineBytes bytes.
 constexpr int FormatSize = 16384;
 
 // Most copies one ^PQ asks for.
@@ -164,14 +164,17 @@ void AppendPair(ZplFormat& format, const char* command, int x, int y) {
 }
 
 // Appends a line's characters as ^FH field data: printable ASCII as it is but for the escaped
-// ones, code page 437 characters as UTF-8, and any control byte as a blank.
-void AppendFieldData(ZplFormat& format, const unsigned char* chars, int length) {
+// ones, the bytes of a UTF-8 line above 7Fh as they are, code page 437 characters as UTF-8, and
+// any control byte as a blank.
+void AppendFieldData(ZplFormat& format, const unsigned char* chars, int length, bool utf8) {
   for (int i = 0; i < length; ++i) {
     const unsigned char c = chars[i];
     if (c >= 0x20 && c < 0x7F && std::strchr(EscapedChars, c) != nullptr) {
       AppendChar(format, '_');
       AppendChar(format, HexDigits[c >> 4]);
       AppendChar(format, HexDigits[c & 0x0F]);
+    } else if (utf8 && c > 0x7F) {
+      AppendChar(format, static_cast<char>(c));
     } else {
       char glyph[MaxLabelCharBytes];
       const int bytes = LabelCharUtf8(c, glyph);
@@ -183,7 +186,7 @@ void AppendFieldData(ZplFormat& format, const unsigned char* chars, int length) 
 // Line n (1..5) of label as a field at position column of the format; nothing for a blank line.
 void AppendField(ZplFormat& format, const ZplLayout& layout, const LabelText& label, int column,
                  int n) {
-  const MessageText& line = label.Line[n - 1];
+  const LabelLine& line = label.Line[n - 1];
   const int length = PrintedLength(line);
   if (length == 0) return;
   const int x = column * (layout.LabelDots + layout.GapDots) + layout.FieldX;
@@ -193,7 +196,7 @@ void AppendField(ZplFormat& format, const ZplLayout& layout, const LabelText& la
   AppendChar(format, layout.Font);
   AppendPair(format, "N,", layout.FontHeight, layout.FontWidth);
   Append(format, "^FH^FD");
-  AppendFieldData(format, line.Chars, length);
+  AppendFieldData(format, line.Chars, length, label.Utf8);
   Append(format, "^FS\n");
 }
 

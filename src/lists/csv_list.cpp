@@ -137,7 +137,7 @@ bool TakeUsualRow(RecordReader& reader, LabelText& label) {
                            usual = false;
                            return;
                          }
-                         MessageText& line = label.Line[made++];
+                         LabelLine& line = label.Line[made++];
                          std::memcpy(line.Chars, bytes, LabelLineWidth);  // past Length unused
                          line.Length = static_cast<uint8_t>(size);
                        });

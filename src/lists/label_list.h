@@ -13,8 +13,9 @@
 // How the records of a list are written.
 enum class ListFormat { Text, Csv };
 
-// What a character outside printable ASCII becomes.
-enum class ListCharset { Ascii, Cp437 };
+// What a character outside printable ASCII becomes: refused, its code page 437 byte, or itself
+// in UTF-8 (for zpl and pdf ports, whose languages take Unicode text).
+enum class ListCharset { Ascii, Cp437, Utf8 };
 
 // The records of a list to print: From to To, 1-based, counted after the header; To 0 is the
 // last record.

@@ -40,16 +40,62 @@ bool IsControlGlyph(uint32_t point) {
   return GlyphCodePoint(0x7F) == point;
 }
 
+// A range of characters that take no place of their own on a fixed-pitch label line.
+struct PlacelessRange {
+  uint32_t First;
+  uint32_t Last;
+};
+
+// clang-format off
+constexpr PlacelessRange PlacelessRanges[] = {
+  // first    last       what (Unicode)
+  { 0x00AD,   0x00AD },  // soft hyphen
+  { 0x0300,   0x036F },  // combining diacritical marks
+  { 0x1AB0,   0x1AFF },  // combining diacritical marks extended
+  { 0x1DC0,   0x1DFF },  // combining diacritical marks supplement
+  { 0x200B,   0x200D },  // zero-width space, non-joiner and joiner
+  { 0x2060,   0x2064 },  // word joiner and invisible operators
+  { 0x20D0,   0x20FF },  // combining marks for symbols
+  { 0xFE00,   0xFE0F },  // variation selectors
+  { 0xFE20,   0xFE2F },  // combining half marks
+  { 0xFEFF,   0xFEFF },  // zero-width no-break space (byte order mark)
+};
+// clang-format on
+
+// True when point takes no place of its own on a label line.
+bool IsPlaceless(uint32_t point) {
+  for (const PlacelessRange& range : PlacelessRanges) {
+    if (point >= range.First && point <= range.Last) return true;
+  }
+  return false;
+}
+
+// "U+0301": a character a message names without showing it.
+std::string NameCode(uint32_t point) {
+  char code[16];
+  snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(point));
+  return code;
+}
+
+// What is wrong with the character point, not ASCII, on a UTF-8 label line; empty when it prints.
+std::string CheckUtf8Character(uint32_t point) {
+  if (IsEscapedPoint(point))
+    return "character " + NameCode(point) + " is a bidirectional or line control";
+  if (IsPlaceless(point)) {
+    return "character " + NameCode(point) +
+           " takes no place of its own (a combining mark or zero-width character)";
+  }
+  return "";
+}
+
 // "U+00E9 (é)": a character as a message names it; the character itself is valid UTF-8 that
 // is no control character, so it is shown too.
 std::string NameCharacter(uint32_t point, std::string_view text, size_t from, size_t to) {
-  char code[16];
-  snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(point));
-  return std::string(code) + " (" + std::string(text.substr(from, to - from)) + ")";
+  return NameCode(point) + " (" + std::string(text.substr(from, to - from)) + ")";
 }
 
 // What is wrong with the character point at text[from, to) under charset; empty when it prints.
-// Its printer byte goes into code.
+// Its printer byte goes into code (for Utf8, the first byte of its UTF-8 form).
 std::string CheckCharacter(uint32_t point, std::string_view text, size_t from, size_t to,
                            ListCharset charset, unsigned char& code) {
   if (point == NotUtf8)
@@ -63,6 +109,7 @@ std::string CheckCharacter(uint32_t point, std::string_view text, size_t from, s
     code = static_cast<unsigned char>(point);
     return "";
   }
+  if (charset == ListCharset::Utf8) return CheckUtf8Character(point);
   int cp437 = Cp437FromCodePoint(point);
   const std::string name = NameCharacter(point, text, from, to);
   if (charset == ListCharset::Ascii) {
@@ -80,7 +127,7 @@ std::string CheckCharacter(uint32_t point, std::string_view text, size_t from, s
 // Copies text into line when every byte of it is printable ASCII, and says whether it was: eight
 // bytes at a time, tested and stored as one word, the last eight taken whole even where they
 // overlap the word before. A line it refuses holds a part of text; the caller clears it.
-bool CopyPrintableAscii(std::string_view text, MessageText& line) {
+bool CopyPrintableAscii(std::string_view text, LabelLine& line) {
   const size_t size = text.size();
   if (size < sizeof(uint64_t)) {
     bool printable = true;
@@ -107,7 +154,7 @@ bool CopyPrintableAscii(std::string_view text, MessageText& line) {
 // ConvertLabelLine for a line that is not short printable ASCII: character by character. Kept
 // apart so that the usual line does not pay for its frame.
 [[gnu::noinline]] LineFit ConvertOtherLine(std::string_view text, ListCharset charset, bool cut,
-                                           MessageText& line, int& characters, std::string& error) {
+                                           LabelLine& line, int& characters, std::string& error) {
   ClearString(line);
   characters = 0;
   for (size_t at = 0; at < text.size();) {
@@ -116,7 +163,13 @@ bool CopyPrintableAscii(std::string_view text, MessageText& line) {
     unsigned char code = 0;
     error = CheckCharacter(point, text, from, at, charset, code);
     if (!error.empty()) return LineFit::Bad;
-    if (++characters <= LabelLineWidth) AppendChar(line, code);
+    if (++characters > LabelLineWidth) continue;
+    if (charset == ListCharset::Utf8) {
+      std::memcpy(line.Chars + line.Length, text.data() + from, at - from);
+      line.Length = static_cast<uint8_t>(line.Length + (at - from));
+    } else {
+      AppendChar(line, code);
+    }
   }
   if (characters <= LabelLineWidth) return LineFit::Fits;
   if (!cut) return LineFit::TooLong;
@@ -138,7 +191,7 @@ std::string TooLongText(int characters) {
          std::to_string(LabelLineWidth);
 }
 
-LineFit ConvertLabelLine(std::string_view text, ListCharset charset, bool cut, MessageText& line,
+LineFit ConvertLabelLine(std::string_view text, ListCharset charset, bool cut, LabelLine& line,
                          int& characters, std::string& error) {
   size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "form/label_form.h"
+#include "labels/label_row.h"
 #include "lists/label_list.h"
 
 // How a text fitted on a label line.
@@ -18,11 +19,13 @@ enum class LineFit {
 };
 
 // Turns the UTF-8 (or ASCII) text of one label line into its printer bytes: printable ASCII as
-// it is, and with Cp437 each other character that code page 437 has as its byte. Trailing blanks
-// are dropped, since the label pads its lines with blanks anyway. characters is set to the
+// it is, with Cp437 each other character that code page 437 has as its byte, and with Utf8 each
+// other character as its UTF-8 bytes, counted as one character, unless it takes no place of its
+// own (a combining mark, a zero-width or bidirectional control) or is a line separator. Trailing
+// blanks are dropped, since the label pads its lines with blanks anyway. characters is set to the
 // number of characters of a text that is too long or cut. Bad, with what is wrong in error, for
 // a control character, a character the charset refuses or bytes that are not UTF-8.
-LineFit ConvertLabelLine(std::string_view text, ListCharset charset, bool cut, MessageText& line,
+LineFit ConvertLabelLine(std::string_view text, ListCharset charset, bool cut, LabelLine& line,
                          int& characters, std::string& error);
 
 // The message for a line of characters that does not fit on a label line.

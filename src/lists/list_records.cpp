@@ -237,7 +237,8 @@ bool StartRecords(RecordReader& reader, int descriptor, const ListOptions& optio
 }
 
 RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error) {
-  for (MessageText& line : label.Line) ClearString(line);
+  for (LabelLine& line : label.Line) ClearString(line);
+  label.Utf8 = reader.Charset == ListCharset::Utf8;
   error.Line = 0;
   error.Text.clear();
   if (reader.Format == ListFormat::Text && !reader.Template.Active)

@@ -15,12 +15,15 @@
 namespace {
 
 // Most bytes one label takes in the spool: its line count, and each line's length and bytes.
-constexpr size_t MaxSpooledLabel = 1 + MessageLineCount * sizeof(MessageText);
+constexpr size_t MaxSpooledLabel = 1 + MessageLineCount * sizeof(LabelLine);
+
+// The flag of a label of UTF-8 lines, in the byte of its line count.
+constexpr unsigned char Utf8Flag = 0x80;
 
 // A line goes in and out of the spool as a copy of the whole counted string, a copy of fixed
 // size; the block has room behind its end for the bytes such a copy takes beyond a short line.
-constexpr size_t BlockSlack = sizeof(MessageText);
-static_assert(sizeof(MessageText) == 1 + sizeof(MessageText::Chars));
+constexpr size_t BlockSlack = sizeof(LabelLine);
+static_assert(sizeof(LabelLine) == 1 + sizeof(LabelLine::Chars));
 
 // The folder for the temporary file: TMPDIR when set, else /tmp.
 std::string TemporaryFolder() {
@@ -78,9 +81,9 @@ bool SpoolLabel(LabelSpool& spool, const LabelText& label, std::string& error) {
   int lines = MessageLineCount;
   while (lines > 0 && label.Line[lines - 1].Length == 0) --lines;
   unsigned char* at = spool.Block.data() + spool.Used;
-  *at++ = static_cast<unsigned char>(lines);
+  *at++ = static_cast<unsigned char>(lines | (label.Utf8 ? Utf8Flag : 0));
   for (int n = 0; n < lines; ++n) {
-    std::memcpy(at, &label.Line[n], sizeof(MessageText));
+    std::memcpy(at, &label.Line[n], sizeof(LabelLine));
     at += 1 + label.Line[n].Length;
   }
   spool.Used = static_cast<size_t>(at - spool.Block.data());
@@ -106,15 +109,16 @@ SpoolRead ReadSpooledLabel(LabelSpool& spool, LabelText& label, std::string& err
     return SpoolRead::Failed;
   if (spool.Next >= spool.Used) return SpoolRead::End;
   const unsigned char* at = spool.Block.data() + spool.Next;
-  const int lines = *at++;
+  label.Utf8 = (*at & Utf8Flag) != 0;
+  const int lines = *at++ & ~Utf8Flag;
   for (int n = 0; n < MessageLineCount; ++n) {
-    MessageText& line = label.Line[n];
+    LabelLine& line = label.Line[n];
     if (n >= lines) {
       line.Length = 0;
       continue;
     }
     const unsigned char length = *at;  // from the spool, not from the copy just written
-    std::memcpy(&line, at, sizeof(MessageText));
+    std::memcpy(&line, at, sizeof(LabelLine));
     at += 1 + length;
   }
   spool.Next = static_cast<size_t>(at - spool.Block.data());

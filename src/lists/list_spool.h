@@ -11,8 +11,8 @@
 // Bytes of labels kept in memory before they go to the temporary file.
 inline constexpr size_t SpoolMemoryBytes = size_t{256} * 1024;
 
-// The spool: labels written one after the other, each as its line count and then each line's
-// length and bytes.
+// The spool: labels written one after the other, each as its line count (with a flag for UTF-8
+// lines) and then each line's length and bytes.
 struct LabelSpool {
   std::vector<unsigned char> Block;  // labels not yet in the file, or read back from it
   size_t Used = 0;                   // end of the labels in Block

@@ -18,7 +18,7 @@ static_assert(UsualLineWindow > LabelLineWidth);
 // ASCII characters not ending with a blank (so no blank line, which ends a record), that prints
 // as it stands. False, with nothing read, for any other line, which the line reader and
 // the conversion then take.
-bool TakeUsualLine(LineReader& reader, MessageText& line) {
+bool TakeUsualLine(LineReader& reader, LabelLine& line) {
   // The lowest flag is the first byte only where the first byte is the lowest.
   if constexpr (std::endian::native != std::endian::little) return false;
   if (reader.Decoder != nullptr || reader.Number == 0 ||

@@ -15,8 +15,8 @@ namespace {
 // A label whose every line is a whole line of X characters: the test label.
 constexpr LabelText MakeTestLabel() {
   LabelText label;
-  for (MessageText& line : label.Line) {
-    for (unsigned char& c : line.Chars) c = 'X';
+  for (LabelLine& line : label.Line) {
+    for (int i = 0; i < LabelLineWidth; ++i) line.Chars[i] = 'X';
     line.Length = LabelLineWidth;
   }
   return label;
@@ -98,7 +98,8 @@ void PrintTestLabel() {
 
 void PrintLabels() {
   FormRows rows = {{}, LabelForm.RowCount};
-  for (int n = 0; n < MessageLineCount; ++n) rows.Label.Line[n] = LabelForm.MessageLine[n];
+  for (int n = 0; n < MessageLineCount; ++n)
+    AssignString(rows.Label.Line[n], LabelForm.MessageLine[n]);
   PrintLabelSheet(NextFormRow, &rows);
 }
 

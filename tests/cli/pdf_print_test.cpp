@@ -94,6 +94,24 @@ TEST_F(PdfPrintTest, ARollGivesOnePageOfTheLabelsSizePerLabelWithTheListsAccents
   EXPECT_EQ(ReadPdfPageLines(Output, 6), (std::vector<std::string>{full}));
 }
 
+// Characters code page 437 lacks, all of them in the fixed-pitch font, and a line of 34 two-byte
+// characters: drawn as they are.
+TEST_F(PdfPrintTest, AListsCharactersBeyondCodePage437AreDrawnAsTheyAre) {
+  const std::string list = Folder + "/list.txt";
+  std::string widest;
+  for (int i = 0; i < 34; ++i) widest += "\u0142";  // ł
+  const std::string first =
+      "\u0141\u00F3d\u017A \u0160ibenik \u20AC5 \u03A9\u03BC\u03AD\u03B3\u03B1";
+  WriteTextFile(list, first + "\n" + widest + "\n");
+  RunResult result = RunPdfPort("dymo-30252", Output, {"--print", "--list", list});
+  ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+  ExpectPages(Output, 1, 89, 28);
+  const std::vector<std::string> lines = ReadPdfPageLines(Output, 1);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(WordsOf(lines[0]), WordsOf(first));
+  EXPECT_EQ(lines[1], widest);
+}
+
 TEST_F(PdfPrintTest, ASheetFillsItsGridInReadingOrderPageAfterPage) {
   // Eight rows of three on a 3 x 7 sheet: a full page, and one row on the next.
   RunResult result =

@@ -223,6 +223,15 @@ TEST(Preview, DrawsAListsLabelsThroughTheTemplateAsPdf) {
                                              "Ann \xC3\x89mile", "in Paris",     "Fixed line",
                                              "Ann \xC3\x89mile", "in Paris",     "Fixed line"};
   EXPECT_EQ(lines, expected);
+
+  // Characters code page 437 lacks are drawn as the pdf port prints them.
+  const std::string wide = folder.Path + "/wide.txt";
+  WriteTextFile(wide, "\u0141\u00F3d\u017A \u20AC5 \u03A9\n");
+  result = RunToEnd(PrintingTo(
+      target + "1", {"--printers", printers, "--list", wide, "--preview", roll, "-P", "LPT2"}));
+  ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+  EXPECT_EQ(ReadPdfPageLines(roll, 1),
+            (std::vector<std::string>{"\u0141\u00F3d\u017A \u20AC5 \u03A9"}));
   for (const char* port : {"1", "2", "3"}) EXPECT_FALSE(std::filesystem::exists(target + port));
 }
 

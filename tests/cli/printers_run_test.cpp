@@ -132,6 +132,68 @@ TEST_F(PrintersRunTest, AListPrintsItsAccentsOnAZplPortAsUtf8) {
   EXPECT_EQ(reading.Formats[1].Fields[0].Text, "Jo ^ Bloggs");
 }
 
+// Characters code page 437 lacks, a line of 34 two-byte characters, and the ^FH escapes among
+// them: a zpl port prints them as they are; a text port refuses them as ever.
+TEST_F(PrintersRunTest, AListsUtf8ReachesAZplPortAsItIsAndATextPortRefusesIt) {
+  const std::string list = Folder + "/list.txt";
+  std::string widest;
+  for (int i = 0; i < 34; ++i) widest += "\u0142";  // ł
+  WriteTextFile(list,
+                "\u0141\u00F3d\u017A \u0160 ^5 \u20AC ~\u03A9_\n\u65E5\u672C\n" + widest + "\n");
+  const std::string zpl =
+      "[LPT1]\ntarget = \"" + Output + "\"\nlanguage = \"zpl\"\nstock = \"dymo-30252\"\n";
+  RunResult result = RunWithPrinters(zpl, {"--print", "--list", list});
+  ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+  const std::string stream = ReadFile(Output);
+  ZplReading reading = ReadZpl(stream);
+  ASSERT_EQ(reading.Error, "");
+  ASSERT_EQ(reading.Formats.size(), 1u);
+  EXPECT_TRUE(reading.Formats[0].Utf8);
+  ASSERT_EQ(reading.Formats[0].Fields.size(), 3u);
+  EXPECT_EQ(reading.Formats[0].Fields[0].Text, "\u0141\u00F3d\u017A \u0160 ^5 \u20AC ~\u03A9_");
+  EXPECT_EQ(reading.Formats[0].Fields[1].Text, "\u65E5\u672C");
+  EXPECT_EQ(reading.Formats[0].Fields[2].Text, widest);
+  EXPECT_NE(stream.find("^FD\u0141\u00F3d\u017A \u0160 _5E5 \u20AC _7E\u03A9_5F^FS"),
+            std::string::npos);
+
+  const std::string text = "[LPT1]\ntarget = \"" + Output + "\"\n";
+  for (const std::string& port : {text, text + "charset = \"cp437\"\n"}) {
+    unlink(Output.c_str());
+    result = RunWithPrinters(port, {"--print", "--list", list});
+    EXPECT_EQ(result.ExitCode, 65) << port;
+    EXPECT_NE(result.Stderr.find(":1: character U+0141"), std::string::npos) << result.Stderr;
+    EXPECT_EQ(access(Output.c_str(), F_OK), -1) << port;
+  }
+}
+
+// What a zpl port still refuses: a 35th character, and characters that would act on the printer
+// or take no place of their own, each named without being shown.
+TEST_F(PrintersRunTest, AZplPortRefusesTooLongLinesAndControlsInAList) {
+  const std::string zpl =
+      "[LPT1]\ntarget = \"" + Output + "\"\nlanguage = \"zpl\"\nstock = \"dymo-30252\"\n";
+  std::string longest;
+  for (int i = 0; i < 35; ++i) longest += "\u0142";
+  const struct {
+    std::string Line;
+    std::string Message;
+  } cases[] = {
+      {longest, "list.txt:1: line of 35 characters; a label line holds 34"},
+      {"a\u202Eb", "list.txt:1: character U+202E is a bidirectional or line control"},
+      {"a\u0085b", "list.txt:1: control character 85h"},
+      {"e\u0301", "list.txt:1: character U+0301 takes no place of its own"},
+      {"a\u200Bb", "list.txt:1: character U+200B takes no place of its own"},
+      {"a\x1B[2Jb", "list.txt:1: control character 1Bh"},
+  };
+  const std::string list = Folder + "/list.txt";
+  for (const auto& row : cases) {
+    WriteTextFile(list, row.Line + "\n");
+    const RunResult result = RunWithPrinters(zpl, {"--print", "--list", list});
+    EXPECT_EQ(result.ExitCode, 65) << row.Message;
+    EXPECT_NE(result.Stderr.find(row.Message), std::string::npos) << result.Stderr;
+    EXPECT_EQ(access(Output.c_str(), F_OK), -1) << row.Message;
+  }
+}
+
 TEST_F(PrintersRunTest, ATextPortsCharsetIsTheDefaultOfItsLists) {
   const std::string list = Folder + "/list.txt";
   WriteTextFile(list, "Caf\xC3\xA9\n");

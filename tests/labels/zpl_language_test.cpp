@@ -248,7 +248,7 @@ TEST(ZplLanguageTest, TheOffsetMovesTheLabelHomeOrTheFieldsWhenNegative) {
 
 TEST(ZplLanguageTest, TheTestLabelIsOneLabelOfXAtTheLeftEdge) {
   LabelText test;
-  for (MessageText& line : test.Line) AssignText(line, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
+  for (LabelLine& line : test.Line) AssignText(line, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
   ZplJob job("50x25mm");
   job.Put({&test}, true);
   ZplReading reading = job.End();

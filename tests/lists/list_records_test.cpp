@@ -246,6 +246,46 @@ TEST(TextListTest, Cp437PrintsWhatTheCodePageHasAndRefusesTheRest) {
       Options(ListFormat::Text, ListCharset::Cp437));
 }
 
+// A list for a zpl or pdf port: characters as they are, up to four bytes each, 34 to a line.
+TEST(TextListTest, Utf8KeepsEveryCharacterThatTakesAPlaceOfItsOwn) {
+  const auto repeat = [](const std::string& text, int count) {
+    std::string repeated;
+    for (int i = 0; i < count; ++i) repeated += text;
+    return repeated;
+  };
+  const std::string clef = "\xF0\x9D\x84\x9E";  // U+1D11E, four bytes
+  const std::vector<ReadCase> table = {
+      {"beyond code page 437",
+       "\xC5\x81\xC5\xA0\xE2\x82\xAC\xCE\xA9\xE6\x97\xA5\n",
+       {"\xC5\x81\xC5\xA0\xE2\x82\xAC\xCE\xA9\xE6\x97\xA5"}},
+      {"34 characters of four bytes", repeat(clef, 34) + "\n", {repeat(clef, 34)}},
+      {"35 characters of two bytes",
+       repeat("\xC5\x82", 35) + "\n",
+       {"1: line of 35 characters; a label line holds 34"}},
+      {"combining acute",
+       "e\xCC\x81\n",
+       {"1: character U+0301 takes no place of its own (a combining mark or zero-width "
+        "character)"}},
+      {"right-to-left override",
+       "a\xE2\x80\xAE\n",
+       {"1: character U+202E is a bidirectional or line control"}},
+      {"C1 control", "a\xC2\x9B\n", {"1: control character 9Bh"}},
+      {"not UTF-8",
+       "\xC5\n",
+       {"1: bytes that are not UTF-8 (the list must be UTF-8 or ASCII, or its --encoding "
+        "given)"}},
+  };
+  CheckTable(table, Options(ListFormat::Text, ListCharset::Utf8));
+  CheckTableInTheMiddle(table, Options(ListFormat::Text, ListCharset::Utf8));
+
+  ListOptions cut = Options(ListFormat::Csv, ListCharset::Utf8);
+  cut.Cut = true;
+  CheckTable({{"cut after 34 characters, whole ones",
+               repeat(clef, 33) + " " + clef + clef + ",x\n",
+               {repeat(clef, 33) + "|x"}}},
+             cut);
+}
+
 TEST(CsvListTest, RowsAreRecordsAndFieldsAreLines) {
   const std::vector<ReadCase> table = {
       {"two rows", "A,B,C\nD\n", {"A|B|C", "D"}},
