@@ -9,20 +9,25 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "form/label_geometry.h"
 #include "lists/list_records.h"
 
 namespace {
 
 // Stops the run when a record could not be printed as it is.
 void CheckRecord(const LabelText& label, ListCharset charset) {
-  for (const MessageText& line : label.Line) {
-    if (line.Length > 34) std::abort();
+  for (const LabelLine& line : label.Line) {
     if (line.Length > 0 && line.Chars[line.Length - 1] == ' ') std::abort();
+    int characters = 0;
     for (int i = 0; i < line.Length; ++i) {
       const unsigned char c = line.Chars[i];
       if (c < 0x20 || c == 0x7F) std::abort();
-      if (c > 0x7F && charset != ListCharset::Cp437) std::abort();
+      if (c > 0x7F && charset == ListCharset::Ascii) std::abort();
+      // A UTF-8 line counts its characters by their first bytes; other lines count bytes.
+      if (charset != ListCharset::Utf8 || (c & 0xC0) != 0x80) ++characters;
     }
+    if (characters > LabelLineWidth) std::abort();
+    if (charset != ListCharset::Utf8 && line.Length > LabelLineWidth) std::abort();
   }
 }
 
@@ -33,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ListOptions options;
   options.Format = (data[0] & 1) != 0 ? ListFormat::Csv : ListFormat::Text;
   options.Charset = (data[0] & 2) != 0 ? ListCharset::Cp437 : ListCharset::Ascii;
+  if ((data[0] & 128) != 0) options.Charset = ListCharset::Utf8;
   options.Header = (data[0] & 4) != 0;
   options.Cut = (data[0] & 8) != 0;
   if ((data[0] & 16) != 0) options.Encoding = "CP1252";

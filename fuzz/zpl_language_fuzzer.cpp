@@ -17,7 +17,7 @@ void Capture(void* context, const unsigned char* bytes, int count) {
 }
 
 // The line as it should come back when it is printable ASCII: its blanks at the end dropped.
-bool ExpectedText(const MessageText& line, std::string& text) {
+bool ExpectedText(const LabelLine& line, std::string& text) {
   text.assign(reinterpret_cast<const char*>(line.Chars), line.Length);
   for (char c : text) {
     if (c < 0x20 || c > 0x7E) return false;
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string expected[3][5];
   bool checked[3][5] = {};
   for (int position = 0; position < 3 && at < size; ++position) {
-    for (MessageText& line : labels[position].Line) {
+    for (LabelLine& line : labels[position].Line) {
       const size_t length = at < size ? data[at++] % 35 : 0;
       for (size_t i = 0; i < length && at < size; ++i) AppendChar(line, data[at++]);
     }
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t field = 0;
   for (int position = 0; position < row.Positions; ++position) {
     for (int n = 0; n < 5; ++n) {
-      const MessageText& line = labels[position].Line[n];
+      const LabelLine& line = labels[position].Line[n];
       std::string all(reinterpret_cast<const char*>(line.Chars), line.Length);
       if (all.find_last_not_of(' ') == std::string::npos) continue;
       if (field >= reading.Formats[0].Fields.size()) std::abort();
