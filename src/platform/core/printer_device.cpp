@@ -455,6 +455,20 @@ int WriteToTarget(const unsigned char* bytes, int count) {
   return 0;
 }
 
+// Closes a target written through its descriptor, then waits for a command to end; 0 or the DOS
+// number of the first failure.
+int CloseDescriptorTarget() {
+  int error = 0;
+  // Linux releases the descriptor even when close reports EINTR; only real errors count.
+  if (close(PrinterDevice.Descriptor) != 0 && errno != EINTR)
+    error = FailOnErrno(errno, PrinterDevice.Column);
+  if (PrinterDevice.Command > 0) {
+    int commandError = WaitForCommand(PrinterDevice.Command);
+    if (error == 0) error = commandError;
+  }
+  return error;
+}
+
 // Starts the device of a new job from nothing: no target, nothing held.
 void ForgetDevice() {
   RemoveTemporaryFile();
@@ -532,24 +546,10 @@ PrinterResult ClosePrinterDevice() {
   int error = 0;
   if (PrinterDevice.Cups) {
     error = FailOnCups(CloseCupsJob());
-    PrinterResult closed = ResultOf(error);
-    ForgetDevice();
-    HostEndPrinting();
-    return closed;
-  }
-  if (PrinterDevice.TemporaryPath[0] != '\0') {
+  } else if (PrinterDevice.TemporaryPath[0] != '\0') {
     error = FinishDocumentFile();
-    PrinterResult closed = ResultOf(error);
-    ForgetDevice();
-    HostEndPrinting();
-    return closed;
-  }
-  // Linux releases the descriptor even when close reports EINTR; only real errors count.
-  if (close(PrinterDevice.Descriptor) != 0 && errno != EINTR)
-    error = FailOnErrno(errno, PrinterDevice.Column);
-  if (PrinterDevice.Command > 0) {
-    int commandError = WaitForCommand(PrinterDevice.Command);
-    if (error == 0) error = commandError;
+  } else {
+    error = CloseDescriptorTarget();
   }
   PrinterResult closed = ResultOf(error);
   ForgetDevice();
