@@ -260,6 +260,15 @@ bool IsOwnTerminal(int descriptor) {
          session == getsid(0);
 }
 
+// Closes the descriptor just opened for the target when it is the program's own terminal, and
+// returns access denied with the reason kept for the report; 0 when it may be printed to.
+int RefuseOwnTerminal(int descriptor) {
+  if (!IsOwnTerminal(descriptor)) return 0;
+  close(descriptor);
+  return FailBecause(DosErrorNumber(EACCES, DosErrorColumn::Device),
+                     "it is the program's own terminal");
+}
+
 // Opens a character device; a printer gets LP_ABORT so that paper-out and off-line come back as
 // errors instead of endless retries in the driver. The program's own terminal is refused.
 int OpenDeviceTarget(const PrinterTarget& target) {
@@ -271,11 +280,7 @@ int OpenDeviceTarget(const PrinterTarget& target) {
     HostCheckBreak();
   }
   if (descriptor < 0) return FailOnErrno(errno, DosErrorColumn::Device);
-  if (IsOwnTerminal(descriptor)) {
-    close(descriptor);
-    return FailBecause(DosErrorNumber(EACCES, DosErrorColumn::Device),
-                       "it is the program's own terminal");
-  }
+  if (int refused = RefuseOwnTerminal(descriptor); refused != 0) return refused;
   if (int refused = RefuseKeptFile(descriptor); refused != 0) return refused;
   // A driver that refuses the setting still prints; it only retries where it could fail.
   if (target.Driver != PrinterDriver::Other) (void)ioctl(descriptor, LPABORT, 1);
@@ -374,11 +379,7 @@ int OpenOutputTarget(const PrinterTarget&) {
   bool file = descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
   PrinterDevice.Column = file ? DosErrorColumn::File : DosErrorColumn::Device;
   if (descriptor < 0) return FailOnErrno(errno, PrinterDevice.Column);
-  if (IsOwnTerminal(descriptor)) {
-    close(descriptor);
-    return FailBecause(DosErrorNumber(EACCES, DosErrorColumn::Device),
-                       "it is the program's own terminal");
-  }
+  if (int refused = RefuseOwnTerminal(descriptor); refused != 0) return refused;
   if (int refused = RefuseKeptFile(descriptor); refused != 0) return refused;
   PrinterDevice.Descriptor = descriptor;
   return 0;
@@ -453,6 +454,20 @@ int WriteToTarget(const unsigned char* bytes, int count) {
     HostCheckBreak();
   }
   return 0;
+}
+
+// Closes a target written through its descriptor, then waits for a command to end; 0 or the DOS
+// number of the first failure.
+int CloseDescriptorTarget() {
+  int error = 0;
+  // Linux releases the descriptor even when close reports EINTR; only real errors count.
+  if (close(PrinterDevice.Descriptor) != 0 && errno != EINTR)
+    error = FailOnErrno(errno, PrinterDevice.Column);
+  if (PrinterDevice.Command > 0) {
+    int commandError = WaitForCommand(PrinterDevice.Command);
+    if (error == 0) error = commandError;
+  }
+  return error;
 }
 
 // Starts the device of a new job from nothing: no target, nothing held.
@@ -532,24 +547,10 @@ PrinterResult ClosePrinterDevice() {
   int error = 0;
   if (PrinterDevice.Cups) {
     error = FailOnCups(CloseCupsJob());
-    PrinterResult closed = ResultOf(error);
-    ForgetDevice();
-    HostEndPrinting();
-    return closed;
-  }
-  if (PrinterDevice.TemporaryPath[0] != '\0') {
+  } else if (PrinterDevice.TemporaryPath[0] != '\0') {
     error = FinishDocumentFile();
-    PrinterResult closed = ResultOf(error);
-    ForgetDevice();
-    HostEndPrinting();
-    return closed;
-  }
-  // Linux releases the descriptor even when close reports EINTR; only real errors count.
-  if (close(PrinterDevice.Descriptor) != 0 && errno != EINTR)
-    error = FailOnErrno(errno, PrinterDevice.Column);
-  if (PrinterDevice.Command > 0) {
-    int commandError = WaitForCommand(PrinterDevice.Command);
-    if (error == 0) error = commandError;
+  } else {
+    error = CloseDescriptorTarget();
   }
   PrinterResult closed = ResultOf(error);
   ForgetDevice();

@@ -15,8 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
+#include "base/clock.h"
 #include "platform/bios.h"
 #include "platform/console_host.h"
 #include "platform/core/dos_errors.h"
@@ -42,13 +42,6 @@ struct SocketPlace {
   char Host[HostSize] = {};
   char Port[PortSize] = {};
 };
-
-// Milliseconds on a clock that never jumps.
-long long NowMs() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Copies count bytes of text into a buffer of size bytes; false when they do not fit.
 bool CopyPart(char* to, int size, const char* text, size_t count) {
@@ -86,7 +79,7 @@ bool ReadPlace(const char* name, SocketPlace& place) {
 // Waits for a non-blocking connect on descriptor until deadline; 0 or the errno of the failure.
 int AwaitConnect(int descriptor, long long deadline) {
   for (;;) {
-    long long left = deadline - NowMs();
+    long long left = deadline - NowMilliseconds();
     if (left <= 0) return ETIMEDOUT;
     pollfd watch = {descriptor, POLLOUT, 0};
     int ready = poll(&watch, 1, static_cast<int>(left < BreakLookMs ? left : BreakLookMs));
@@ -136,7 +129,7 @@ int ConnectPlace(const SocketPlace& place, int& error, const char*& reason) {
     reason = lookup == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(lookup);
     return -1;
   }
-  const long long deadline = NowMs() + SocketConnectWithinMs;
+  const long long deadline = NowMilliseconds() + SocketConnectWithinMs;
   int descriptor = -1;
   error = ENXIO;
   for (addrinfo* address = addresses; address != nullptr && descriptor < 0;

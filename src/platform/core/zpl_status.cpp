@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
+#include "base/clock.h"
 #include "platform/bios.h"
 
 namespace {
@@ -47,13 +47,6 @@ constexpr StatusFlag StatusFlags[] = {
 // Fields kept of each string.
 constexpr int FieldsKept = 4;
 constexpr int StringCount = 3;
-
-// Milliseconds on a clock that never jumps.
-long long NowMs() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Whether descriptor took the whole query.
 bool SendQuery(int descriptor) {
@@ -100,9 +93,9 @@ uint8_t AskZplStatus(int descriptor) {
   if (!SendQuery(descriptor)) return ReadyStatus;
   char answer[AnswerSize];
   int length = 0;
-  const long long deadline = NowMs() + ZplStatusWaitMs;
+  const long long deadline = NowMilliseconds() + ZplStatusWaitMs;
   while (length < AnswerSize) {
-    long long left = deadline - NowMs();
+    long long left = deadline - NowMilliseconds();
     if (left <= 0) break;
     pollfd watch = {descriptor, POLLIN, 0};
     int ready = poll(&watch, 1, static_cast<int>(left));
