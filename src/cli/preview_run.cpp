@@ -15,6 +15,7 @@
 #include "labels/stock_geometry.h"
 #include "outcome/outcome.h"
 #include "pdf/label_preview.h"
+#include "printing/label_printing.h"
 
 namespace {
 
@@ -86,20 +87,6 @@ void CollectRows(void* context, LabelRowSource source, void* sourceContext) {
   while (rows->Rows.size() < rows->Limit && source(sourceContext, labels)) AddRow(*rows, labels);
 }
 
-// The form's sheet as a row source: RowCount rows of the form's label in every position.
-struct FormRows {
-  LabelText Label;
-  int32_t RowsLeft = 0;
-};
-
-// Hands out the form's next row.
-bool NextFormRow(void* context, const LabelText* labels[]) {
-  auto* rows = static_cast<FormRows*>(context);
-  if (rows->RowsLeft-- <= 0) return false;
-  std::fill(labels, labels + LabelForm.ColumnCount, &rows->Label);
-  return true;
-}
-
 // ---- The drawing -----------------------------------------------------------------------------
 
 // True when path ends in suffix, in any case.
@@ -151,10 +138,7 @@ int PreviewWithoutPrinting(const std::string& path, const LabelFormRecord& form)
   LabelForm = form;
   const StockGeometry stock = PortStockGeometry(form.PrinterIndex + 1);
   PreviewRows rows = StartRows(stock);
-  FormRows formRows;
-  formRows.RowsLeft = form.RowCount;
-  for (int n = 0; n < MessageLineCount; ++n)
-    AssignString(formRows.Label.Line[n], form.MessageLine[n]);
+  FormRows formRows = StartFormRows();
   CollectRows(&rows, NextFormRow, &formRows);
   return DrawRows(path, stock, rows);
 }

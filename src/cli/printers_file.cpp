@@ -130,26 +130,35 @@ std::optional<double> ReadMm(const toml::node& node, int line, const std::string
   return value;
 }
 
+// A key whose value is a string: where its value and its line go.
+struct StringKey {
+  std::string_view Name;
+  std::optional<std::string> PortKeys::*Value;
+  int PortKeys::*Line;
+};
+
+// clang-format off
+constexpr StringKey StringKeys[] = {
+  // key         value                 line
+  { "target",   &PortKeys::Target,   &PortKeys::TargetLine   },
+  { "language", &PortKeys::Language, &PortKeys::LanguageLine },
+  { "stock",    &PortKeys::Stock,    &PortKeys::StockLine    },
+  { "charset",  &PortKeys::Charset,  &PortKeys::CharsetLine  },
+  { "font",     &PortKeys::Font,     &PortKeys::FontLine     },
+};
+// clang-format on
+
 // Reads one key of a port's table into keys.
 void ReadPortKey(std::string_view name, const toml::node& node, int line, const std::string& port,
                  PortKeys& keys, std::vector<PrintersFault>& faults) {
   const std::string key = port + ": " + std::string(name);
-  if (name == "target") {
-    keys.Target = ReadString(node, line, key, faults);
-    keys.TargetLine = line;
-  } else if (name == "language") {
-    keys.Language = ReadString(node, line, key, faults);
-    keys.LanguageLine = line;
-  } else if (name == "stock") {
-    keys.Stock = ReadString(node, line, key, faults);
-    keys.StockLine = line;
-  } else if (name == "charset") {
-    keys.Charset = ReadString(node, line, key, faults);
-    keys.CharsetLine = line;
-  } else if (name == "font") {
-    keys.Font = ReadString(node, line, key, faults);
-    keys.FontLine = line;
-  } else if (name == "dpi") {
+  for (const StringKey& row : StringKeys) {
+    if (name != row.Name) continue;
+    keys.*row.Value = ReadString(node, line, key, faults);
+    keys.*row.Line = line;
+    return;
+  }
+  if (name == "dpi") {
     const auto* dpi = node.as_integer();
     keys.DpiLine = line;
     if (dpi == nullptr ||

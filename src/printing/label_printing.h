@@ -17,6 +17,18 @@ void PrintTestLabel();
 // Prints RowCount rows of ColumnCount labels, starting at StartColumn.
 void PrintLabels();
 
+// The form's sheet as a row source: RowCount rows of the form's label in every position.
+struct FormRows {
+  LabelText Label;
+  int32_t RowsLeft;
+};
+
+// The form's sheet from LabelForm, no row handed out yet.
+FormRows StartFormRows();
+
+// A LabelRowSource over FormRows: the form's next row, the same label in every position.
+bool NextFormRow(void* context, const LabelText* labels[]);
+
 // Prints the rows that source hands out until it has no more, as PrintLabels prints its rows,
 // with its failure report.
 void PrintLabelSheet(LabelRowSource source, void* context);

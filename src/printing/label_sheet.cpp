@@ -62,13 +62,15 @@ void OpenPrinter(const char* place) {
 // Closes the printer; a failure ends the program with its report.
 void ClosePrinter(const char* place) { CheckPrinterResult(ClosePrinterDevice(), place); }
 
-// The form's sheet as a row source: RowCount rows of the form's label in every position.
-struct FormRows {
-  LabelText Label;
-  int32_t RowsLeft;
-};
+}  // namespace
 
-// Hands out the form's next row, the same label in every position.
+FormRows StartFormRows() {
+  FormRows rows = {{}, LabelForm.RowCount};
+  for (int n = 0; n < MessageLineCount; ++n)
+    AssignString(rows.Label.Line[n], LabelForm.MessageLine[n]);
+  return rows;
+}
+
 bool NextFormRow(void* context, const LabelText* labels[]) {
   auto* rows = static_cast<FormRows*>(context);
   if (rows->RowsLeft <= 0) return false;
@@ -76,8 +78,6 @@ bool NextFormRow(void* context, const LabelText* labels[]) {
   for (int column = 0; column < LabelForm.ColumnCount; ++column) labels[column] = &rows->Label;
   return true;
 }
-
-}  // namespace
 
 void PrintTestLabel() {
   PrinterSink sink = {"PrintTestLabel"};
@@ -97,9 +97,7 @@ void PrintTestLabel() {
 }
 
 void PrintLabels() {
-  FormRows rows = {{}, LabelForm.RowCount};
-  for (int n = 0; n < MessageLineCount; ++n)
-    AssignString(rows.Label.Line[n], LabelForm.MessageLine[n]);
+  FormRows rows = StartFormRows();
   PrintLabelSheet(NextFormRow, &rows);
 }
 
