@@ -47,9 +47,9 @@ constexpr MenuKey MenuKeys[] = {
 
 // The menu loop's own state.
 struct MenuLoopState {
-  bool QuitRequested = false;          // set by the farewell; ends the menu loop
-  void (*FormChangeHook)() = nullptr;  // told after an action that changed the form's values
-  LabelFormRecord NotedValues = {};    // the form's values when the hook was last told of them
+  bool QuitRequested = false;           // set by the farewell; ends the menu loop
+  FormChangeHook ChangeHook = nullptr;  // told after an action that changed the form's values
+  LabelFormRecord NotedValues = {};     // the form's values when the hook was last told of them
 };
 
 MenuLoopState MenuLoop;
@@ -101,12 +101,12 @@ void RunMenuLoop() {
 }
 
 void NoteFormChange() {
-  if (MenuLoop.FormChangeHook != nullptr && !SameFormValues(MenuLoop.NotedValues, LabelForm))
-    MenuLoop.FormChangeHook();
+  if (MenuLoop.ChangeHook != nullptr && !SameFormValues(MenuLoop.NotedValues, LabelForm))
+    MenuLoop.ChangeHook(MenuLoop.NotedValues);
   MenuLoop.NotedValues = LabelForm;
 }
 
-void SetFormChangeHook(void (*hook)()) { MenuLoop.FormChangeHook = hook; }
+void SetFormChangeHook(FormChangeHook hook) { MenuLoop.ChangeHook = hook; }
 
 void SayGoodbye() {
   SetWindow(1, 1, ScreenColumns, ScreenRows);

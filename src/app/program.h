@@ -28,6 +28,9 @@ void SayGoodbye();
 // loop calls it after every action; an action that accepts several values calls it after each.
 void NoteFormChange();
 
-// Installs the procedure the menu loop calls after every action that changed the form's values;
-// null, the start, calls nothing.
-void SetFormChangeHook(void (*hook)());
+// A procedure told of a change of the form's values, with the values before it.
+using FormChangeHook = void (*)(const LabelFormRecord& before);
+
+// Installs the procedure the menu loop calls after every action that changed the form's values,
+// with the values it was last told of (or those at the start); null, the start, calls nothing.
+void SetFormChangeHook(FormChangeHook hook);

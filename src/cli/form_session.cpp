@@ -15,7 +15,6 @@ namespace {
 struct FormSessionState {
   std::string Path;           // FORM as given
   LabelFormRecord File = {};  // the file's values as last read or saved
-  LabelFormRecord Seen = {};  // the form's values when the hook last looked
   ChangedFields Changed;      // the fields changed in the form since the start
   bool MessageShown = false;  // a save's message is on the status line
   bool ReadOnlyTold = false;  // the status line has said that the form is read-only
@@ -57,10 +56,10 @@ void TellSaveOutcome(const FormSaveOutcome& outcome) {
   }
 }
 
-// Saves the file's values with the fields changed in the form, and tells what stopped it.
-void SaveChangedForm() {
-  NoteChangedFields(Session.Seen, LabelForm, Session.Changed);
-  Session.Seen = LabelForm;
+// Saves the file's values with the fields changed in the form since before, and tells what
+// stopped it.
+void SaveChangedForm(const LabelFormRecord& before) {
+  NoteChangedFields(before, LabelForm, Session.Changed);
   const LabelFormRecord values = MergeChangedFields(Session.File, LabelForm, Session.Changed);
   FormSaveOutcome outcome = SaveFormStore(values);
   if (outcome.Result == FormSaveResult::Saved) Session.File = values;
@@ -82,7 +81,6 @@ void RunFormSavedTo(const std::string& path, const LabelFormRecord& file,
                     const LabelFormRecord& start) {
   Session.Path = path;
   Session.File = file;
-  Session.Seen = start;
   SetFormChangeHook(SaveChangedForm);
   RunProgramFrom(start);
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/utf8.h"
+
 namespace {
 
 // Bytes read from the list at a time.
@@ -25,7 +27,7 @@ void CountMade(ListDecoder& decoder, const char* bytes, size_t count) {
     if (byte == '\n') {
       ++decoder.Line;
       decoder.Column = 1;
-    } else if ((byte & 0xC0) != 0x80) {
+    } else if (!IsUtf8Continuation(byte)) {
       ++decoder.Column;
     }
   }
