@@ -129,6 +129,12 @@ void SocketServer::ServeConnection(int connection) {
   }
 }
 
+std::string ZplStatusAnswer(char paperOut, char paused, char headUp, char ribbonOut) {
+  return std::string("\x02") + "030," + paperOut + "," + paused +
+         ",1245,000,0,0,0,000,0,0,0\x03\r\n\x02" + "001,0," + headUp + "," + ribbonOut +
+         ",0,2,4,0,00000000,1,000\x03\r\n\x02" + "1234,0\x03\r\n";
+}
+
 std::string RefusingSocketTarget() {
   int port = 0;
   int listener = ListenOnLoopback(port);
