@@ -18,13 +18,6 @@
 
 namespace {
 
-// A ~HS answer with the paper out, pause and head up flags as given.
-std::string StatusAnswer(char paperOut, char paused, char headUp) {
-  return std::string("\x02") + "030," + paperOut + "," + paused +
-         ",1245,000,0,0,0,000,0,0,0\x03\r\n\x02" + "001,0," + headUp +
-         ",0,0,2,4,0,00000000,1,000\x03\r\n\x02" + "1234,0\x03\r\n";
-}
-
 class PrintersRunTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(Folder.empty()); }
@@ -216,10 +209,10 @@ TEST_F(PrintersRunTest, AZplPrintersStateAnswersThePrinterCheck) {
     const char* Message;
   };
   const Case cases[] = {
-      {StatusAnswer('1', '0', '0'), 75, "stikwell: Printer is out of labels or papers.\n"},
-      {StatusAnswer('0', '1', '0'), 75, "stikwell: Print not ready.\n"},
-      {StatusAnswer('0', '0', '1'), 75, "stikwell: Print not ready.\n"},
-      {StatusAnswer('0', '0', '0'), 0, ""},
+      {ZplStatusAnswer('1', '0', '0'), 75, "stikwell: Printer is out of labels or papers.\n"},
+      {ZplStatusAnswer('0', '1', '0'), 75, "stikwell: Print not ready.\n"},
+      {ZplStatusAnswer('0', '0', '1'), 75, "stikwell: Print not ready.\n"},
+      {ZplStatusAnswer('0', '0', '0'), 0, ""},
   };
   for (const Case& row : cases) {
     SocketServer printer(SocketServerMode::Take, row.Answer);

@@ -17,6 +17,7 @@
 #include "support/pdf_tools.h"
 #include "support/pty/program_run.h"
 #include "support/scratch_folder.h"
+#include "support/shell_command.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "labels/label_language.h"
 #include "support/scratch_folder.h"
+#include "support/shell_command.h"
 #include "support/zpl_reader.h"
 
 namespace {
@@ -49,13 +50,9 @@ std::vector<RenderedLabel> Render(const std::string& stream, int widthDots, int 
                               std::to_string(static_cast<double>(widthDots) / dpmm) + " " +
                               std::to_string(static_cast<double>(lengthDots) / dpmm) + " " +
                               std::to_string(dpmm) + " <" + input;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  char chunk[65536];
-  size_t count = 0;
-  while ((count = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, count);
-  if (pclose(pipe) != 0) return {};
+  int status = -1;
+  const std::string output = CaptureCommand(command, &status);
+  if (status != 0) return {};
   std::vector<RenderedLabel> labels;
   std::istringstream lines(output);
   std::string line;

@@ -24,13 +24,6 @@
 
 namespace {
 
-// The three strings of a ~HS answer with the four flags the status reads set as given.
-std::string StatusAnswer(char paperOut, char paused, char headUp, char ribbonOut) {
-  return std::string("\x02") + "030," + paperOut + "," + paused +
-         ",1245,000,0,0,0,000,0,0,0\x03\r\n\x02" + "001,0," + headUp + "," + ribbonOut +
-         ",0,2,4,0,00000000,1,000\x03\r\n\x02" + "1234,0\x03\r\n";
-}
-
 const PortText Lpt1 = [] {
   PortText name;
   AssignText(name, "LPT1");
@@ -109,12 +102,12 @@ TEST_F(SocketTargetTest, AZplPrinterOnTheNetworkTellsItsStateThroughHostStatus) 
     const char* State;
   };
   const Case cases[] = {
-      {StatusAnswer('0', '0', '0', '0'), 0x90, "ready"},
-      {StatusAnswer('1', '0', '0', '0'), 0xB0, "paper out"},
-      {StatusAnswer('1', '1', '0', '0'), 0xB0, "paper out and paused: the paper message"},
-      {StatusAnswer('0', '1', '0', '0'), 0x10, "paused"},
-      {StatusAnswer('0', '0', '1', '0'), 0x10, "head open"},
-      {StatusAnswer('0', '0', '0', '1'), 0x10, "ribbon out"},
+      {ZplStatusAnswer('0', '0', '0', '0'), 0x90, "ready"},
+      {ZplStatusAnswer('1', '0', '0', '0'), 0xB0, "paper out"},
+      {ZplStatusAnswer('1', '1', '0', '0'), 0xB0, "paper out and paused: the paper message"},
+      {ZplStatusAnswer('0', '1', '0', '0'), 0x10, "paused"},
+      {ZplStatusAnswer('0', '0', '1', '0'), 0x10, "head open"},
+      {ZplStatusAnswer('0', '0', '0', '1'), 0x10, "ribbon out"},
   };
   for (const Case& row : cases) {
     SocketServer printer(SocketServerMode::Take, row.Answer);
@@ -128,7 +121,7 @@ TEST_F(SocketTargetTest, APrinterThatDoesNotAnswerIsReadyAndATextPrinterIsNotAsk
   SocketServer silent(SocketServerMode::Take);
   ASSERT_TRUE(ConfigurePrinterPort(1, silent.Target.c_str(), PortStatusQuery::Zpl));
   EXPECT_EQ(ReadPortStatus(1), 0x90);
-  SocketServer text(SocketServerMode::Take, StatusAnswer('1', '0', '0', '0'));
+  SocketServer text(SocketServerMode::Take, ZplStatusAnswer('1', '0', '0', '0'));
   ASSERT_TRUE(ConfigurePrinterPort(1, text.Target.c_str(), PortStatusQuery::Target));
   EXPECT_EQ(ReadPortStatus(1), 0x90);
   ASSERT_TRUE(text.WaitForEnded(1));
@@ -155,7 +148,7 @@ TEST_F(SocketTargetTest, AZplPrinterOnADeviceAnswersOnItsOwnLine) {
     std::string query;
     char c = 0;
     while (query.find("~HS") == std::string::npos && read(controller, &c, 1) == 1) query += c;
-    const std::string answer = StatusAnswer('1', '0', '0', '0');
+    const std::string answer = ZplStatusAnswer('1', '0', '0', '0');
     ssize_t ignored = write(controller, answer.data(), answer.size());
     (void)ignored;
   });
@@ -168,7 +161,7 @@ TEST_F(SocketTargetTest, AZplPrinterOnADeviceAnswersOnItsOwnLine) {
 }
 
 TEST(ZplStatusTest, AnAnswerCountsOnlyWhenAllThreeStringsArrived) {
-  const std::string whole = StatusAnswer('1', '0', '0', '0');
+  const std::string whole = ZplStatusAnswer('1', '0', '0', '0');
   bool complete = false;
   for (size_t cut = 0; cut < whole.size(); ++cut) {
     ZplStatusByte(whole.data(), static_cast<int>(cut), complete);

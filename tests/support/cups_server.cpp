@@ -20,6 +20,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/shell_command.h"
+
 extern char** environ;
 
 namespace {
@@ -250,15 +252,10 @@ bool CupsServer::AddDriverQueue(const std::string& queue, const std::string& ppd
 
 bool CupsServer::Run(const std::string& command, std::string* output) const {
   std::string line = "export CUPS_SERVER=" + Address() + "; (" + command + ") 2>&1";
-  FILE* pipe = popen(line.c_str(), "r");
-  if (pipe == nullptr) return false;
-  std::string text;
-  char buffer[512];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  int status = pclose(pipe);
+  int status = -1;
+  std::string text = CaptureCommand(line, &status);
   if (output != nullptr) *output = text;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::vector<PrintedJob> CupsServer::Printed(const std::string& queue) const {

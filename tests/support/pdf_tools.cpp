@@ -5,16 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-std::string CaptureCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
+#include "support/shell_command.h"
 
 std::vector<PdfPageSize> ReadPdfPageSizes(const std::string& path) {
   std::vector<PdfPageSize> sizes;

@@ -17,6 +17,3 @@ std::vector<PdfPageSize> ReadPdfPageSizes(const std::string& path);
 // The non-empty lines of page (1-based) of the PDF at path, as pdftotext -layout lays them out,
 // with their blanks at both ends removed.
 std::vector<std::string> ReadPdfPageLines(const std::string& path, int page);
-
-// The whole of what command writes to standard output.
-std::string CaptureCommand(const std::string& command);

@@ -20,7 +20,6 @@ struct ScriptedHostState {
   bool Monochrome = false;
   std::deque<uint16_t> Script;
   std::string Report;
-  std::string Reason;
   int Flushes = 0;
   int JobsBegun = 0;
   int JobsEnded = 0;
@@ -57,10 +56,9 @@ void HostWaitForKey() {
   Scripted.Script.pop_front();
 }
 
-void HostEndProgram(int exitCode, const char* reportLine, const char* reasonLine) {
+void HostEndProgram(int exitCode, const char* reportLine, const char* /*reasonLine*/) {
   HostFlush();
   Scripted.Report = reportLine != nullptr ? reportLine : "";
-  Scripted.Reason = reasonLine != nullptr ? reasonLine : "";
   throw ProgramEnded{exitCode};
 }
 
@@ -86,7 +84,6 @@ void StartScriptedConsole(int columns, int rows, bool monochrome) {
   Scripted.Monochrome = monochrome;
   Scripted.Script.clear();
   Scripted.Report.clear();
-  Scripted.Reason.clear();
   Scripted.Flushes = 0;
   Scripted.JobsBegun = 0;
   Scripted.JobsEnded = 0;
@@ -117,7 +114,6 @@ void SetScriptedKeySource(uint16_t (*source)()) { Scripted.KeySource = source; }
 int ScriptedKeysLeft() { return static_cast<int>(Scripted.Script.size()) + KeysQueued(); }
 
 std::string LastReportLine() { return Scripted.Report; }
-std::string LastReasonLine() { return Scripted.Reason; }
 
 void EmptyKeyQueue() {
   uint16_t keyWord = 0;

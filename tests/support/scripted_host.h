@@ -34,9 +34,8 @@ void SetScriptedKeySource(uint16_t (*source)());
 // Key words still waiting in the script.
 int ScriptedKeysLeft();
 
-// The report line of the last HostEndProgram, empty when there was none, and its reason line.
+// The report line of the last HostEndProgram, empty when there was none.
 std::string LastReportLine();
-std::string LastReasonLine();
 
 // Empties the BIOS keyboard buffer.
 void EmptyKeyQueue();

@@ -4,8 +4,9 @@
 
 #include <string>
 
-// A socket listening on a free port of 127.0.0.1, or -1; port receives the port.
-int ListenOnLoopback(int& port);
+// A socket listening on a free port of 127.0.0.1, or -1; port receives the port. A receiveBuffer
+// above 0 sets the socket's receive buffer to that many bytes.
+int ListenOnLoopback(int& port, int receiveBuffer = 0);
 
 struct SilentServer {
   SilentServer();

@@ -3,14 +3,14 @@
 
 #include "support/socket_server.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+
+#include "support/silent_server.h"
 
 namespace {
 
@@ -23,28 +23,6 @@ constexpr int StalledBuffer = 4096;
 // What a slow server reads at a time, and its pause after each piece.
 constexpr size_t SlowPiece = 4096;
 constexpr auto SlowPause = std::chrono::milliseconds(1);
-
-// A listening socket on a free port of 127.0.0.1 and that port; -1 when it cannot be made.
-int ListenOnLoopback(int& port, int receiveBuffer) {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) return -1;
-  int on = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (receiveBuffer > 0)
-    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 8) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(listener);
-    return -1;
-  }
-  port = ntohs(address.sin_port);
-  return listener;
-}
 
 }  // namespace
 
@@ -151,9 +129,15 @@ void SocketServer::ServeConnection(int connection) {
   }
 }
 
+std::string ZplStatusAnswer(char paperOut, char paused, char headUp, char ribbonOut) {
+  return std::string("\x02") + "030," + paperOut + "," + paused +
+         ",1245,000,0,0,0,000,0,0,0\x03\r\n\x02" + "001,0," + headUp + "," + ribbonOut +
+         ",0,2,4,0,00000000,1,000\x03\r\n\x02" + "1234,0\x03\r\n";
+}
+
 std::string RefusingSocketTarget() {
   int port = 0;
-  int listener = ListenOnLoopback(port, 0);
+  int listener = ListenOnLoopback(port);
   if (listener < 0) return {};
   close(listener);
   return "socket://127.0.0.1:" + std::to_string(port);

@@ -53,5 +53,8 @@ class SocketServer {
   std::thread Worker;
 };
 
+// The three strings of a ~HS answer with the four flags the status reads set as given.
+std::string ZplStatusAnswer(char paperOut, char paused, char headUp, char ribbonOut = '0');
+
 // "socket://127.0.0.1:PORT" for a port on which nothing listens: a connect is refused.
 std::string RefusingSocketTarget();
