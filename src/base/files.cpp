@@ -49,3 +49,16 @@ bool FollowLinks(const char* path, char (&resolved)[PATH_MAX]) {
   }
   return false;
 }
+
+bool FolderOf(const char* path, char (&folder)[PATH_MAX]) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    std::memcpy(folder, ".", 2);
+    return true;
+  }
+  size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
+  if (length >= sizeof folder) return false;
+  std::memcpy(folder, path, length);
+  folder[length] = '\0';
+  return true;
+}

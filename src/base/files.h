@@ -14,3 +14,7 @@ bool WriteAll(int descriptor, const void* bytes, size_t count);
 // cannot be told (a link that cannot be read, a loop, a name too long); resolved then holds the
 // path as far as it was followed.
 bool FollowLinks(const char* path, char (&resolved)[PATH_MAX]);
+
+// The folder that holds path into folder: "." for a bare name, "/" for a name at the root; false
+// when it does not fit.
+bool FolderOf(const char* path, char (&folder)[PATH_MAX]);

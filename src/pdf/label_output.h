@@ -5,16 +5,16 @@
 #include <cstddef>
 #include <string>
 
+#include "base/replaced_file.h"
 #include "pdf/label_document.h"
 
 // An output being written.
 struct LabelOutput {
   LabelDocumentTarget Target;
-  std::string FinalPath;      // a file target: where the file goes at the end
-  std::string TemporaryPath;  // a file target: the file being written
-  int Descriptor = -1;        // the file being written, or the target's descriptor
-  int Error = 0;              // the first errno, 0 while all is well
-  std::string Reason;         // what failed, for the user
+  ReplacedFile File;    // a file target: where the file goes, and the file being written
+  int Descriptor = -1;  // the file being written, or the target's descriptor
+  int Error = 0;        // the first errno, 0 while all is well
+  std::string Reason;   // what failed, for the user
 };
 
 // Starts output to target: for a file, makes the temporary file beside it. False with the

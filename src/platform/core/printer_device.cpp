@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "base/files.h"
+#include "base/replaced_file.h"
 #include "base/utf8.h"
 #include "platform/console_host.h"
 #include "platform/core/cups_target.h"
@@ -125,25 +126,6 @@ int RefuseKeptFile(int descriptor) {
   return refused;
 }
 
-// Copies text into a path buffer; false when it does not fit.
-bool CopyPath(char (&to)[PATH_MAX], const char* text) {
-  size_t length = std::strlen(text);
-  if (length >= sizeof to) return false;
-  std::memcpy(to, text, length + 1);
-  return true;
-}
-
-// The folder that would hold path into folder ("." for a bare name); false when it is too long.
-bool FolderOf(const char* path, char (&folder)[PATH_MAX]) {
-  const char* slash = std::strrchr(path, '/');
-  size_t length = slash == nullptr ? 0 : slash == path ? 1 : static_cast<size_t>(slash - path);
-  if (length >= sizeof folder) return false;
-  if (slash == nullptr) return CopyPath(folder, ".");
-  std::memcpy(folder, path, length);
-  folder[length] = '\0';
-  return true;
-}
-
 // True when the folder that would hold path does not exist.
 bool FolderMissing(const char* path) {
   char folder[PATH_MAX];
@@ -154,83 +136,39 @@ bool FolderMissing(const char* path) {
 }
 
 // Removes the temporary file of a document that never reached its path. Async-signal-safe.
-void RemoveTemporaryFile() {
-  if (PrinterDevice.TemporaryPath[0] == '\0') return;
-  unlink(PrinterDevice.TemporaryPath);
-  PrinterDevice.TemporaryPath[0] = '\0';
-}
-
-// The mode a document's new file gets: the old file's, or what the umask leaves of rw-rw-rw-.
-mode_t DocumentFileMode(const char* path) {
-  struct stat old {};
-  if (stat(path, &old) == 0) return old.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return CreatedFileMode & ~mask;
-}
+void RemoveTemporaryFile() { DropReplacedFile(PrinterDevice.Document); }
 
 // Starts a document written anew at path: links are followed (a link stays a link), a file kept
 // from printing is refused, and the document goes to a temporary file beside the file it
 // replaces, removed however the program ends unless the close renames it into place.
 int OpenDocumentFileTarget(const char* path) {
   PrinterDevice.Column = DosErrorColumn::File;
-  char* final = PrinterDevice.FinalPath;
-  if (!FollowLinks(path, PrinterDevice.FinalPath)) return FailOnErrno(ELOOP, DosErrorColumn::File);
+  ReplacedFile& document = PrinterDevice.Document;
+  if (!ResolveReplacedFile(path, document)) return FailOnErrno(errno, DosErrorColumn::File);
   struct stat info {};
-  if (stat(final, &info) == 0) {
+  if (stat(document.FinalPath, &info) == 0) {
     if (int refused = RefuseKeptInfo(info); refused != 0) return refused;
-  }
-  const char* slash = std::strrchr(final, '/');
-  char* temporary = PrinterDevice.TemporaryPath;
-  int length = slash == nullptr ? std::snprintf(temporary, PATH_MAX, ".%s.XXXXXX", final)
-                                : std::snprintf(temporary, PATH_MAX, "%.*s/.%s.XXXXXX",
-                                                static_cast<int>(slash - final), final, slash + 1);
-  if (length < 0 || length >= PATH_MAX) {
-    temporary[0] = '\0';
-    return FailOnErrno(ENAMETOOLONG, DosErrorColumn::File);
   }
   static bool cleanupRegistered = false;
   if (!cleanupRegistered) cleanupRegistered = std::atexit(RemoveTemporaryFile) == 0;
-  int descriptor = mkostemp(temporary, O_CLOEXEC);
+  int descriptor = OpenReplacedFile(document);
   if (descriptor < 0) {
     int error = errno;
-    temporary[0] = '\0';
-    if (error == ENOENT && FolderMissing(final))
+    if (error == ENOENT && FolderMissing(document.FinalPath))
       return FailBecause(DosPathNotFound, std::strerror(error));
-    return FailOnErrno(error, DosErrorColumn::File);
-  }
-  if (fchmod(descriptor, DocumentFileMode(final)) != 0) {
-    int error = errno;
-    close(descriptor);
-    RemoveTemporaryFile();
     return FailOnErrno(error, DosErrorColumn::File);
   }
   PrinterDevice.Descriptor = descriptor;
   return 0;
 }
 
-// Ends a document's file: flushed to the disk, renamed over its path, the folder flushed so that
-// the rename lasts; on a failure the temporary file is removed and the path keeps what it held.
+// Ends a document's file: flushed to the disk and renamed over its path; on a failure the path
+// keeps what it held.
 int FinishDocumentFile() {
-  int error = 0;
-  if (fsync(PrinterDevice.Descriptor) != 0) error = errno;
-  if (close(PrinterDevice.Descriptor) != 0 && errno != EINTR && error == 0) error = errno;
+  int descriptor = PrinterDevice.Descriptor;
   PrinterDevice.Descriptor = -1;
-  if (error == 0 && rename(PrinterDevice.TemporaryPath, PrinterDevice.FinalPath) != 0)
-    error = errno;
-  if (error != 0) {
-    RemoveTemporaryFile();
-    return FailOnErrno(error, DosErrorColumn::File);
-  }
-  PrinterDevice.TemporaryPath[0] = '\0';
-  char folder[PATH_MAX];
-  if (!FolderOf(PrinterDevice.FinalPath, folder)) return 0;
-  int opened = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (opened >= 0) {
-    fsync(opened);
-    close(opened);
-  }
-  return 0;
+  if (FinishReplacedFile(PrinterDevice.Document, descriptor)) return 0;
+  return FailOnErrno(errno, DosErrorColumn::File);
 }
 
 // Opens a regular file for appending, creating it when missing, and locks it for the job so that
@@ -547,7 +485,7 @@ PrinterResult ClosePrinterDevice() {
   int error = 0;
   if (PrinterDevice.Cups) {
     error = FailOnCups(CloseCupsJob());
-  } else if (PrinterDevice.TemporaryPath[0] != '\0') {
+  } else if (PrinterDevice.Document.TemporaryPath[0] != '\0') {
     error = FinishDocumentFile();
   } else {
     error = CloseDescriptorTarget();

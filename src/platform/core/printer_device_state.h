@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "base/replaced_file.h"
 #include "platform/core/dos_errors.h"
 
 // The device of the running print job. Only one is open at a time.
@@ -17,10 +18,9 @@ struct PrinterDeviceState {
   bool Cups = false;                               // the job goes to a CUPS queue, not a descriptor
   bool Socket = false;                             // the descriptor is a network printer's socket
   bool Cancellable = false;                        // a socket or device: a break sends CancelText
-  const char* CancelText = nullptr;   // what tells the printer to drop the job, or null
-  const char* Format = nullptr;       // the document's MIME type; null for a raw stream
-  char FinalPath[PATH_MAX] = {};      // a document's file: where it goes at the close, or empty
-  char TemporaryPath[PATH_MAX] = {};  // the file being written beside it, or empty
+  const char* CancelText = nullptr;  // what tells the printer to drop the job, or null
+  const char* Format = nullptr;      // the document's MIME type; null for a raw stream
+  ReplacedFile Document;             // a document's file, written beside its path until the close
 };
 
 // The one printer device.
