@@ -370,9 +370,7 @@ Outcome LoadPrinters(const std::optional<std::string>& given) {
   if (read.Error.Failed()) return read.Error;
   for (const PrinterPortEntry& entry : read.Ports) {
     if (PortSetByEnvironment(entry.Port)) continue;
-    const bool zpl = std::strcmp(entry.Language->Name, "zpl") == 0;
-    ConfigurePrinterPort(entry.Port, entry.Target.c_str(),
-                         zpl ? PortStatusQuery::Zpl : PortStatusQuery::Target);
+    ConfigurePrinterPort(entry.Port, entry.Target.c_str(), entry.Language->StatusQuery);
     SetPortLanguage(entry.Port, *entry.Language, entry.Settings);
   }
   return {};

@@ -5,6 +5,7 @@
 
 #include "labels/label_row.h"
 #include "labels/stock_table.h"
+#include "platform/printer_port_setup.h"
 
 // Where a language's bytes go: send hands them to the printer and ends the program on a failure;
 // fail ends it with the printer's write fault and reason, for a job the language cannot make.
@@ -43,6 +44,7 @@ struct LabelLanguage {
   const char* CancelText;                // sent on a break to a socket or device printer, or null
   bool (*TakesStock)(StockKind kind);    // whether the language prints on stock of that kind
   const char* DocumentFormat = nullptr;  // the MIME type of a whole document; null: a raw stream
+  const PrinterStatusQuery* StatusQuery = nullptr;  // how a printer that answers is asked
 };
 
 // The language named name; null when there is none of that name.

@@ -10,6 +10,7 @@
 
 #include "labels/label_language.h"
 #include "labels/label_line_text.h"
+#include "labels/zpl_status.h"
 
 namespace {
 
@@ -269,5 +270,5 @@ bool ZplTakesStock(StockKind kind) { return kind == StockKind::Roll; }
 }  // namespace
 
 // ~JA: cancel all, which drops the formats the printer holds.
-extern const LabelLanguage ZplLanguageRow = {"zpl",     BeginZplJob, PutZplRow,
-                                             EndZplJob, "~JA",       ZplTakesStock};
+extern const LabelLanguage ZplLanguageRow = {
+    "zpl", BeginZplJob, PutZplRow, EndZplJob, "~JA", ZplTakesStock, nullptr, &ZplStatusQuery};

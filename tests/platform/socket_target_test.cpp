@@ -17,7 +17,7 @@
 
 #include "platform/bios.h"
 #include "platform/core/printer_ports.h"
-#include "platform/core/zpl_status.h"
+#include "labels/zpl_status.h"
 #include "platform/printer_device.h"
 #include "support/printer_job.h"
 #include "support/socket_server.h"
@@ -36,7 +36,7 @@ class SocketTargetTest : public ::testing::Test {
   void TearDown() override {
     ForgetPrinterJob();
     unsetenv("STIKWELL_LPT1");
-    ConfigurePrinterPort(1, "", PortStatusQuery::Target);
+    ConfigurePrinterPort(1, "", nullptr);
   }
   // Opens LPT1, sends text and closes it; the DOS number of the first failure, or 0.
   static int PrintText(const std::string& text) {
@@ -111,7 +111,7 @@ TEST_F(SocketTargetTest, AZplPrinterOnTheNetworkTellsItsStateThroughHostStatus) 
   };
   for (const Case& row : cases) {
     SocketServer printer(SocketServerMode::Take, row.Answer);
-    ASSERT_TRUE(ConfigurePrinterPort(1, printer.Target.c_str(), PortStatusQuery::Zpl));
+    ASSERT_TRUE(ConfigurePrinterPort(1, printer.Target.c_str(), &ZplStatusQuery));
     EXPECT_EQ(ReadPortStatus(1), row.Status) << row.State;
     EXPECT_EQ(printer.Received(), "~HS");
   }
@@ -119,15 +119,15 @@ TEST_F(SocketTargetTest, AZplPrinterOnTheNetworkTellsItsStateThroughHostStatus) 
 
 TEST_F(SocketTargetTest, APrinterThatDoesNotAnswerIsReadyAndATextPrinterIsNotAsked) {
   SocketServer silent(SocketServerMode::Take);
-  ASSERT_TRUE(ConfigurePrinterPort(1, silent.Target.c_str(), PortStatusQuery::Zpl));
+  ASSERT_TRUE(ConfigurePrinterPort(1, silent.Target.c_str(), &ZplStatusQuery));
   EXPECT_EQ(ReadPortStatus(1), 0x90);
   SocketServer text(SocketServerMode::Take, ZplStatusAnswer('1', '0', '0', '0'));
-  ASSERT_TRUE(ConfigurePrinterPort(1, text.Target.c_str(), PortStatusQuery::Target));
+  ASSERT_TRUE(ConfigurePrinterPort(1, text.Target.c_str(), nullptr));
   EXPECT_EQ(ReadPortStatus(1), 0x90);
   ASSERT_TRUE(text.WaitForEnded(1));
   EXPECT_EQ(text.Received(), "");
   // STIKWELL_LPT1 makes the port a plain text printer, whatever the printers file says.
-  ASSERT_TRUE(ConfigurePrinterPort(1, text.Target.c_str(), PortStatusQuery::Zpl));
+  ASSERT_TRUE(ConfigurePrinterPort(1, text.Target.c_str(), &ZplStatusQuery));
   setenv("STIKWELL_LPT1", text.Target.c_str(), 1);
   EXPECT_EQ(ReadPortStatus(1), 0x90);
   ASSERT_TRUE(text.WaitForEnded(2));
@@ -152,7 +152,7 @@ TEST_F(SocketTargetTest, AZplPrinterOnADeviceAnswersOnItsOwnLine) {
     ssize_t ignored = write(controller, answer.data(), answer.size());
     (void)ignored;
   });
-  ASSERT_TRUE(ConfigurePrinterPort(1, path, PortStatusQuery::Zpl));
+  ASSERT_TRUE(ConfigurePrinterPort(1, path, &ZplStatusQuery));
   EXPECT_EQ(FindPrinterTarget(1).Kind, PrinterTargetKind::Device);
   EXPECT_EQ(ReadPortStatus(1), 0xB0);
   printer.join();

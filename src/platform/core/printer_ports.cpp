@@ -20,7 +20,7 @@
 #include "platform/bios.h"
 #include "platform/core/cups_target.h"
 #include "platform/core/socket_target.h"
-#include "platform/core/zpl_status.h"
+#include "platform/core/status_query.h"
 #include "platform/printer_device.h"
 
 namespace {
@@ -123,7 +123,7 @@ PrinterTarget PathTarget(int port, const char* path) {
 // The targets a printers file gave the ports, and how their printers are asked.
 struct ConfiguredPort {
   char Target[ConfiguredTargetSize] = {};
-  PortStatusQuery Query = PortStatusQuery::Target;
+  const PrinterStatusQuery* Query = nullptr;
 };
 
 ConfiguredPort ConfiguredPorts[PrinterPortCount];
@@ -135,12 +135,12 @@ const char* PortValue(int port) {
   return configured[0] != '\0' ? configured : nullptr;
 }
 
-// Asks a ZPL printer on a device that can be read for its status with ~HS; ready when the device
-// cannot be read or stays silent.
-uint8_t AskDeviceZplStatus(const char* path) {
+// Asks a printer on a device that can be read for its status with its language's question; ready
+// when the device cannot be read or stays silent.
+uint8_t AskDeviceStatus(const char* path, const PrinterStatusQuery& query) {
   int descriptor = open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return ReadyStatus;
-  uint8_t status = AskZplStatus(descriptor);
+  uint8_t status = AskPrinterStatus(descriptor, query);
   close(descriptor);
   return status;
 }
@@ -162,7 +162,7 @@ bool QueryPrinterStatus(const char* path, int& raw) {
 
 }  // namespace
 
-bool ConfigurePrinterPort(int port, const char* target, PortStatusQuery query) {
+bool ConfigurePrinterPort(int port, const char* target, const PrinterStatusQuery* query) {
   if (port < 1 || port > PrinterPortCount) return false;
   ConfiguredPort& configured = ConfiguredPorts[port - 1];
   const size_t length = std::strlen(target);
@@ -207,9 +207,9 @@ uint8_t ReadPortStatus(int port) {
     }
     return status;
   }
-  const bool zpl =
-      !PortSetByEnvironment(port) && ConfiguredPorts[port - 1].Query == PortStatusQuery::Zpl;
-  if (target.Kind == PrinterTargetKind::Socket) return ReadSocketStatus(target.Text, zpl);
+  const PrinterStatusQuery* query =
+      PortSetByEnvironment(port) ? nullptr : ConfiguredPorts[port - 1].Query;
+  if (target.Kind == PrinterTargetKind::Socket) return ReadSocketStatus(target.Text, query);
   if (target.Kind != PrinterTargetKind::Device) return ReadyStatus;
   uint8_t status = ReadyStatus;
   int raw = 0;
@@ -218,7 +218,7 @@ uint8_t ReadPortStatus(int port) {
     status =
         target.Driver == PrinterDriver::Parallel ? ParallelStatusByte(raw) : UsbStatusByte(raw);
   }
-  if (zpl && status == ReadyStatus) status = AskDeviceZplStatus(target.Text);
+  if (query != nullptr && status == ReadyStatus) status = AskDeviceStatus(target.Text, *query);
   return status;
 }
 

@@ -20,7 +20,7 @@
 #include "platform/bios.h"
 #include "platform/console_host.h"
 #include "platform/core/dos_errors.h"
-#include "platform/core/zpl_status.h"
+#include "platform/core/status_query.h"
 
 namespace {
 
@@ -159,14 +159,14 @@ int ConnectSocketTarget(const char* name, int& descriptor, const char*& reason) 
   return descriptor >= 0 ? 0 : DosErrorNumber(error, DosErrorColumn::Device);
 }
 
-uint8_t ReadSocketStatus(const char* name, bool askZpl) {
+uint8_t ReadSocketStatus(const char* name, const PrinterStatusQuery* query) {
   SocketPlace place;
   if (!ReadPlace(name, place)) return UnreachableStatus;
   int error = 0;
   const char* reason = nullptr;
   int descriptor = ConnectPlace(place, error, reason);
   if (descriptor < 0) return UnreachableStatus;
-  uint8_t status = askZpl ? AskZplStatus(descriptor) : ReadyStatus;
+  uint8_t status = query != nullptr ? AskPrinterStatus(descriptor, *query) : ReadyStatus;
   close(descriptor);
   return status;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/printer_port_setup.h"
+
 // True when a port's value names a socket target.
 bool IsSocketTargetName(const char* value);
 
@@ -15,6 +17,6 @@ inline constexpr int SocketConnectWithinMs = 5000;
 // reason set to the failure's words (a static text).
 int ConnectSocketTarget(const char* name, int& descriptor, const char*& reason);
 
-// The status byte of the target named name: 08h when it cannot be connected to; with askZpl the
-// answer to ~HS on the connection (90h when it stays silent); else 90h.
-uint8_t ReadSocketStatus(const char* name, bool askZpl);
+// The status byte of the target named name: 08h when it cannot be connected to; with a query the
+// answer to its question on the connection (90h when it stays silent); else 90h.
+uint8_t ReadSocketStatus(const char* name, const PrinterStatusQuery* query);

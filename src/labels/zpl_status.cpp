@@ -2,14 +2,8 @@
 // "aaa,b,c,..." with b the paper out flag and c the pause flag; string 2 "mmm,n,o,p,..." with o
 // the head up flag and p the ribbon out flag (ZPL II Programming Guide, ~HS).
 
-#include "platform/core/zpl_status.h"
+#include "labels/zpl_status.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "base/clock.h"
 #include "platform/bios.h"
 
 namespace {
@@ -17,11 +11,10 @@ namespace {
 constexpr char Stx = 0x02;
 constexpr char Etx = 0x03;
 
-// The query, sent as it is.
-constexpr char StatusQuery[] = "~HS";
-
-// Longest answer read: the three strings are about 90 bytes.
-constexpr int AnswerSize = 256;
+// The query, sent as it is, and how long the printer has to answer; silence means a one-way
+// link.
+constexpr char StatusQuestion[] = "~HS";
+constexpr int ZplStatusWaitMs = 2000;
 
 // The flags of the answer that stop printing, by string and field (both 0-based).
 struct StatusFlag {
@@ -48,16 +41,10 @@ constexpr StatusFlag StatusFlags[] = {
 constexpr int FieldsKept = 4;
 constexpr int StringCount = 3;
 
-// Whether descriptor took the whole query.
-bool SendQuery(int descriptor) {
-  const int length = static_cast<int>(sizeof StatusQuery - 1);
-  ssize_t written = -1;
-  while ((written = write(descriptor, StatusQuery, length)) < 0 && errno == EINTR) {
-  }
-  return written == length;
-}
-
 }  // namespace
+
+extern const PrinterStatusQuery ZplStatusQuery = {
+    StatusQuestion, static_cast<int>(sizeof StatusQuestion - 1), ZplStatusWaitMs, ZplStatusByte};
 
 uint8_t ZplStatusByte(const char* answer, int length, bool& complete) {
   // Field values: '1' set, anything else clear; -1 where a field was not seen.
@@ -85,29 +72,6 @@ uint8_t ZplStatusByte(const char* answer, int length, bool& complete) {
   if (!complete) return ReadyStatus;
   for (const StatusFlag& flag : StatusFlags) {
     if (flags[flag.String][flag.Field] == '1') return flag.Status;
-  }
-  return ReadyStatus;
-}
-
-uint8_t AskZplStatus(int descriptor) {
-  if (!SendQuery(descriptor)) return ReadyStatus;
-  char answer[AnswerSize];
-  int length = 0;
-  const long long deadline = NowMilliseconds() + ZplStatusWaitMs;
-  while (length < AnswerSize) {
-    long long left = deadline - NowMilliseconds();
-    if (left <= 0) break;
-    pollfd watch = {descriptor, POLLIN, 0};
-    int ready = poll(&watch, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    ssize_t count = read(descriptor, answer + length, static_cast<size_t>(AnswerSize - length));
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (count <= 0) break;
-    length += static_cast<int>(count);
-    bool complete = false;
-    uint8_t status = ZplStatusByte(answer, length, complete);
-    if (complete) return status;
   }
   return ReadyStatus;
 }

@@ -1,0 +1,14 @@
+#pragma once
+// The ZPL host status query (~HS) and its answer, which becomes the BIOS status byte.
+
+#include <cstdint>
+
+#include "platform/printer_port_setup.h"
+
+// How a ZPL printer is asked for its state: ~HS, answered within 2 s.
+extern const PrinterStatusQuery ZplStatusQuery;
+
+// The status byte of a ~HS answer of length bytes: B0h paper out, 10h paused, head open or ribbon
+// out, 90h otherwise; complete is set when all three of its strings were there (only then does
+// it say anything).
+uint8_t ZplStatusByte(const char* answer, int length, bool& complete);
