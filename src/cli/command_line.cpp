@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/form_values.h"
-#include "cli/limit_texts.h"
 #include "cli/option_table.h"
 #include "entry/field_rules.h"
+#include "files/form_values.h"
+#include "files/limit_texts.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "cli/form_changes.h"
 
-#include "cli/form_values.h"
 #include "entry/field_rules.h"
+#include "files/form_values.h"
 
 void NoteChangedFields(const LabelFormRecord& before, const LabelFormRecord& after,
                        ChangedFields& changed) {

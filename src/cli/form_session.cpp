@@ -4,7 +4,7 @@
 
 #include "app/program.h"
 #include "cli/form_changes.h"
-#include "cli/form_store.h"
+#include "files/form_store.h"
 #include "outcome/outcome.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"

@@ -7,10 +7,10 @@
 #include <charconv>
 #include <string_view>
 
-#include "cli/form_values.h"
-#include "cli/limit_texts.h"
 #include "cli/preview_run.h"
 #include "entry/field_rules.h"
+#include "files/form_values.h"
+#include "files/limit_texts.h"
 #include "lists/list_encoding.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "cli/print_run.h"
 
-#include "cli/form_values.h"
+#include "files/form_values.h"
 #include "outcome/outcome.h"
 #include "platform/headless_host.h"
 #include "platform/printer_device.h"

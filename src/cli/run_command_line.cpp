@@ -7,12 +7,12 @@
 
 #include "app/program.h"
 #include "cli/command_line.h"
-#include "cli/form_file.h"
 #include "cli/form_session.h"
-#include "cli/form_store.h"
 #include "cli/preview_run.h"
 #include "cli/print_run.h"
-#include "cli/printers_file.h"
+#include "files/form_file.h"
+#include "files/form_store.h"
+#include "files/printers_file.h"
 
 namespace {
 

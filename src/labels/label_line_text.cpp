@@ -2,16 +2,16 @@
 
 #include "labels/label_line_text.h"
 
-#include "platform/codec/glyphs.h"
+#include "base/cp437.h"
 
-static_assert(MaxLabelCharBytes == MaxGlyphBytes, "a label character is one glyph");
+static_assert(MaxLabelCharBytes == MaxCp437Utf8Bytes, "a label character is one glyph");
 
 int LabelCharUtf8(unsigned char c, char* out) {
   if (c < 0x20 || c == 0x7F) {
     out[0] = ' ';
     return 1;
   }
-  return EncodeGlyph(c, true, out);
+  return EncodeCp437Utf8(c, out);
 }
 
 int PrintedLength(const LabelLine& line) {

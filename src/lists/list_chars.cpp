@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/cp437.h"
 #include "base/utf8.h"
 #include "form/label_geometry.h"
-#include "platform/codec/glyphs.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ uint32_t DecodeCharacter(std::string_view text, size_t& at) {
 // True when code page 437 has point only as the glyph of a control code (01h-1Fh, 7Fh).
 bool IsControlGlyph(uint32_t point) {
   for (int code = 0x01; code < 0x20; ++code) {
-    if (GlyphCodePoint(static_cast<unsigned char>(code)) == point) return true;
+    if (Cp437CodePoint(static_cast<unsigned char>(code)) == point) return true;
   }
-  return GlyphCodePoint(0x7F) == point;
+  return Cp437CodePoint(0x7F) == point;
 }
 
 // A range of characters that take no place of their own on a fixed-pitch label line.

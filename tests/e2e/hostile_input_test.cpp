@@ -58,7 +58,7 @@ Pieces UnicodeText() {
     characters.emplace_back();
     AppendUtf8(characters.back(), code);
   };
-  for (int code = 0x00; code <= 0xFF; ++code) add(GlyphCodePoint(static_cast<unsigned char>(code)));
+  for (int code = 0x00; code <= 0xFF; ++code) add(Cp437CodePoint(static_cast<unsigned char>(code)));
   for (uint32_t c1 = 0x80; c1 <= 0x9F; ++c1) add(c1);
   for (uint32_t other :
        {0x202Eu, 0x200Bu, 0xFEFFu, 0x0301u, 0x4E00u, 0x1F600u, 0xFFFDu, 0x10FFFFu, 0x2028u}) {
@@ -323,7 +323,7 @@ TEST(HostileInput, NothingTypedReachesTheTerminalAsAControlCode) {
     // The junk did reach the screen: the field lines echoed every character above 7Fh.
     for (int code = 0x80; utf8 && code <= 0xFF; ++code) {
       std::string glyph;
-      AppendUtf8(glyph, GlyphCodePoint(static_cast<unsigned char>(code)));
+      AppendUtf8(glyph, Cp437CodePoint(static_cast<unsigned char>(code)));
       EXPECT_NE(session.TerminalBytes().find(glyph), std::string::npos) << "never shown: " << code;
     }
   }

@@ -19,7 +19,7 @@ TEST(Glyphs, ShowsTheCharacterSetOfThePc) {
     { 0xC4, 0x2500 }, { 0xC9, 0x2554 }, { 0xCD, 0x2550 }, { 0xE1, 0x00DF }, { 0xFF, 0x00A0 },
   };
   // clang-format on
-  for (const auto& row : cases) EXPECT_EQ(GlyphCodePoint(row.Code), row.Shown) << int{row.Code};
+  for (const auto& row : cases) EXPECT_EQ(Cp437CodePoint(row.Code), row.Shown) << int{row.Code};
 }
 
 // Every character from 80h up comes back as its own byte when typed, so no two bytes share a
@@ -27,7 +27,7 @@ TEST(Glyphs, ShowsTheCharacterSetOfThePc) {
 TEST(Glyphs, TypedCharactersComeBackAsTheirByte) {
   for (int code = 0x20; code <= 0xFF; ++code) {
     if (code == 0x7F) continue;
-    EXPECT_EQ(Cp437FromCodePoint(GlyphCodePoint(static_cast<unsigned char>(code))), code) << code;
+    EXPECT_EQ(Cp437FromCodePoint(Cp437CodePoint(static_cast<unsigned char>(code))), code) << code;
   }
   const uint32_t notTyped[] = {0x263A, 0x2302, 0x20AC, 0x1F600, 0x0000, 0x001B, 0x0085, 0xFFFD};
   for (uint32_t point : notTyped) EXPECT_EQ(Cp437FromCodePoint(point), -1) << std::hex << point;

@@ -126,7 +126,7 @@ void ExpectTerminalShowsConsole(const VirtualTerminal& terminal, bool foreground
       uint32_t glyph = terminal.Glyph(column, row);
       bool blank = cell.Char == 0x00 || cell.Char == ' ';
       bool same =
-          glyph == GlyphCodePoint(cell.Char) &&
+          glyph == Cp437CodePoint(cell.Char) &&
           ColourIndex(shown.bg, false) == AnsiOf((cell.Attr >> 4) & 7) &&
           (blank || !foregrounds || ColourIndex(shown.fg, true) == AnsiOf(cell.Attr & 0x0F));
       if (!same) {
@@ -258,7 +258,7 @@ TEST_P(PresenterUnder, RepaintsWhatFitsAfterAResize) {
     if (std::string(GetParam()) == "xterm-256color" || std::string(GetParam()) == "tmux-256color") {
       ExpectTerminalShowsConsole(terminal);
     }
-    EXPECT_EQ(terminal.Glyph(1, 1), GlyphCodePoint(0xC9));
+    EXPECT_EQ(terminal.Glyph(1, 1), Cp437CodePoint(0xC9));
   }
 }
 
@@ -422,7 +422,7 @@ TEST(Presenter, SendsNoControlByteOfCellContent) {
     for (int code = 0; code < 256; ++code) {
       if (code == 0x07 || code == 0x08 || code == 0x0A || code == 0x0D) continue;
       EXPECT_EQ(terminal.Glyph(1 + code % 16, 1 + code / 16),
-                GlyphCodePoint(static_cast<unsigned char>(code)))
+                Cp437CodePoint(static_cast<unsigned char>(code)))
           << "byte " << code;
     }
   }

@@ -1,20 +1,15 @@
 #pragma once
-// Code page 437 glyphs on a terminal: each byte's Unicode character, its UTF-8 or plain-ASCII form
-// for output, and the way back from a typed Unicode character to a code page 437 byte.
+// Code page 437 glyphs on a terminal: each byte's UTF-8 or plain-ASCII form for output (the
+// table itself is base/cp437.h).
 
 #include <cstdint>
 
-// Longest form EncodeGlyph writes: three bytes of UTF-8.
-inline constexpr int MaxGlyphBytes = 3;
+#include "base/cp437.h"
 
-// The Unicode character that shows code page 437 byte code; 00h shows as a blank.
-uint16_t GlyphCodePoint(unsigned char code);
+// Longest form EncodeGlyph writes: three bytes of UTF-8.
+inline constexpr int MaxGlyphBytes = MaxCp437Utf8Bytes;
 
 // Writes the terminal form of code page 437 byte code into out and returns its length (1..3):
 // UTF-8 in a UTF-8 locale, else ASCII with box pieces as + - | = and other glyphs as '?'.
 // Never writes a control byte.
 int EncodeGlyph(unsigned char code, bool utf8, char* out);
-
-// The code page 437 byte a typed Unicode character stands for, or -1 when code page 437 has no
-// such character or only as the glyph of a control code (00h-1Fh, 7Fh), which would act as a key.
-int Cp437FromCodePoint(uint32_t codePoint);

@@ -1,6 +1,6 @@
 // Form files: reading and checking with toml++, and the fixed layout they are written in.
 
-#include "cli/form_file.h"
+#include "files/form_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
-#include "cli/form_values.h"
-#include "cli/limit_texts.h"
 #include "entry/field_rules.h"
+#include "files/form_values.h"
+#include "files/limit_texts.h"
 #include "platform/printer_device.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Printers files: each [LPTn] table checked key by key with toml++, the first fault by line
 // reported as "FILE:LINE: LPTn: KEY: TEXT".
 
-#include "cli/printers_file.h"
+#include "files/printers_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "cli/form_file.h"
+#include "files/form_file.h"
 #include "labels/port_languages.h"
 #include "platform/printer_port_setup.h"
 

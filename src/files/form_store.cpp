@@ -6,7 +6,7 @@
 // renamed over the old one, and the old one is let go only after the rename; a run that locked
 // the old file in between finds that the name no longer leads to what it locked, and tries again.
 
-#include "cli/form_store.h"
+#include "files/form_store.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,7 +21,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/form_file.h"
+#include "files/form_file.h"
 
 namespace {
 

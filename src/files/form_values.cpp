@@ -1,10 +1,10 @@
 // Outside values into the form, judged by the entries' own rules.
 
-#include "cli/form_values.h"
+#include "files/form_values.h"
 
-#include "cli/limit_texts.h"
 #include "entry/field_rules.h"
 #include "entry/printer_entry.h"
+#include "files/limit_texts.h"
 
 const char* MessageLineFault(std::string_view text) {
   if (text.size() > static_cast<size_t>(LabelLineWidth))

@@ -2,7 +2,7 @@
 // files 66; the exact layout and round trip of every valid form; the atomic save keeping the
 // file's mode and its symbolic link.
 
-#include "cli/form_file.h"
+#include "files/form_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/form_store.h"
-#include "cli/form_values.h"
+#include "files/form_store.h"
+#include "files/form_values.h"
 #include "support/pty/program_run.h"
 #include "support/scratch_folder.h"
 

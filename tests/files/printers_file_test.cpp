@@ -1,7 +1,7 @@
 // Printers files: every fault named with its line and key and status 65, an unreadable file 66;
 // the values and defaults of every key; where the file is looked for.
 
-#include "cli/printers_file.h"
+#include "files/printers_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
