@@ -404,7 +404,6 @@ Outcome OpenFormStore(const std::string& path, LabelFormRecord& form) {
   return {};
 }
 
-bool FormStoreReadOnly() { return Store.ReadOnly; }
 
 FormSaveOutcome SaveFormStore(const LabelFormRecord& form) {
   if (Store.ReadOnly) return {FormSaveResult::ReadOnly, {}};

@@ -30,9 +30,6 @@ struct FormSaveOutcome {
 // run holds the form.
 Outcome OpenFormStore(const std::string& path, LabelFormRecord& form);
 
-// Whether the form file was found read-only for this user at the start.
-bool FormStoreReadOnly();
-
 // Saves form to the form file: a new file in the folder found at the start, fsync, renamed over
 // the old one, with the ending signals held until it is done. The old file's owner and mode are
 // kept.
