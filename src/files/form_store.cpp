@@ -404,7 +404,6 @@ Outcome OpenFormStore(const std::string& path, LabelFormRecord& form) {
   return {};
 }
 
-
 FormSaveOutcome SaveFormStore(const LabelFormRecord& form) {
   if (Store.ReadOnly) return {FormSaveResult::ReadOnly, {}};
   const std::string text = FormatFormFile(form);
