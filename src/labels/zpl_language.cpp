@@ -270,5 +270,5 @@ bool ZplTakesStock(StockKind kind) { return kind == StockKind::Roll; }
 }  // namespace
 
 // ~JA: cancel all, which drops the formats the printer holds.
-extern const LabelLanguage ZplLanguageRow = {
-    "zpl", BeginZplJob, PutZplRow, EndZplJob, "~JA", ZplTakesStock, nullptr, &ZplStatusQuery};
+extern const LabelLanguage ZplLanguageRow = {"zpl", BeginZplJob,   PutZplRow, EndZplJob,
+                                             "~JA", ZplTakesStock, nullptr,   &ZplStatusQuery};
