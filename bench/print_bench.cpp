@@ -1,20 +1,27 @@
 // The full label sheet (9 across, 99,999 rows: 163,098,369 bytes) printed by the real program on a
-// pseudo-terminal to /dev/null, a file and a FIFO, against two floors written by this process in
-// the same run: the same pieces gathered and written in 64 KiB chunks, and the same write calls
-// as one write per label cell and line end. Rounds interleave every contender on every target; the
-// report gives medians and the spread. Then the program's peak resident memory at 1 row against the
-// full sheet.
+// pseudo-terminal to /dev/null, a file and a FIFO, against three floors written by this process in
+// the same run: the sheet's bytes, made beforehand, written in 64 KiB chunks (the floor the ratios
+// are given against); the pieces of a row gathered and written in 64 KiB chunks; and the same
+// write calls as one write per label cell and line end. Rounds interleave every contender on every
+// target; the report gives medians and the spread. Then the program's peak resident memory at 1 row
+// against the full sheet.
 //
 //   print_bench [--rounds N] [--rows N] [--target /dev/null|file|pipe] [--before PATH]
+//               [--folder PATH]
+//
+// The file and the FIFO are made in a scratch folder under --folder: /dev/shm (a tmpfs, so that
+// the file target measures the program rather than the disk) unless another is given.
 //
 // --before adds a second program binary (an older build) to every round, so that before and after
 // come from the same run on the same machine.
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,8 +61,9 @@ const char* const Lines[5] = {"Stikwell Label Printing Company", "12 High Street
 struct Settings {
   int Rounds = DefaultRounds;
   int Rows = FullRows;
-  std::string Before;  // an older program binary, or empty
-  std::string Target;  // the one target to run, or empty for all three
+  std::string Before;               // an older program binary, or empty
+  std::string Target;               // the one target to run, or empty for all three
+  std::string Parent = "/dev/shm";  // where the scratch folder is made
 };
 
 // Where a job's bytes go.
@@ -142,6 +150,19 @@ double WriteInChunks(const std::string& path, Target target, int rows) {
     }
   }
   if (!WriteWhole(descriptor, chunk, held) || close(descriptor) != 0) return -1;
+  return SecondsSince(start);
+}
+
+// The floor of the bytes alone: the sheet, already made, written in 64 KiB chunks.
+double WriteSheetInChunks(const std::string& path, Target target) {
+  auto start = Clock::now();
+  int descriptor = OpenLikeTheProgram(path, target);
+  if (descriptor < 0) return -1;
+  for (size_t done = 0; done < Sheet.size(); done += FloorChunk) {
+    if (!WriteWhole(descriptor, Sheet.data() + done, std::min(FloorChunk, Sheet.size() - done)))
+      return -1;
+  }
+  if (close(descriptor) != 0) return -1;
   return SecondsSince(start);
 }
 
@@ -313,7 +334,9 @@ void ReportTimes(const std::vector<Contender>& contenders, int rounds) {
       std::printf("\n");
     }
   }
-  std::printf("Goal: the program within 1.50 x the 64 KiB floor on each target.\n");
+  std::printf(
+      "Goal: the program within 3.00 x the 64 KiB floor on /dev/null, 1.20 x on a file "
+      "(on tmpfs) and 1.50 x on a pipe.\n");
 }
 
 // A field in KiB from a /proc file of the form "Name:   123 kB", or -1.
@@ -400,6 +423,7 @@ Settings ReadSettings(int argc, char** argv) {
     if (option == "--rows") settings.Rows = std::clamp(std::atoi(argv[i + 1]), 1, FullRows);
     if (option == "--before") settings.Before = argv[i + 1];
     if (option == "--target") settings.Target = argv[i + 1];
+    if (option == "--folder") settings.Parent = argv[i + 1];
   }
   return settings;
 }
@@ -408,9 +432,15 @@ Settings ReadSettings(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const Settings settings = ReadSettings(argc, argv);
-  char folder[] = "/tmp/stikwell-bench-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return 1;
+  std::string folder = settings.Parent + "/stikwell-bench-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    std::fprintf(stderr, "print_bench: cannot make a folder in %s\n", settings.Parent.c_str());
+    return 1;
+  }
   Folder = folder;
+  struct statfs filesystem {};
+  const bool tmpfs = statfs(folder.c_str(), &filesystem) == 0 && filesystem.f_type == TMPFS_MAGIC;
+  std::printf("Scratch folder %s (%s)\n", folder.c_str(), tmpfs ? "tmpfs" : "not tmpfs");
   BuildSheet(settings.Rows);
   const int rows = settings.Rows;
 
@@ -421,6 +451,8 @@ int main(int argc, char** argv) {
     contenders.push_back(Contender{name, std::move(run), {}});
   };
   add("floor: 64 KiB writes",
+      [&](const std::string& path) { return WriteSheetInChunks(path, current); });
+  add("floor: pieces gathered",
       [&](const std::string& path) { return WriteInChunks(path, current, rows); });
   add("floor: a write a piece",
       [&](const std::string& path) { return WriteInPieces(path, current, rows); });

@@ -1,6 +1,6 @@
 // The test label and the label sheet: rows of label positions handed one at a time to the
 // language of the selected port, which writes the printer's bytes as the rows come (the text
-// language: each label position and line end as it is made).
+// language: each row as it is made, in one piece).
 
 #include "form/label_form.h"
 #include "labels/label_language.h"

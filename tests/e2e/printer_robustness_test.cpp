@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -150,6 +151,59 @@ TEST_F(PrinterRobustnessTest, CtrlCEndsAJobOnASlowReader) {
   const std::string taken = reader.Taken();
   EXPECT_LT(taken.size(), sheet.size()) << "the job ran to its end";
   EXPECT_TRUE(taken == sheet.substr(0, taken.size())) << "the bytes taken differ from the sheet";
+}
+
+// The bytes a write blocked in the system call asks to write, from /proc; false when the program
+// is not in a write to fd.
+bool BlockedWriteCount(pid_t pid, long fd, long& count) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long called = -1;
+  std::string arguments[3];
+  if (!(file >> called >> arguments[0] >> arguments[1] >> arguments[2]) || called != SYS_write)
+    return false;
+  if (std::stol(arguments[0], nullptr, 16) != fd) return false;
+  count = std::stol(arguments[2], nullptr, 16);
+  return true;
+}
+
+// The printer takes the sheet in pieces of up to 64 KiB. The reader takes a known amount and
+// stops; the program blocks writing the next piece and a Ctrl-C ends it there: what arrived is
+// all the reader took and all the pipe held, the sheet's start byte for byte, and what the
+// program was still writing when it ended is no more than one piece.
+TEST_F(PrinterRobustnessTest, CtrlCLosesNoMoreThanThePieceBeingWritten) {
+  constexpr long Piece = 65536;
+  constexpr size_t ReadBeforeStopping = 200003;  // not a multiple of any piece or line
+  PtySession session(WithFifoPrinter());
+  EnterJob(session, LongJob);
+  if (HasFatalFailure()) return;
+  session.Send("p");
+  std::string taken;
+  ASSERT_TRUE(WaitUntil(session, [&] {
+    ReadAvailable(Reader, taken, ReadBeforeStopping);
+    return taken.size() == ReadBeforeStopping;
+  }));
+  ASSERT_TRUE(WaitForBlockedWrite(session, Reader));
+  long fd = -1;
+  long writing = 0;
+  ASSERT_TRUE(WaitUntil(session, [&] {
+    for (long candidate = 3; candidate < 64; ++candidate) {
+      std::error_code error;
+      const auto link =
+          "/proc/" + std::to_string(session.Pid()) + "/fd/" + std::to_string(candidate);
+      if (std::filesystem::read_symlink(link, error) == Folder + "/printer") fd = candidate;
+    }
+    return fd >= 0 && BlockedWriteCount(session.Pid(), fd, writing);
+  })) << "the program is not blocked writing to the printer";
+  session.Send("\x03");
+  ASSERT_TRUE(session.WaitForExit(GuardMs));
+  EXPECT_EQ(session.ExitCode(), 255);
+  ReadAvailable(Reader, taken, std::string::npos);
+  const std::string sheet = ExpectedSheet(LongJob);
+  EXPECT_GT(taken.size(), ReadBeforeStopping) << "what the pipe held arrived too";
+  EXPECT_LT(taken.size(), sheet.size()) << "the job ran to its end";
+  EXPECT_TRUE(taken == sheet.substr(0, taken.size())) << "the bytes taken differ from the sheet";
+  EXPECT_GT(writing, 0);
+  EXPECT_LE(writing, Piece) << "more than one piece was being written";
 }
 
 // The printer's reader goes away mid-job: the next write fails with a broken pipe, reported as

@@ -1,17 +1,21 @@
 // The bytes of the test label and the label sheet, printed by the real code to a real file.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "form/label_form.h"
 #include "form/label_geometry.h"
+#include "platform/program_exit.h"
 #include "printing/label_printing.h"
 #include "screen/form_screen.h"
 #include "support/printer_job.h"
@@ -125,6 +129,132 @@ TEST_F(LabelSheetTest, JobsAppendToTheFileThroughTheMenuKeys) {
   EXPECT_EQ(Printed(), ModelTestLabel() + ModelFormSheet({}, 1, 1, 1));
   EXPECT_EQ(PrintJobsBegun(), 2);
   EXPECT_EQ(PrintJobsEnded(), 2);
+}
+
+// A row source over rows given as texts, every row written into the same label objects, as a
+// list's rows are: a row can read as the one before through other pointers, and the same pointers
+// can read differently. With Share, a position whose text is the one to its left is handed out
+// as the same pointer.
+struct RewrittenRows {
+  struct Row {
+    std::vector<Record> Labels;
+    bool Share;
+  };
+  std::vector<Row> Rows;
+  size_t Next = 0;
+  LabelText Storage[MaxLabelColumns];
+};
+
+bool NextRewrittenRow(void* context, const LabelText* labels[]) {
+  auto* rows = static_cast<RewrittenRows*>(context);
+  if (rows->Next == rows->Rows.size()) return false;
+  const RewrittenRows::Row& row = rows->Rows[rows->Next++];
+  for (size_t column = 0; column < row.Labels.size(); ++column) {
+    if (row.Share && column > 0 && row.Labels[column] == row.Labels[column - 1]) {
+      labels[column] = labels[column - 1];
+      continue;
+    }
+    LabelText& label = rows->Storage[column];
+    for (size_t n = 0; n < MessageLineCount; ++n)
+      AssignText(label.Line[n], n < row.Labels[column].size() ? row.Labels[column][n].c_str() : "");
+    labels[column] = &label;
+  }
+  return true;
+}
+
+TEST_F(LabelSheetTest, EachRowPrintsWhatItsLabelsReadNow) {
+  LabelForm.ColumnCount = 3;
+  LabelForm.StartColumn = 2;
+  const Record a = {"Ada", "", "Line three"};
+  const Record b = {"Bob", "", "Line three"};
+  const Record aLast = {"Ada", "", "Line three", "", "changed last"};  // differs only in line 5
+  const Record full = {FullLine()};
+  RewrittenRows rows;
+  rows.Rows = {
+      {{a, a, a}, true},           // one label three times
+      {{a, a, a}, true},           // the same again
+      {{b, b, b}, true},           // the same pointers, another text
+      {{b, a, a}, true},           // another arrangement of the positions
+      {{b, a, a}, false},          // the same text through a pointer of its own each
+      {{b, a, aLast}, false},      // one line of one position changed
+      {{b, a, a}, false},          // and back
+      {{a, {}, {}}, true},         // shorter lines than before
+      {{full, full, full}, true},  // a full line in every position
+  };
+  std::string expected;
+  for (const RewrittenRows::Row& row : rows.Rows) expected += ModelRow(row.Labels, 2);
+  PrintLabelSheet(NextRewrittenRow, &rows);
+  EXPECT_EQ(Printed(), expected);
+}
+
+// The form's sheet as a row source that counts the rows it has handed to the printer.
+struct CountedRows {
+  FormRows Form;
+  int Handed = 0;
+};
+
+bool NextCountedRow(void* context, const LabelText* labels[]) {
+  auto* rows = static_cast<CountedRows*>(context);
+  if (!NextFormRow(&rows->Form, labels)) return false;
+  ++rows->Handed;
+  return true;
+}
+
+// The printer takes the sheet in pieces of up to 64 KiB: when a write fails, what arrived is the
+// sheet up to the piece being written, and no more than that piece (and the rest of the row that
+// filled it) of what was handed over is lost. The program stops handing rows over at the failure.
+TEST_F(LabelSheetTest, FailedWriteLosesNoMoreThanThePieceBeingWritten) {
+  constexpr size_t Piece = 65536;
+  LabelForm.ColumnCount = 3;
+  LabelForm.RowCount = 1000;  // 551 bytes a row, over eight pieces in all
+  SetMessageLine(1, "Grace Hopper");
+  SetMessageLine(4, "Arlington");
+  const std::string row =
+      ModelRow(std::vector<Record>(3, {"Grace Hopper", "", "", "Arlington"}), 1);
+  const std::string sheet = ModelFormSheet({"Grace Hopper", "", "", "Arlington"}, 3, 1, 1000);
+  struct Case {
+    const char* Name;
+    const char* Target;  // null: a file in the test's folder, under the size limit
+    rlim_t SizeLimit;    // bytes the file may hold, or 0 for none
+    int ExitCode;
+  };
+  const Case cases[] = {
+      {"disk full", "/dev/full", 0, 159},
+      {"file size limit inside the second piece", nullptr, 100000, 101},
+      {"file size limit at the end of the third piece", nullptr, 3 * Piece, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path =
+        c.Target != nullptr ? c.Target : Folder + "/cut" + std::to_string(c.SizeLimit);
+    setenv("STIKWELL_LPT1", path.c_str(), 1);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* savedSignal = signal(SIGXFSZ, SIG_IGN);
+    if (c.SizeLimit != 0) {
+      rlimit limited = saved;
+      limited.rlim_cur = c.SizeLimit;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    CountedRows rows = {StartFormRows()};
+    int exitCode = -1;
+    try {
+      PrintLabelSheet(NextCountedRow, &rows);
+    } catch (const ProgramEnded& ended) {
+      exitCode = ended.ExitCode;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, savedSignal);
+    ForgetPrinterJob();
+    EXPECT_EQ(exitCode, c.ExitCode);
+    const std::string arrived = c.Target != nullptr ? "" : ReadFile(path);
+    const size_t handed = static_cast<size_t>(rows.Handed) * row.size();
+    EXPECT_EQ(arrived.size(), c.SizeLimit);
+    EXPECT_TRUE(arrived == sheet.substr(0, arrived.size())) << "what arrived is the sheet's start";
+    EXPECT_GE(handed, arrived.size());
+    EXPECT_LE(handed - arrived.size(), Piece + row.size()) << "more than one piece was lost";
+    EXPECT_LT(handed, sheet.size()) << "rows went on being handed over after the failure";
+  }
 }
 
 }  // namespace
