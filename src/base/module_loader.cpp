@@ -208,7 +208,9 @@ ModuleTry TryModuleFile(const char* path, const char* symbol, uint32_t version, 
     load.Table = LoadOpenedModule(file, path, symbol, version, load);
     if (load.Table != nullptr) result = ModuleTry::Loaded;
   }
-  close(file);
+  // A module loaded stays open with its file: the loader knows it by the descriptor's name,
+  // which must not come to name another module.
+  if (result != ModuleTry::Loaded) close(file);
   return result;
 }
 
@@ -258,6 +260,14 @@ ModuleLoad FindAndLoad(const char* name, const char* symbol, uint32_t version) {
 }
 
 }  // namespace
+
+bool ModuleFailed(const char* name) {
+  for (int i = 0; i < Loaded.Count; ++i) {
+    if (std::strcmp(Loaded.Modules[i].Name, name) == 0)
+      return Loaded.Modules[i].Load.Table == nullptr;
+  }
+  return false;
+}
 
 ModuleLoad LoadModule(const char* name, const char* symbol, uint32_t version) {
   for (int i = 0; i < Loaded.Count; ++i) {

@@ -77,3 +77,7 @@ PrinterResult ClosePrinterDevice();
 // "TARGET: TEXT" (a CUPS queue that does not exist, no default destination), or null. Such a
 // target reports 08h like a printer that cannot be asked; a run without a screen tells them apart.
 const char* PrinterSetupProblem();
+
+// Whether the setup problem is a module of the program that cannot be loaded (the CUPS module),
+// not the printer's configuration.
+bool PrinterSetupNeedsModule();
