@@ -178,7 +178,13 @@ int DrawRows(const std::string& path, const StockGeometry& stock, const PreviewR
   LabelDocumentOptions options;
   options.Kind = EndsWith(path, ".png") ? LabelDocumentKind::Png : LabelDocumentKind::Pdf;
   options.Font = PortFont(LabelForm.PrinterIndex + 1);
-  return ReportOutcome(DrawPreview(target, options, job));
+  LabelDocumentOutcome drawn = DrawPreview(target, options, job);
+  // The drawing library refuses a page it cannot hold: the stock is what the user can change.
+  if (drawn.Failure == LabelFailure::Drawing && drawn.Status != ExitUsage && !drawn.Reasons.empty())
+    drawn.Reasons.front() = std::string("the preview of the stock ") +
+                            PortSettings(LabelForm.PrinterIndex + 1).Paper.Name +
+                            " cannot be drawn: " + drawn.Reasons.front();
+  return ReportOutcome(drawn);
 }
 
 }  // namespace
