@@ -190,9 +190,8 @@ int FinishDocumentFile() {
 }
 
 // Opens a regular file for appending, creating it when missing, through links whose owner may be
-// trusted only, and locks it for the job so that
-// two jobs never mix; while another program holds it the job waits, and a break ends the wait. A
-// file system without locks prints unlocked.
+// trusted only, and locks it for the job so that two jobs never mix; while another program holds
+// it the job waits, and a break ends the wait. A file system without locks prints unlocked.
 int OpenFileTarget(const char* path) {
   if (PrinterDevice.Format != nullptr) return OpenDocumentFileTarget(path);
   PrinterDevice.Column = DosErrorColumn::File;
