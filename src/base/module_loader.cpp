@@ -214,10 +214,10 @@ ModuleTry TryModuleFile(const char* path, const char* symbol, uint32_t version, 
   return result;
 }
 
-// Writes "stikwell: TEXT" on standard error.
-void SayOnStandardError(const char* text) {
-  char line[ModuleReasonSize + 80];
-  int length = std::snprintf(line, sizeof line, "stikwell: %s\n", text);
+// Writes "stikwell: REFUSED; PATH is used" on standard error.
+void SayRefusedAndUsed(const char* refused, const char* path) {
+  char line[ModuleReasonSize + PATH_MAX + 32];
+  int length = std::snprintf(line, sizeof line, "stikwell: %s; %s is used\n", refused, path);
   if (length <= 0) return;
   ssize_t ignored = write(STDERR_FILENO, line, std::strlen(line));
   (void)ignored;
@@ -250,7 +250,8 @@ ModuleLoad FindAndLoad(const char* name, const char* symbol, uint32_t version) {
       refused = load;
       continue;
     }
-    if (tried == ModuleTry::Loaded && refused.Reason[0] != '\0') SayOnStandardError(refused.Reason);
+    if (tried == ModuleTry::Loaded && refused.Reason[0] != '\0')
+      SayRefusedAndUsed(refused.Reason, path);
     return load;
   }
   if (refused.Reason[0] != '\0') return refused;
