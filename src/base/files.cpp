@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,4 +62,38 @@ bool FolderOf(const char* path, char (&folder)[PATH_MAX]) {
   std::memcpy(folder, path, length);
   folder[length] = '\0';
   return true;
+}
+
+bool LinkOwnerTrusted(const char* linkPath, uid_t owner) {
+  if (owner == geteuid() || owner == 0) return true;
+  char folder[PATH_MAX];
+  struct stat info {};
+  return FolderOf(linkPath, folder) && stat(folder, &info) == 0 && info.st_uid == owner;
+}
+
+int WalkTrustedLinks(const char* path, TrustedLinkWalk& walk) {
+  walk = {};
+  const size_t pathLength = std::strlen(path);
+  if (pathLength >= PATH_MAX) return ENAMETOOLONG;
+  std::memcpy(walk.End, path, pathLength + 1);
+  for (int hop = 0; hop < MostLinksFollowed; ++hop) {
+    struct stat info {};
+    if (lstat(walk.End, &info) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(info.st_mode)) {
+      walk.EndExists = true;
+      return 0;
+    }
+    std::memcpy(walk.Link, walk.End, sizeof walk.Link);
+    if (!LinkOwnerTrusted(walk.Link, info.st_uid)) return EPERM;
+    char target[PATH_MAX];
+    ssize_t length = readlink(walk.Link, target, sizeof target - 1);
+    if (length < 0) return errno;
+    target[length] = '\0';
+    char* slash = std::strrchr(walk.End, '/');
+    size_t folderLength =
+        target[0] == '/' || slash == nullptr ? 0 : static_cast<size_t>(slash - walk.End) + 1;
+    if (folderLength + static_cast<size_t>(length) >= PATH_MAX) return ENAMETOOLONG;
+    std::memcpy(walk.End + folderLength, target, static_cast<size_t>(length) + 1);
+  }
+  return ELOOP;
 }

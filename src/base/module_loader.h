@@ -19,3 +19,6 @@ struct ModuleLoad {
 // relative to the program as in the install, which the build tree mirrors), then in the folder it
 // is installed to. Loaded once; later calls give the same table (or the same reason).
 ModuleLoad LoadModule(const char* name, const char* symbol, uint32_t version);
+
+// Whether module name was asked for and could not be loaded.
+bool ModuleFailed(const char* name);

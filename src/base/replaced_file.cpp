@@ -8,66 +8,91 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/files.h"
+#include "base/run_temporary.h"
 
 namespace {
 
 // Mode of a new file when there is no old one; the umask takes its share.
 constexpr mode_t NewFileMode = 0666;
 
+// Most bytes of the file's name that its temporary files' names carry.
+constexpr int NameShownInTemporary = 160;
+
 // The mode the new file gets: the old file's, or what the umask leaves of rw-rw-rw-.
-mode_t ReplacedFileMode(const char* path) {
+mode_t ReplacedFileMode(const ReplacedFile& file) {
   struct stat old {};
-  if (stat(path, &old) == 0) return old.st_mode & 07777;
+  if (fstatat(file.Folder, file.Name, &old, 0) == 0) return old.st_mode & 07777;
   mode_t mask = umask(0);
   umask(mask);
   return NewFileMode & ~mask;
 }
 
-// Flushes the folder of path to the disk, so that a rename in it survives a crash. A folder that
-// cannot be opened or flushed leaves the file renamed all the same: nothing to report.
-void SyncFolderOf(const char* path) {
-  char folder[PATH_MAX];
-  if (!FolderOf(path, folder)) return;
-  int opened = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (opened < 0) return;
-  fsync(opened);
-  close(opened);
+// The prefix of the temporary files of file: ".NAME.stikwell-", then the run's pid.
+void TemporaryPrefix(const ReplacedFile& file, char (&prefix)[NAME_MAX + 1]) {
+  std::snprintf(prefix, sizeof prefix, ".%.*s.stikwell-", NameShownInTemporary, file.Name);
+}
+
+// Lets the folder go.
+void CloseFolder(ReplacedFile& file) {
+  if (file.Folder >= 0) close(file.Folder);
+  file.Folder = -1;
 }
 
 }  // namespace
 
 bool ResolveReplacedFile(const char* path, ReplacedFile& file) {
-  file.TemporaryPath[0] = '\0';
-  if (FollowLinks(path, file.FinalPath)) return true;
-  errno = ELOOP;
+  CloseFolder(file);
+  file = ReplacedFile{};
+  TrustedLinkWalk walk;
+  int error = WalkTrustedLinks(path, walk);
+  std::memcpy(file.Link, walk.Link, sizeof file.Link);
+  std::memcpy(file.FinalPath, walk.End, sizeof file.FinalPath);
+  // A link that leads to no file would make one wherever it points.
+  if (error == 0 && !walk.EndExists && walk.Link[0] != '\0') error = ENOENT;
+  if (error == 0) file.Link[0] = '\0';
+  const char* slash = std::strrchr(file.FinalPath, '/');
+  const char* name = slash == nullptr ? file.FinalPath : slash + 1;
+  if (error == 0 && std::strlen(name) >= sizeof file.Name) error = ENAMETOOLONG;
+  if (error == 0 &&
+      (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0))
+    error = EISDIR;
+  char folder[PATH_MAX];
+  if (error == 0 && !FolderOf(file.FinalPath, folder)) error = ENAMETOOLONG;
+  if (error == 0) {
+    std::memcpy(file.Name, name, std::strlen(name) + 1);
+    file.Folder = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (file.Folder < 0) error = errno;
+  }
+  if (error == 0) return true;
+  errno = error;
   return false;
 }
 
+const char* RefusedLinkReason(const ReplacedFile& file, int error) {
+  if (file.Link[0] == '\0') return nullptr;
+  if (error == EPERM) return "is owned by another user and is not followed";
+  if (error == ENOENT) return "leads to no file, and no file is made through it";
+  return nullptr;
+}
+
 int OpenReplacedFile(ReplacedFile& file) {
-  const char* final = file.FinalPath;
-  const char* slash = std::strrchr(final, '/');
-  char* temporary = file.TemporaryPath;
-  int length = slash == nullptr ? std::snprintf(temporary, PATH_MAX, ".%s.XXXXXX", final)
-                                : std::snprintf(temporary, PATH_MAX, "%.*s/.%s.XXXXXX",
-                                                static_cast<int>(slash - final), final, slash + 1);
-  if (length < 0 || length >= PATH_MAX) {
-    temporary[0] = '\0';
-    errno = ENAMETOOLONG;
+  if (file.Folder < 0) {
+    errno = EBADF;
     return -1;
   }
-  int descriptor = mkostemp(temporary, O_CLOEXEC);
-  if (descriptor < 0) {
-    temporary[0] = '\0';
-    return -1;
-  }
-  if (fchmod(descriptor, ReplacedFileMode(final)) != 0) {
+  char prefix[NAME_MAX + 1];
+  TemporaryPrefix(file, prefix);
+  RemoveDeadRunTemporaries(file.Folder, prefix);
+  int descriptor = MakeRunTemporary(file.Folder, prefix, file.TemporaryName);
+  if (descriptor < 0) return -1;
+  if (fchmod(descriptor, ReplacedFileMode(file)) != 0) {
     int error = errno;
     close(descriptor);
-    DropReplacedFile(file);
+    unlinkat(file.Folder, file.TemporaryName, 0);
+    file.TemporaryName[0] = '\0';
     errno = error;
     return -1;
   }
@@ -79,19 +104,22 @@ bool FinishReplacedFile(ReplacedFile& file, int descriptor) {
   if (fsync(descriptor) != 0) error = errno;
   // Linux releases the descriptor even when close reports EINTR; only real errors count.
   if (close(descriptor) != 0 && errno != EINTR && error == 0) error = errno;
-  if (error == 0 && rename(file.TemporaryPath, file.FinalPath) != 0) error = errno;
+  if (error == 0 && renameat(file.Folder, file.TemporaryName, file.Folder, file.Name) != 0)
+    error = errno;
   if (error != 0) {
     DropReplacedFile(file);
     errno = error;
     return false;
   }
-  file.TemporaryPath[0] = '\0';
-  SyncFolderOf(file.FinalPath);
+  file.TemporaryName[0] = '\0';
+  fsync(file.Folder);
+  CloseFolder(file);
   return true;
 }
 
 void DropReplacedFile(ReplacedFile& file) {
-  if (file.TemporaryPath[0] == '\0') return;
-  unlink(file.TemporaryPath);
-  file.TemporaryPath[0] = '\0';
+  if (file.TemporaryName[0] != '\0' && file.Folder >= 0)
+    unlinkat(file.Folder, file.TemporaryName, 0);
+  file.TemporaryName[0] = '\0';
+  CloseFolder(file);
 }

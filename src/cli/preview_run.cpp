@@ -4,17 +4,22 @@
 #include "cli/preview_run.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "base/files.h"
 #include "cli/print_run.h"
 #include "labels/label_line_text.h"
 #include "labels/port_languages.h"
 #include "labels/stock_geometry.h"
 #include "outcome/outcome.h"
 #include "pdf/label_preview.h"
+#include "platform/printer_device.h"
 #include "printing/label_printing.h"
 
 namespace {
@@ -106,8 +111,56 @@ PreviewRows StartRows(const StockGeometry& stock) {
   return rows;
 }
 
+// The kinds of file that a preview never replaces, by their type bits.
+struct FileKind {
+  mode_t Type;
+  const char* Name;
+};
+
+// clang-format off
+constexpr FileKind FileKinds[] = {
+  { S_IFIFO,  "a FIFO" },
+  { S_IFCHR,  "a character device" },
+  { S_IFBLK,  "a block device" },
+  { S_IFSOCK, "a socket" },
+  { S_IFDIR,  "a folder" },
+};
+// clang-format on
+
+// What the file of info is, when it is no regular file.
+const char* KindOf(const struct stat& info) {
+  for (const FileKind& kind : FileKinds) {
+    if ((info.st_mode & S_IFMT) == kind.Type) return kind.Name;
+  }
+  return "not a regular file";
+}
+
+// Whether path may take the preview, before anything is drawn: its links must be ones that
+// their owner may be trusted with and lead to a file (66 otherwise), and that file must be a new
+// name or a regular file that is none of the run's own files (64 otherwise).
+Outcome CheckPreviewPath(const std::string& path) {
+  TrustedLinkWalk walk;
+  const int error = WalkTrustedLinks(path.c_str(), walk);
+  if (error == EPERM)
+    return Failure(ExitNoInput, path + ": the link " + walk.Link +
+                                    " is owned by another user and is not followed");
+  if (error != 0) return Failure(ExitNoInput, path + ": " + std::strerror(error));
+  if (!walk.EndExists && walk.Link[0] != '\0')
+    return Failure(ExitNoInput, path + ": the link " + walk.Link +
+                                    " leads to no file, and no file is made through it");
+  struct stat info {};
+  if (!walk.EndExists || stat(walk.End, &info) != 0) return {};
+  if (!S_ISREG(info.st_mode))
+    return Failure(ExitUsage, path + ": " + KindOf(info) + " takes no preview; give a file name");
+  if (const char* kept = FindKeptFile(info.st_dev, info.st_ino))
+    return Failure(ExitUsage, path + ": the preview would replace " + kept);
+  return {};
+}
+
 // Draws rows on the form's port's stock into path; the exit status.
 int DrawRows(const std::string& path, const StockGeometry& stock, const PreviewRows& rows) {
+  Outcome checked = CheckPreviewPath(path);
+  if (checked.Failed()) return ReportOutcome(checked);
   PreviewJob job;
   job.Stock = stock;
   job.Positions = DrawnPositions(rows);
@@ -125,7 +178,13 @@ int DrawRows(const std::string& path, const StockGeometry& stock, const PreviewR
   LabelDocumentOptions options;
   options.Kind = EndsWith(path, ".png") ? LabelDocumentKind::Png : LabelDocumentKind::Pdf;
   options.Font = PortFont(LabelForm.PrinterIndex + 1);
-  return ReportOutcome(DrawPreview(target, options, job));
+  LabelDocumentOutcome drawn = DrawPreview(target, options, job);
+  // The drawing library refuses a page it cannot hold: the stock is what the user can change.
+  if (drawn.Failure == LabelFailure::Drawing && drawn.Status != ExitUsage && !drawn.Reasons.empty())
+    drawn.Reasons.front() = std::string("the preview of the stock ") +
+                            PortSettings(LabelForm.PrinterIndex + 1).Paper.Name +
+                            " cannot be drawn: " + drawn.Reasons.front();
+  return ReportOutcome(drawn);
 }
 
 }  // namespace
@@ -135,6 +194,7 @@ bool IsPreviewPath(const std::string& path) {
 }
 
 int PreviewWithoutPrinting(const std::string& path, const LabelFormRecord& form) {
+  IgnoreWriteSignals();
   LabelForm = form;
   const StockGeometry stock = PortStockGeometry(form.PrinterIndex + 1);
   PreviewRows rows = StartRows(stock);
@@ -145,6 +205,7 @@ int PreviewWithoutPrinting(const std::string& path, const LabelFormRecord& form)
 
 int PreviewListWithoutPrinting(const std::string& path, const ListOptions& list,
                                const LabelFormRecord& form) {
+  IgnoreWriteSignals();
   LabelForm = form;
   const StockGeometry stock = PortStockGeometry(form.PrinterIndex + 1);
   PreviewRows rows = StartRows(stock);

@@ -3,8 +3,12 @@
 
 #include "cli/print_run.h"
 
+#include <string_view>
+
 #include "files/form_values.h"
+#include "labels/port_languages.h"
 #include "outcome/outcome.h"
+#include "pdf/label_document.h"
 #include "platform/headless_host.h"
 #include "platform/printer_device.h"
 #include "printing/label_printing.h"
@@ -44,19 +48,30 @@ void StartPrintRun(const LabelFormRecord& form) {
 }
 
 // The outcome of the printer check: done, or its message with the check's status. A printer that
-// is not ready because it is not set up (a queue that does not exist) is no printer to try again
-// later: its problem with the setup's status.
+// is not ready because it is not set up (a queue that does not exist, a module of the program
+// that cannot be loaded) is no printer to try again later: its problem with the setup's status.
 Outcome CheckOutcome(const PrinterCheck& check) {
   if (check.Result == PrinterCheckResult::Passed) return {};
   const char* problem = PrinterSetupProblem();
   if (check.Result == PrinterCheckResult::NotReady && problem != nullptr)
-    return Failure(ExitConfig, problem);
+    return Failure(PrinterSetupNeedsModule() ? ExitUnavailable : ExitConfig, problem);
   return Failure(StatusOfCheck(check.Result), check.Message);
+}
+
+// Whether the form's port can draw its labels: a pdf port needs the drawing module and a
+// fixed-pitch font, a setup mistake (69 for the module, 78 for the font) that is told before the
+// printer is asked, never as the printer's write fault.
+Outcome CheckPortDrawing(const LabelFormRecord& form) {
+  const int port = form.PrinterIndex + 1;
+  if (std::string_view(PortLanguage(port).Name) != "pdf") return {};
+  return CheckLabelDrawing(PortSettings(port).Font);
 }
 
 }  // namespace
 
 int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form) {
+  Outcome drawing = CheckPortDrawing(form);
+  if (drawing.Failed()) return ReportOutcome(drawing);
   StartPrintRun(form);
   const bool test = mode == RunMode::Test;
   Outcome checked = CheckOutcome(test ? CheckPrinter(TestLabelOutOfPaper) : CheckLabelsPrinter());
@@ -76,6 +91,8 @@ ListOptions WithFormTemplate(const ListOptions& list, const LabelFormRecord& for
 }
 
 int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form) {
+  Outcome drawing = CheckPortDrawing(form);
+  if (drawing.Failed()) return ReportOutcome(drawing);
   StartPrintRun(form);
   ListRun run = PrintLabelList(WithFormTemplate(list, form));
   if (run.List.Failed()) return ReportOutcome(run.List);

@@ -133,7 +133,7 @@ std::string QuoteLine(std::string_view text) {
 }  // namespace
 
 void KeepFormFileFromPrinting(int descriptor) {
-  static constexpr char Reason[] = "the printer is the form file";
+  static constexpr char Reason[] = "the form file";
   struct stat info {};
   if (fstat(descriptor, &info) == 0) KeepFileFromPrinting(info.st_dev, info.st_ino, Reason);
 }

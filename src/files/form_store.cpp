@@ -8,10 +8,8 @@
 
 #include "files/form_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +19,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/files.h"
+#include "base/run_temporary.h"
 #include "files/form_file.h"
 
 namespace {
@@ -33,9 +33,6 @@ constexpr mode_t NewFileMode = 0666;
 
 // Temporary files of saves are named this, then the pid of their run, '-' and a random part.
 constexpr char TemporaryPrefix[] = ".stikwell-form-";
-
-// Names tried for a temporary file before the save gives up.
-constexpr int TemporaryNameTries = 64;
 
 // Times the start looks again when the form was replaced while it was being locked.
 constexpr int LockTries = 16;
@@ -124,14 +121,6 @@ std::string WalkLinks(const std::string& path, LinkChain& chain) {
   return std::strerror(ELOOP);
 }
 
-// Whether the link may be followed: it belongs to this user, to root, or to the owner of the
-// folder it is in, who could have replaced it anyway (the kernel's rule for protected links).
-bool LinkOwnerTrusted(const LinkHop& link) {
-  if (link.Owner == geteuid() || link.Owner == 0) return true;
-  struct stat folder {};
-  return stat(FolderOf(link.Path).c_str(), &folder) == 0 && folder.st_uid == link.Owner;
-}
-
 // Whether two links are the same link with the same text.
 bool SameLink(const LinkHop& a, const LinkHop& b) {
   return a.Device == b.Device && a.Inode == b.Inode && a.Text == b.Text;
@@ -167,45 +156,6 @@ bool OpenFolder() {
 bool FolderStillThere() {
   struct stat info {};
   return Store.Folder >= 0 && fstat(Store.Folder, &info) == 0 && info.st_nlink > 0;
-}
-
-// The pid in the name of a save's temporary file, or 0 when the name is not one.
-pid_t TemporaryOwner(const char* name) {
-  const size_t prefix = sizeof TemporaryPrefix - 1;
-  if (std::strncmp(name, TemporaryPrefix, prefix) != 0) return 0;
-  long pid = 0;
-  const char* at = name + prefix;
-  for (; *at >= '0' && *at <= '9' && pid < INT_MAX / 10; ++at) pid = pid * 10 + (*at - '0');
-  return *at == '-' && pid > 0 ? static_cast<pid_t>(pid) : 0;
-}
-
-// Removes the temporary file name from the folder when its run is gone: no process has its pid,
-// and no process holds its lock (a run locks its temporary file from the moment it is made).
-void RemoveIfStale(const char* name) {
-  pid_t owner = TemporaryOwner(name);
-  if (owner == 0 || kill(owner, 0) == 0 || errno != ESRCH) return;
-  int file = openat(Store.Folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (file < 0) return;
-  struct stat opened {};
-  struct stat named {};
-  if (flock(file, LOCK_EX | LOCK_NB) == 0 && fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) &&
-      fstatat(Store.Folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-      named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
-    unlinkat(Store.Folder, name, 0);
-  close(file);
-}
-
-// Removes the temporary files that killed runs left in the folder.
-void RemoveStaleTemporaries() {
-  int listing = openat(Store.Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  DIR* folder = fdopendir(listing);
-  if (folder == nullptr) {
-    close(listing);
-    return;
-  }
-  while (const dirent* entry = readdir(folder)) RemoveIfStale(entry->d_name);
-  closedir(folder);
 }
 
 // Opens the form file and locks it, unless it is read-only; the error stops the run.
@@ -255,27 +205,6 @@ void HoldEndingSignals(sigset_t& saved) {
   sigprocmask(SIG_BLOCK, &held, &saved);
 }
 
-// Makes a new temporary file in the folder, locked; its name goes into name. -1 with errno set
-// when none can be made.
-int MakeTemporaryFile(std::string& name) {
-  constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  for (int tries = 0; tries < TemporaryNameTries; ++tries) {
-    unsigned char random[6] = {};
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
-    name = TemporaryPrefix + std::to_string(getpid()) + "-";
-    for (unsigned char byte : random) name += Letters[byte % (sizeof Letters - 1)];
-    int file = openat(Store.Folder, name.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file >= 0) {
-      (void)flock(file, LOCK_EX | LOCK_NB);
-      return file;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 // Gives the new file the old file's owner and group, or its group alone, as far as this user may:
 // a save by root (sudo) leaves another user's form that user's. Otherwise it is the saver's.
 void KeepOwner(int file, const struct stat& old) {
@@ -315,13 +244,13 @@ bool WriteAllText(int file, const std::string& text) {
 // Writes text as the form file: a new file, fsync, renamed over the old one (old, or null when
 // there is none), the folder synced. The new file becomes the one known and held.
 FormSaveOutcome WriteFormText(const std::string& text, const struct stat* old) {
-  std::string temporary;
-  int file = MakeTemporaryFile(temporary);
+  char temporary[NAME_MAX + 1];
+  int file = MakeRunTemporary(Store.Folder, TemporaryPrefix, temporary);
   if (file < 0) return {FormSaveResult::Failed, std::strerror(errno)};
   struct stat written {};
   bool ready = MatchOldFile(file, old) && WriteAllText(file, text) && fsync(file) == 0 &&
                fstat(file, &written) == 0;
-  if (ready && renameat(Store.Folder, temporary.c_str(), Store.Folder, Store.Name.c_str()) == 0) {
+  if (ready && renameat(Store.Folder, temporary, Store.Folder, Store.Name.c_str()) == 0) {
     fsync(Store.Folder);
     if (Store.Held >= 0) close(Store.Held);
     Store.Held = file;
@@ -330,7 +259,7 @@ FormSaveOutcome WriteFormText(const std::string& text, const struct stat* old) {
     return {};
   }
   const int error = errno;
-  unlinkat(Store.Folder, temporary.c_str(), 0);
+  unlinkat(Store.Folder, temporary, 0);
   close(file);
   return {FormSaveResult::Failed, std::strerror(error)};
 }
@@ -378,7 +307,7 @@ Outcome OpenFormStore(const std::string& path, LabelFormRecord& form) {
   std::string reason = WalkLinks(path, Store.Chain);
   if (!reason.empty()) return Failure(ExitNoInput, path + ": " + reason);
   for (const LinkHop& link : Store.Chain.Hops) {
-    if (!LinkOwnerTrusted(link))
+    if (!LinkOwnerTrusted(link.Path.c_str(), link.Owner))
       return Failure(ExitNoInput, path + ": the link " + link.Path +
                                       " is owned by another user and is not followed");
   }
@@ -391,7 +320,7 @@ Outcome OpenFormStore(const std::string& path, LabelFormRecord& form) {
     if (errno == ENOENT) return {};
     return Failure(ExitNoInput, path + ": " + std::strerror(errno));
   }
-  RemoveStaleTemporaries();
+  RemoveDeadRunTemporaries(Store.Folder, TemporaryPrefix);
   int file = -1;
   Outcome error = OpenAndLock(file);
   if (error.Failed() || file < 0) return error;

@@ -19,6 +19,7 @@
 
 #include "files/form_file.h"
 #include "labels/port_languages.h"
+#include "platform/printer_device.h"
 #include "platform/printer_port_setup.h"
 
 namespace {
@@ -326,6 +327,10 @@ PrintersFileRead ReadPrintersFile(const std::string& path) {
   std::string text;
   int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   std::string reason = descriptor < 0 ? std::strerror(errno) : ReadFormDescriptor(descriptor, text);
+  // The printers file names the printers: it is never one of them, nor what a preview replaces.
+  struct stat info {};
+  if (descriptor >= 0 && fstat(descriptor, &info) == 0)
+    KeepFileFromPrinting(info.st_dev, info.st_ino, "the printers file");
   if (descriptor >= 0) close(descriptor);
   if (!reason.empty()) {
     read.Error = Failure(ExitNoInput, path + ": " + reason);

@@ -29,7 +29,7 @@ Outcome OpenListFile(const std::string& path, ListFile& file) {
     return Failure(ExitNoInput, strerror(fault));
   }
   // What the list is read from is never the printer that prints it.
-  KeepFileFromPrinting(status.st_dev, status.st_ino, "the printer is the list");
+  KeepFileFromPrinting(status.st_dev, status.st_ino, "the list");
   // A pipe's writer and this reader take turns less often through a larger pipe; a pipe that
   // cannot grow is read as it is.
   if (S_ISFIFO(status.st_mode)) fcntl(descriptor, F_SETPIPE_SZ, PipeBytes);

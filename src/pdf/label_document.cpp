@@ -34,7 +34,7 @@ struct FailureStatus {
 constexpr FailureStatus FailureStatuses[] = {
   // failure                  status
   { LabelFailure::Module,     ExitUnavailable },
-  { LabelFailure::Font,       ExitUnavailable },
+  { LabelFailure::Font,       ExitConfig      },
   { LabelFailure::Output,     ExitCantCreate  },
   { LabelFailure::Drawing,    ExitSoftware    },
 };
@@ -110,6 +110,17 @@ LabelDocumentOutcome OutputFailure(const LabelOutput& output) {
 LabelDocumentOutcome LoadLabelModule() {
   LabelDocumentOutcome result;
   FindModule(result);
+  return result;
+}
+
+LabelDocumentOutcome CheckLabelDrawing(const std::string& font) {
+  LabelDocumentTarget nowhere;
+  nowhere.Writer = [](void*, const unsigned char*, size_t) { return true; };
+  LabelDocumentOptions options;
+  options.Font = font;
+  LabelDocument* document = nullptr;
+  LabelDocumentOutcome result = OpenLabelDocument(nowhere, options, document);
+  if (document != nullptr) DiscardLabelDocument(document);
   return result;
 }
 

@@ -88,9 +88,9 @@ enum class LabelFailure {
 };
 
 // The outcome of opening or closing a document: the exit status of its failure (69 for a missing
-// module or font, 73 for output that cannot be written, 70 for a drawing that failed) and its one
-// reason, e.g. "cannot write /tmp/x.pdf: No space left on device"; besides, for the printing of a
-// port, which part failed and the errno of an output.
+// module, 78 for a font that is missing or not fixed-pitch, 73 for output that cannot be written,
+// 70 for a drawing that failed) and its one reason, e.g. "cannot write /tmp/x.pdf: No space left on
+// device"; besides, for the printing of a port, which part failed and the errno of an output.
 struct LabelDocumentOutcome : Outcome {
   LabelFailure Failure = LabelFailure::None;
   int Error = 0;  // errno for an Output failure, else 0
@@ -126,3 +126,7 @@ void DiscardLabelDocument(LabelDocument* document);
 // The drawing module loaded (on the first call), or why it cannot be: for a check before anything
 // is opened.
 LabelDocumentOutcome LoadLabelModule();
+
+// Whether documents in font can be drawn: the module loads and finds a fixed-pitch font for the
+// family. For a check before a job starts, so that a setup mistake is named as one.
+LabelDocumentOutcome CheckLabelDrawing(const std::string& font);

@@ -25,7 +25,14 @@ bool FailOutput(LabelOutput& output, const std::string& what, int error) {
 // Makes the temporary file beside the final path.
 bool OpenTemporaryFile(LabelOutput& output) {
   if (!ResolveReplacedFile(output.Target.Path, output.File)) {
-    return FailOutput(output, std::string("cannot write ") + output.Target.Path, errno);
+    const int error = errno;
+    if (const char* why = RefusedLinkReason(output.File, error)) {
+      output.Error = error;
+      output.Reason = std::string("cannot write ") + output.Target.Path + ": the link " +
+                      output.File.Link + " " + why;
+      return false;
+    }
+    return FailOutput(output, std::string("cannot write ") + output.Target.Path, error);
   }
   output.Descriptor = OpenReplacedFile(output.File);
   if (output.Descriptor < 0) {

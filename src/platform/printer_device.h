@@ -23,11 +23,16 @@ struct PrinterResult {
 // The port (1..3) of a device name "LPT1".."LPT3", or 0 for any other name.
 int FindPrinterPort(const PortText& name);
 
-// Keeps a file the run reads (the form file, the list) from ever being its printer: a target
-// that turns out to be that file (the same device and inode) is refused at the open with DOS error
-// 5, access denied, and "TARGET: " followed by reason, before a byte is written. A later call
-// with the same reason (the same text) names the file that stands for it now, as after a save.
-void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* reason);
+// Keeps a file the run reads (the form file, the list, the printers file) from ever being its
+// printer: a target that turns out to be that file (the same device and inode) is refused at the
+// open with DOS error 5, access denied, and "TARGET: the printer is " followed by what (its name,
+// "the list"), before a byte is written. A later call with the same what (the same text) names
+// the file that stands for it now, as after a save.
+void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* what);
+
+// What the file with device and inode is when it is one kept from printing ("the list"), or null:
+// for the other files the run writes, which must not replace it either.
+const char* FindKeptFile(uint64_t device, uint64_t inode);
 
 // Names the job that the next open starts, for a spooler that lists its jobs by name; without
 // it the job is called "Stikwell labels".
@@ -72,3 +77,7 @@ PrinterResult ClosePrinterDevice();
 // "TARGET: TEXT" (a CUPS queue that does not exist, no default destination), or null. Such a
 // target reports 08h like a printer that cannot be asked; a run without a screen tells them apart.
 const char* PrinterSetupProblem();
+
+// Whether the setup problem is a module of the program that cannot be loaded (the CUPS module),
+// not the printer's configuration.
+bool PrinterSetupNeedsModule();

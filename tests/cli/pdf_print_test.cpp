@@ -191,18 +191,33 @@ TEST_F(PdfPrintTest, MoreLabelsAcrossThanTheSheetHoldsAreRefusedBeforePrinting) 
   EXPECT_EQ(RunPdfPort("avery-l7163", Output, {"--test", "-c", "3"}).ExitCode, 0);
 }
 
-TEST_F(PdfPrintTest, AFontThatIsNotFixedPitchIsTheJobsWriteFaultWithItsReason) {
-  WriteTextFile(Printers,
-                "[LPT1]\ntarget = \"" + Output +
-                    "\"\nlanguage = \"pdf\"\nstock = \"zebra-4x1\"\nfont = \"DejaVu Serif\"\n");
-  RunOptions options;
-  options.Args = {"--printers", Printers, "--print"};
-  RunResult result = RunToEnd(options);
-  EXPECT_EQ(result.ExitCode, 160);
-  EXPECT_EQ(result.Stderr.substr(0, 75),
-            "stikwell: Runtime error 160 at PrintLabels.\nstikwell: no fixed-pitch font f");
-  EXPECT_EQ(access(Output.c_str(), F_OK), -1);
-  EXPECT_TRUE(HiddenFiles().empty());
+// A font that is not fixed-pitch, or not there at all (fontconfig then offers a stand-in of its
+// own), is a setup mistake told before the printer is asked, naming the font; never the job's
+// write fault.
+TEST_F(PdfPrintTest, AFontThatIsMissingOrNotFixedPitchIsASetupErrorNamingIt) {
+  const std::string list = Folder + "/list.txt";
+  WriteTextFile(list, "A\n");
+  for (const char* font : {"DejaVu Serif", "No Such Font At All"}) {
+    WriteTextFile(Printers, "[LPT1]\ntarget = \"" + Output +
+                                "\"\nlanguage = \"pdf\"\nstock = \"zebra-4x1\"\nfont = \"" + font +
+                                "\"\n");
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--print"}, {"--test"}, {"--print", "--list", list}}) {
+      SCOPED_TRACE(std::string(font) + " " + args.back());
+      RunOptions options;
+      options.Args = {"--printers", Printers};
+      options.Args.insert(options.Args.end(), args.begin(), args.end());
+      RunResult result = RunToEnd(options);
+      EXPECT_EQ(result.ExitCode, 78);
+      EXPECT_EQ(
+          result.Stderr.rfind(std::string("stikwell: no fixed-pitch font for \"") + font + "\"", 0),
+          0u)
+          << result.Stderr;
+      EXPECT_EQ(result.Stderr.find("Runtime error"), std::string::npos) << result.Stderr;
+      EXPECT_EQ(access(Output.c_str(), F_OK), -1);
+      EXPECT_TRUE(HiddenFiles().empty());
+    }
+  }
 }
 
 }  // namespace

@@ -166,6 +166,33 @@ TEST(Preview, DrawsTheFormsLabelsWithoutTouchingThePrinter) {
   EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
 }
 
+// A strip of ten rows of the largest labels a stock may have (1000 x 500 mm) would be a picture of
+// 160 million pixels (640 MB while it is drawn): it is drawn at a lower resolution, whole.
+TEST(Preview, APictureTooLargeIsDrawnAtALowerResolution) {
+  const ScratchFolder folder;
+  const std::string printers = folder.Path + "/printers.toml";
+  const std::string png = folder.Path + "/labels.png";
+  for (const char* language : {"zpl", "pdf"}) {
+    SCOPED_TRACE(language);
+    WriteTextFile(printers, std::string("[LPT1]\ntarget = \"") + folder.Path +
+                                "/printer\"\nlanguage = \"" + language +
+                                "\"\nstock = \"1000x500mm\"\n");
+    RunOptions options;
+    options.Args = {"--printers", printers, "--preview", png, "-n", "10", "--line1", "BIG"};
+    RunResult result = RunToEnd(options);
+    ASSERT_EQ(result.ExitCode, 0) << result.Stderr;
+    const Picture picture(png);
+    ASSERT_TRUE(picture.Loaded());
+    const double pixels = static_cast<double>(picture.Width()) * picture.Height();
+    EXPECT_LE(pixels, 16.0 * 1024 * 1024);
+    EXPECT_GT(pixels, 15.0 * 1024 * 1024);
+    // The whole strip, its shape kept: ten rows of 500 mm, 1000 mm across.
+    const double ratio = static_cast<double>(picture.Height()) / picture.Width();
+    EXPECT_GT(ratio, 5.0);
+    EXPECT_LT(ratio, 5.2);
+  }
+}
+
 // A list of two records with a header, one with an accent.
 constexpr char Contacts[] = "Name,Town\nJo Bloggs,Ruritania\nAnn \xC3\x89mile,Paris\n";
 

@@ -24,6 +24,20 @@ constexpr double OutlineWidthPt = 0.5;
 // Points in an inch.
 constexpr double PointsPerInch = 72.0;
 
+// Most pixels a picture holds (64 MB at four bytes a pixel) and most on one side (cairo's own
+// limit): a larger page, such as a strip of big labels, is drawn at a lower resolution.
+constexpr double MostPicturePixels = 16.0 * 1024 * 1024;
+constexpr double MostPixelsOnASide = 32767;
+
+// The pixels per point of a picture of width x height points at scale, lowered to the caps.
+double CappedScale(double width, double height, double scale) {
+  const double pixels = width * scale * height * scale;
+  if (pixels > MostPicturePixels) scale *= std::sqrt(MostPicturePixels / pixels);
+  const double longest = width > height ? width : height;
+  if (longest * scale > MostPixelsOnASide) scale = MostPixelsOnASide / longest;
+  return scale;
+}
+
 // The font's measures for a size of one point.
 struct FontMeasures {
   double Advance = 0;  // the width of every character
@@ -169,6 +183,7 @@ int BeginPage(void* handle, double width, double height) {
     cairo_pdf_surface_set_size(document.Surface, width, height);
   } else {
     if (document.Pages > 0) return Fail(document, "a picture holds one page");
+    document.Scale = CappedScale(width, height, document.Scale);
     int pixelsAcross = static_cast<int>(std::lround(width * document.Scale));
     int pixelsDown = static_cast<int>(std::lround(height * document.Scale));
     document.Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelsAcross, pixelsDown);

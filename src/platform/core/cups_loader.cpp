@@ -19,9 +19,6 @@
 
 namespace {
 
-// The name of the CUPS module's file, without the folder and ".so".
-constexpr const char CupsModuleName[] = "cups";
-
 // The status of a target that cannot be asked.
 constexpr uint8_t UnaskableStatus = PrinterIoError;
 
@@ -91,5 +88,8 @@ const char* CupsFailureReason() {
 }
 
 const char* CupsSetupProblem() {
-  return Module.Table != nullptr ? Module.Table->SetupProblem() : nullptr;
+  if (Module.Table != nullptr) return Module.Table->SetupProblem();
+  if (!Module.Tried) return nullptr;
+  Module.ReasonTold = true;
+  return Module.Reason;
 }

@@ -13,6 +13,9 @@ inline constexpr uint32_t CupsModuleVersion = 2;
 // The symbol under which the module exports its table.
 inline constexpr const char CupsModuleSymbol[] = "stikwell_cups_module";
 
+// The name of the CUPS module's file, without the folder and ".so".
+inline constexpr const char CupsModuleName[] = "cups";
+
 // What the program lends the module.
 struct CupsModuleHost {
   void (*CheckBreak)();  // may end the program when the user broke in

@@ -29,5 +29,6 @@ int CloseCupsJob();
 const char* CupsFailureReason();
 
 // What the last status query found wrong with the target's setup ("no such queue", "no default
-// destination"), or null when the printer could be asked or failed for another reason.
+// destination", the CUPS module that cannot be loaded), or null when the printer could be asked
+// or failed for another reason.
 const char* CupsSetupProblem();

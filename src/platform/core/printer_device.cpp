@@ -97,11 +97,12 @@ void NameTarget(const PrinterTarget& target, const PortText& port) {
 struct KeptFile {
   uint64_t Device;
   uint64_t Inode;
-  const char* Reason;
+  const char* What;
 };
 
-// The files kept from printing: the form file, the list, and the list's standard input.
-constexpr int KeptFileCapacity = 4;
+// The files kept from printing: the form file, the list, the list's standard input and the
+// printers file.
+constexpr int KeptFileCapacity = 6;
 KeptFile KeptFiles[KeptFileCapacity] = {};
 int KeptFileCount = 0;
 
@@ -111,7 +112,9 @@ int RefuseKeptInfo(const struct stat& info) {
   for (int i = 0; i < KeptFileCount; ++i) {
     const KeptFile& kept = KeptFiles[i];
     if (kept.Device != info.st_dev || kept.Inode != info.st_ino) continue;
-    return FailBecause(DosErrorNumber(EACCES, PrinterDevice.Column), kept.Reason);
+    char reason[ReasonRoom];
+    std::snprintf(reason, sizeof reason, "the printer is %s", kept.What);
+    return FailBecause(DosErrorNumber(EACCES, PrinterDevice.Column), reason);
   }
   return 0;
 }
@@ -138,13 +141,33 @@ bool FolderMissing(const char* path) {
 // Removes the temporary file of a document that never reached its path. Async-signal-safe.
 void RemoveTemporaryFile() { DropReplacedFile(PrinterDevice.Document); }
 
-// Starts a document written anew at path: links are followed (a link stays a link), a file kept
-// from printing is refused, and the document goes to a temporary file beside the file it
-// replaces, removed however the program ends unless the close renames it into place.
+// Access denied for a link on the way to path that may not be followed, with the link named.
+int RefuseLink(const char* link, const char* why) {
+  char reason[ReasonRoom];
+  std::snprintf(reason, sizeof reason, "the link %.200s %s", link, why);
+  return FailBecause(DosErrorNumber(EACCES, DosErrorColumn::File), reason);
+}
+
+// The failure of a file target at path whose open failed with error: a folder that is not there
+// is a path not found.
+int FailOnFileErrno(int error, const char* path) {
+  if (error == ENOENT && FolderMissing(path))
+    return FailBecause(DosPathNotFound, std::strerror(error));
+  return FailOnErrno(error, DosErrorColumn::File);
+}
+
+// Starts a document written anew at path: links are followed when their owner may be trusted (a
+// link stays a link), a file kept from printing is refused, and the document goes to a temporary
+// file beside the file it replaces, removed however the program ends unless the close renames it
+// into place.
 int OpenDocumentFileTarget(const char* path) {
   PrinterDevice.Column = DosErrorColumn::File;
   ReplacedFile& document = PrinterDevice.Document;
-  if (!ResolveReplacedFile(path, document)) return FailOnErrno(errno, DosErrorColumn::File);
+  if (!ResolveReplacedFile(path, document)) {
+    int error = errno;
+    if (const char* why = RefusedLinkReason(document, error)) return RefuseLink(document.Link, why);
+    return FailOnFileErrno(error, document.FinalPath);
+  }
   struct stat info {};
   if (stat(document.FinalPath, &info) == 0) {
     if (int refused = RefuseKeptInfo(info); refused != 0) return refused;
@@ -152,12 +175,7 @@ int OpenDocumentFileTarget(const char* path) {
   static bool cleanupRegistered = false;
   if (!cleanupRegistered) cleanupRegistered = std::atexit(RemoveTemporaryFile) == 0;
   int descriptor = OpenReplacedFile(document);
-  if (descriptor < 0) {
-    int error = errno;
-    if (error == ENOENT && FolderMissing(document.FinalPath))
-      return FailBecause(DosPathNotFound, std::strerror(error));
-    return FailOnErrno(error, DosErrorColumn::File);
-  }
+  if (descriptor < 0) return FailOnFileErrno(errno, document.FinalPath);
   PrinterDevice.Descriptor = descriptor;
   return 0;
 }
@@ -171,19 +189,19 @@ int FinishDocumentFile() {
   return FailOnErrno(errno, DosErrorColumn::File);
 }
 
-// Opens a regular file for appending, creating it when missing, and locks it for the job so that
-// two jobs never mix; while another program holds it the job waits, and a break ends the wait. A
-// file system without locks prints unlocked.
+// Opens a regular file for appending, creating it when missing, through links whose owner may be
+// trusted only, and locks it for the job so that two jobs never mix; while another program holds
+// it the job waits, and a break ends the wait. A file system without locks prints unlocked.
 int OpenFileTarget(const char* path) {
   if (PrinterDevice.Format != nullptr) return OpenDocumentFileTarget(path);
   PrinterDevice.Column = DosErrorColumn::File;
-  int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, CreatedFileMode);
-  if (descriptor < 0) {
-    int error = errno;
-    if (error == ENOENT && FolderMissing(path))
-      return FailBecause(DosPathNotFound, std::strerror(error));
-    return FailOnErrno(error, DosErrorColumn::File);
-  }
+  TrustedLinkWalk walk;
+  const int walked = WalkTrustedLinks(path, walk);
+  if (walked == EPERM) return RefuseLink(walk.Link, "is owned by another user and is not followed");
+  // The file the walk found, not a link put in its place since.
+  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (walked == 0 ? O_NOFOLLOW : 0);
+  int descriptor = open(walked == 0 ? walk.End : path, flags, CreatedFileMode);
+  if (descriptor < 0) return FailOnFileErrno(errno, path);
   // Before the lock: the form file is locked by the form itself.
   if (int refused = RefuseKeptFile(descriptor); refused != 0) return refused;
   PrinterDevice.Descriptor = descriptor;
@@ -485,7 +503,7 @@ PrinterResult ClosePrinterDevice() {
   int error = 0;
   if (PrinterDevice.Cups) {
     error = FailOnCups(CloseCupsJob());
-  } else if (PrinterDevice.Document.TemporaryPath[0] != '\0') {
+  } else if (PrinterDevice.Document.TemporaryName[0] != '\0') {
     error = FinishDocumentFile();
   } else {
     error = CloseDescriptorTarget();
@@ -496,14 +514,21 @@ PrinterResult ClosePrinterDevice() {
   return closed;
 }
 
-void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* reason) {
+void KeepFileFromPrinting(uint64_t device, uint64_t inode, const char* what) {
   for (int i = 0; i < KeptFileCount; ++i) {
     const bool sameFile = KeptFiles[i].Device == device && KeptFiles[i].Inode == inode;
-    if (KeptFiles[i].Reason != reason && !sameFile) continue;
-    KeptFiles[i] = {device, inode, reason};
+    if (KeptFiles[i].What != what && !sameFile) continue;
+    KeptFiles[i] = {device, inode, what};
     return;
   }
-  if (KeptFileCount < KeptFileCapacity) KeptFiles[KeptFileCount++] = {device, inode, reason};
+  if (KeptFileCount < KeptFileCapacity) KeptFiles[KeptFileCount++] = {device, inode, what};
+}
+
+const char* FindKeptFile(uint64_t device, uint64_t inode) {
+  for (int i = 0; i < KeptFileCount; ++i) {
+    if (KeptFiles[i].Device == device && KeptFiles[i].Inode == inode) return KeptFiles[i].What;
+  }
+  return nullptr;
 }
 
 void NamePrinterJob(const char* name) { NextJobName = name; }

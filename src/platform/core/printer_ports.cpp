@@ -16,8 +16,10 @@
 #include <cstring>
 
 #include "base/files.h"
+#include "base/module_loader.h"
 #include "base/utf8.h"
 #include "platform/bios.h"
+#include "platform/core/cups_module.h"
 #include "platform/core/cups_target.h"
 #include "platform/core/socket_target.h"
 #include "platform/core/status_query.h"
@@ -41,6 +43,9 @@ constexpr char OutputName[] = "-";
 
 // "TARGET: TEXT" of what the last status query found wrong with the setup of its target.
 char SetupProblem[4 * PATH_MAX + 64] = {};
+
+// Whether that problem is a module of the program that cannot be loaded.
+bool SetupNeedsModule = false;
 
 // A value starting with this character names a command instead of a path.
 constexpr char CommandMark = '|';
@@ -196,6 +201,7 @@ PrinterTarget FindPrinterTarget(int port) {
 uint8_t ReadPortStatus(int port) {
   PrinterTarget target = FindPrinterTarget(port);
   SetupProblem[0] = '\0';
+  SetupNeedsModule = false;
   if (target.Kind == PrinterTargetKind::None) return 0;
   if (target.Kind == PrinterTargetKind::Cups) {
     uint8_t status = ReadCupsStatus(target.Text);
@@ -204,6 +210,7 @@ uint8_t ReadPortStatus(int port) {
       // The target's name is the user's, escaped as every message's outside bytes are.
       size_t length = EscapeControls(target.Text, SetupProblem, sizeof SetupProblem - 64);
       std::snprintf(SetupProblem + length, sizeof SetupProblem - length, ": %s", problem);
+      SetupNeedsModule = ModuleFailed(CupsModuleName);
     }
     return status;
   }
@@ -223,6 +230,8 @@ uint8_t ReadPortStatus(int port) {
 }
 
 const char* PrinterSetupProblem() { return SetupProblem[0] != '\0' ? SetupProblem : nullptr; }
+
+bool PrinterSetupNeedsModule() { return SetupNeedsModule; }
 
 uint8_t ParallelStatusByte(int raw) {
   return static_cast<uint8_t>((raw ^ InvertedLines) & StatusBits);
