@@ -27,4 +27,9 @@ const LabelLanguage* FindLabelLanguage(const char* name) {
   return nullptr;
 }
 
+const LabelLanguage* const* LabelLanguages(int& count) {
+  count = static_cast<int>(sizeof LanguageRows / sizeof LanguageRows[0]);
+  return LanguageRows;
+}
+
 const LabelLanguage& TextLanguage() { return TextLanguageRow; }

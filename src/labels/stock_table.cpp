@@ -98,21 +98,6 @@ bool ChooseStock(std::string_view name, Stock& stock) {
   return false;
 }
 
-LabelBoxMm SheetLabelBox(const Stock& stock, int index) {
-  const SheetGrid& grid = stock.Sheet;
-  const int column = index % stock.Across;
-  const int row = index / stock.Across;
-  return {grid.LeftMm + column * grid.PitchAcrossMm, grid.TopMm + row * grid.PitchDownMm,
-          stock.LabelWidthMm, stock.LabelHeightMm};
-}
-
 bool RowFitsStock(const Stock& stock, int positions) {
   return stock.Kind != StockKind::Sheet || positions <= stock.Across;
-}
-
-int SheetLabelCount(const Stock& stock) { return stock.Across * stock.Sheet.Rows; }
-
-const Stock* StockRows(int& count) {
-  count = static_cast<int>(sizeof StockTable / sizeof StockTable[0]);
-  return StockTable;
 }

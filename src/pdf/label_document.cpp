@@ -107,12 +107,6 @@ LabelDocumentOutcome OutputFailure(const LabelOutput& output) {
 
 }  // namespace
 
-LabelDocumentOutcome LoadLabelModule() {
-  LabelDocumentOutcome result;
-  FindModule(result);
-  return result;
-}
-
 LabelDocumentOutcome OpenLabelDocument(const LabelDocumentTarget& target,
                                        const LabelDocumentOptions& options,
                                        LabelDocument*& document) {

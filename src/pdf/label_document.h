@@ -122,7 +122,3 @@ LabelDocumentOutcome CloseLabelDocument(LabelDocument* document);
 
 // Frees a document without finishing it (a cancelled job): a Path target is left as it was.
 void DiscardLabelDocument(LabelDocument* document);
-
-// The drawing module loaded (on the first call), or why it cannot be: for a check before anything
-// is opened.
-LabelDocumentOutcome LoadLabelModule();
