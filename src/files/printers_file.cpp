@@ -232,6 +232,7 @@ void ReadPortKey(std::string_view name, const toml::node& node, int line, const 
     const std::vector<int> dpis = DpisFor(language);
     if (dpi == nullptr || std::find(dpis.begin(), dpis.end(), dpi->get()) == dpis.end()) {
       std::vector<std::string> words;
+      words.reserve(dpis.size());
       for (int value : dpis) words.push_back(std::to_string(value));
       faults.push_back({line, key + ": must be " + ListedWords(words, "or")});
     } else {
