@@ -7,6 +7,7 @@
 extern const LabelLanguage TextLanguageRow;
 extern const LabelLanguage ZplLanguageRow;
 extern const LabelLanguage PdfLanguageRow;
+extern const LabelLanguage TsplLanguageRow;
 
 namespace {
 
@@ -15,6 +16,7 @@ const LabelLanguage* const LanguageRows[] = {
   &TextLanguageRow,  // the plain text of continuous stock
   &ZplLanguageRow,   // Zebra ZPL II
   &PdfLanguageRow,   // PDF pages for driver queues and office printers
+  &TsplLanguageRow,  // TSC TSPL/TSPL2
 };
 // clang-format on
 

@@ -35,6 +35,8 @@ constexpr PublishedStock Published[] = {
   { "brother-dk11201", StockKind::Roll,       90, 29,               1,     0, 0,             0,         0,            0,            0,         0  },
   { "brother-dk11209", StockKind::Roll,       62, 29,               1,     0, 0,             0,         0,            0,            0,         0  },
   { "zebra-4x1",       StockKind::Roll,       4*Inch, 1*Inch,       1,     0, 0,             0,         0,            0,            0,         0  },
+  { "zebra-4x2",       StockKind::Roll,       4*Inch, 2*Inch,       1,     0, 0,             0,         0,            0,            0,         0  },
+  { "zebra-4x6",       StockKind::Roll,       4*Inch, 6*Inch,       1,     0, 0,             0,         0,            0,            0,         0  },
   { "avery-5160",      StockKind::Sheet,      2.625*Inch, 1*Inch,   3,     8.5*Inch, 11*Inch, 0.5*Inch, 0.1875*Inch,  2.75*Inch,    1.0*Inch,  10 },
   { "avery-l7160",     StockKind::Sheet,      63.5, 38.1,           3,     210, 297,         15.15,     7.21,         66.04,        38.1,      7  },
   { "avery-l7163",     StockKind::Sheet,      99.1, 38.1,           2,     210, 297,         15.15,     4.65,         101.6,        38.1,      7  },
