@@ -8,6 +8,7 @@ extern const LabelLanguage TextLanguageRow;
 extern const LabelLanguage ZplLanguageRow;
 extern const LabelLanguage PdfLanguageRow;
 extern const LabelLanguage TsplLanguageRow;
+extern const LabelLanguage EplLanguageRow;
 
 namespace {
 
@@ -17,6 +18,7 @@ const LabelLanguage* const LanguageRows[] = {
   &ZplLanguageRow,   // Zebra ZPL II
   &PdfLanguageRow,   // PDF pages for driver queues and office printers
   &TsplLanguageRow,  // TSC TSPL/TSPL2
+  &EplLanguageRow,   // Zebra EPL2
 };
 // clang-format on
 
