@@ -28,9 +28,9 @@ constexpr char CommandEnd = '\n';
 // Most label sets one P asks for (P: p1 1 to 65535).
 constexpr long long MostCopies = 65535;
 
-// The resident fonts 1 to 5: the character pitch and height in dots, at 203 and at 300 dpi
-// (Text (Fonts): 20.3, 16.9, 14.5, 12.7 and 5.6 cpi at 203 dpi; 25, 18.75, 15, 12.5 and 6.25 cpi
-// at 300 dpi).
+// The resident fonts 1 to 4: the character pitch and height in dots, at 203 and at 300 dpi
+// (Text (Fonts): 20.3, 16.9, 14.5 and 12.7 cpi at 203 dpi; 25, 18.75, 15 and 12.5 cpi at 300
+// dpi). Font 5 holds capitals only, so a label's lines are never given it.
 struct EplFont {
   char Name;
   int Pitch203, Height203;
@@ -44,7 +44,6 @@ constexpr EplFont EplFonts[] = {
   { '2',   12,     16,              16,     28 },
   { '3',   14,     20,              20,     36 },
   { '4',   16,     24,              24,     44 },
-  { '5',   36,     48,              48,     80 },
 };
 // clang-format on
 

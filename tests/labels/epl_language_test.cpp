@@ -54,11 +54,11 @@ struct EplJob {
   }
 };
 
-// The pitch of font (1..5) at magnification 1, at 203 dpi or 300 (EPL2 Programmer's Manual,
-// Text (Fonts)).
+// The pitch of font (1..4; 5 holds capitals only) at magnification 1, at 203 dpi or 300 (EPL2
+// Programmer's Manual, Text (Fonts)).
 int FontPitch(char font, int dpi) {
-  constexpr int Pitch203[] = {10, 12, 14, 16, 36};
-  constexpr int Pitch300[] = {12, 16, 20, 24, 48};
+  constexpr int Pitch203[] = {10, 12, 14, 16};
+  constexpr int Pitch300[] = {12, 16, 20, 24};
   return (dpi >= 300 ? Pitch300 : Pitch203)[font - '1'];
 }
 
@@ -85,6 +85,7 @@ constexpr GeometryCase GeometryCases[] = {
   { "50x25mm",      203, 2,   3,      1232,  200,    16,  400,   '1',  1 },
   { "2x1in",        203, 0,   4,      1624,  203,    0,   406,   '1',  1 },
   { "200x50mm",     203, 2,   1,      1598,  400,    16,  1598,  '3',  3 },  // 42-dot cells
+  { "158x40mm",     203, 2,   1,      1263,  320,    16,  1263,  '2',  3 },  // not font 5's 36
 };
 // clang-format on
 

@@ -77,7 +77,7 @@ bool ReadText(Reader& reader, EplText& text) {
   int across = 0;
   int down = 0;
   if (!Take(reader, "A") || !ReadInt(reader, 0, 99999, text.X) || !Take(reader, ",") ||
-      !ReadInt(reader, 0, 99999, text.Y) || !Take(reader, ",0,") || !ReadInt(reader, 1, 5, font) ||
+      !ReadInt(reader, 0, 99999, text.Y) || !Take(reader, ",0,") || !ReadInt(reader, 1, 4, font) ||
       !Take(reader, ",") || !ReadInt(reader, 1, 8, across) || !Take(reader, ",") ||
       !ReadInt(reader, 1, 9, down) || !Take(reader, ",N,") || !ReadData(reader, text.Text) ||
       !AtEnd(reader))
