@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "labels/zpl_status.h"
 #include "platform/bios.h"
 #include "platform/core/printer_ports.h"
-#include "labels/zpl_status.h"
 #include "platform/printer_device.h"
 #include "support/printer_job.h"
 #include "support/socket_server.h"
