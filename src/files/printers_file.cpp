@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "files/form_file.h"
+#include "labels/language_texts.h"
 #include "labels/port_languages.h"
 #include "platform/printer_port_setup.h"
 
@@ -66,18 +67,6 @@ constexpr LanguageKey LanguageOnlyKeys[] = {
   { "font",     &LanguageKeys::Font    },
 };
 
-// The kinds of stock as an error names them.
-struct StockKindName {
-  StockKind Kind;
-  const char* Name;
-};
-
-constexpr StockKindName StockKindNames[] = {
-  { StockKind::Continuous, "continuous" },
-  { StockKind::Roll,       "roll"       },
-  { StockKind::Sheet,      "sheet"      },
-};
-
 // What a language's characters are to a list.
 struct CharactersCharset {
   LabelCharacters Characters;
@@ -90,53 +79,6 @@ constexpr CharactersCharset CharactersCharsets[] = {
   { LabelCharacters::Unicode, ListCharset::Utf8  },
 };
 // clang-format on
-
-// The words as a sentence lists them: "a", "a and b", "a, b and c", with conjunction.
-std::string ListedWords(const std::vector<std::string>& words, const char* conjunction) {
-  std::string listed;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) listed += i + 1 == words.size() ? std::string(" ") + conjunction + " " : ", ";
-    listed += words[i];
-  }
-  return listed;
-}
-
-// The names of the languages that pass test, in the table's order.
-template <typename Test>
-std::vector<std::string> LanguageNames(Test test) {
-  int count = 0;
-  const LabelLanguage* const* languages = LabelLanguages(count);
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) {
-    if (test(*languages[i])) names.emplace_back(languages[i]->Name);
-  }
-  return names;
-}
-
-// The resolutions a dpi key may give for language: its own when it takes the key, else those of
-// every language that does (the key is refused for it in any case, after its value is checked).
-std::vector<int> DpisFor(const LabelLanguage* language) {
-  std::vector<int> dpis;
-  int count = 0;
-  const LabelLanguage* const* languages = LabelLanguages(count);
-  for (int i = 0; i < count; ++i) {
-    const LabelLanguage& row = *languages[i];
-    if (!row.Keys.Dpi || (language != nullptr && language->Keys.Dpi && language != &row)) continue;
-    for (const int* dpi = row.Keys.Dpis; *dpi != 0; ++dpi) dpis.push_back(*dpi);
-  }
-  std::sort(dpis.begin(), dpis.end());
-  dpis.erase(std::unique(dpis.begin(), dpis.end()), dpis.end());
-  return dpis;
-}
-
-// The stock language prints on, as an error says it: "roll or sheet stock".
-std::string StockTakenBy(const LabelLanguage& language) {
-  std::vector<std::string> kinds;
-  for (const StockKindName& kind : StockKindNames) {
-    if (language.TakesStock(kind.Kind)) kinds.emplace_back(kind.Name);
-  }
-  return ListedWords(kinds, "or") + " stock";
-}
 
 int LineOf(const toml::source_region& source) {
   return source.begin.line > 0 ? static_cast<int>(source.begin.line) : 1;
@@ -291,17 +233,15 @@ bool MakeEntry(const PortKeys& keys, int port, PrinterPortEntry& entry,
   const std::string language = keys.Language.value_or(TextLanguage().Name);
   entry.Language = FindLabelLanguage(language.c_str());
   if (entry.Language == nullptr) {
-    const std::vector<std::string> names = LanguageNames([](const LabelLanguage&) { return true; });
-    faults.push_back({keys.LanguageLine, name + ": language: must be " + ListedWords(names, "or")});
+    faults.push_back({keys.LanguageLine, name + ": language: must be " + ListedLanguages("or")});
     return false;
   }
   const LanguageKeys& taken = entry.Language->Keys;
   for (const LanguageKey& row : LanguageOnlyKeys) {
     if (!(taken.*row.Taken) && LineOfKey(keys, row.Key) != 0) {
-      const std::vector<std::string> names =
-          LanguageNames([&row](const LabelLanguage& other) { return other.Keys.*row.Taken; });
       faults.push_back({LineOfKey(keys, row.Key), name + ": " + row.Key + ": only for " +
-                                                      ListedWords(names, "and") + " printers"});
+                                                      ListedLanguages("and", row.Taken) +
+                                                      " printers"});
       return false;
     }
   }
