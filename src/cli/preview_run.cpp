@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,25 +27,11 @@ namespace {
 
 // ---- A port's stock and settings as the drawing's stock geometry ----------------------------
 
-// True when port prints with the language named name.
-bool PortSpeaks(int port, const char* name) {
-  return std::string_view(PortLanguage(port).Name) == name;
-}
-
-// The geometry of what port (1..3) prints on, as its language prints it: the continuous stock
-// for a text port, a pdf port's roll or sheet with the margins the writer keeps clear, a zpl
-// port's roll filled to its labels' edges.
-StockGeometry PortStockGeometry(int port) {
-  const PortLanguageSettings& settings = PortSettings(port);
-  if (PortSpeaks(port, "text") || settings.Paper.Kind == StockKind::Continuous) {
-    return ContinuousStock();
-  }
-  return PortSpeaks(port, "pdf") ? GeometryOfStock(settings) : PlacesOfStock(settings);
-}
-
-// The font a port's labels are drawn in: a pdf port's own, else a fixed-pitch default.
-std::string PortFont(int port) {
-  return PortSpeaks(port, "pdf") ? std::string(PortSettings(port).Font) : "monospace";
+// How port (1..3) is drawn, as its language prints on its stock.
+LabelPreviewLook PortPreviewLook(int port) {
+  LabelPreviewLook look;
+  PortLanguage(port).DescribePreview(PortSettings(port), look);
+  return look;
 }
 
 // ---- The rows drawn --------------------------------------------------------------------------
@@ -158,11 +145,13 @@ Outcome CheckPreviewPath(const std::string& path) {
 }
 
 // Draws rows on the form's port's stock into path; the exit status.
-int DrawRows(const std::string& path, const StockGeometry& stock, const PreviewRows& rows) {
+int DrawRows(const std::string& path, const LabelPreviewLook& look, const PreviewRows& rows) {
   Outcome checked = CheckPreviewPath(path);
   if (checked.Failed()) return ReportOutcome(checked);
   PreviewJob job;
-  job.Stock = stock;
+  job.Stock = look.Stock;
+  job.CharPitchPt = look.CharPitchPt;
+  job.LinePitchPt = look.LinePitchPt;
   job.Positions = DrawnPositions(rows);
   job.RowCount = static_cast<int>(rows.Rows.size());
   job.ReadRow = [&rows](int row, DrawnLabelText* positions) {
@@ -177,7 +166,7 @@ int DrawRows(const std::string& path, const StockGeometry& stock, const PreviewR
   target.Path = path.c_str();
   LabelDocumentOptions options;
   options.Kind = EndsWith(path, ".png") ? LabelDocumentKind::Png : LabelDocumentKind::Pdf;
-  options.Font = PortFont(LabelForm.PrinterIndex + 1);
+  options.Font = look.Font;
   LabelDocumentOutcome drawn = DrawPreview(target, options, job);
   // The drawing library refuses a page it cannot hold: the stock is what the user can change.
   if (drawn.Failure == LabelFailure::Drawing && drawn.Status != ExitUsage && !drawn.Reasons.empty())
@@ -196,21 +185,21 @@ bool IsPreviewPath(const std::string& path) {
 int PreviewWithoutPrinting(const std::string& path, const LabelFormRecord& form) {
   IgnoreWriteSignals();
   LabelForm = form;
-  const StockGeometry stock = PortStockGeometry(form.PrinterIndex + 1);
-  PreviewRows rows = StartRows(stock);
+  const LabelPreviewLook look = PortPreviewLook(form.PrinterIndex + 1);
+  PreviewRows rows = StartRows(look.Stock);
   FormRows formRows = StartFormRows();
   CollectRows(&rows, NextFormRow, &formRows);
-  return DrawRows(path, stock, rows);
+  return DrawRows(path, look, rows);
 }
 
 int PreviewListWithoutPrinting(const std::string& path, const ListOptions& list,
                                const LabelFormRecord& form) {
   IgnoreWriteSignals();
   LabelForm = form;
-  const StockGeometry stock = PortStockGeometry(form.PrinterIndex + 1);
-  PreviewRows rows = StartRows(stock);
+  const LabelPreviewLook look = PortPreviewLook(form.PrinterIndex + 1);
+  PreviewRows rows = StartRows(look.Stock);
   ListRun run = DrawLabelList(WithFormTemplate(list, form), CollectRows, &rows);
   if (run.List.Failed()) return ReportOutcome(run.List);
   if (!run.Notice.empty()) ReportOutcome({0, {run.Notice}});
-  return DrawRows(path, stock, rows);
+  return DrawRows(path, look, rows);
 }

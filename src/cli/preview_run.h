@@ -10,12 +10,13 @@
 // True when path ends in .png or .pdf (any case): the kinds of preview there are.
 bool IsPreviewPath(const std::string& path);
 
-// Draws the preview of form into path as the form's port (LPT1..LPT3) would print it: a text port
-// on the continuous stock at 10 cpi and 6 lpi, a zpl or pdf port on its roll or sheet with its
-// gap, offset and font; the form's columns from its start column, at most a sheet's first page or
-// a strip of ten label rows. Returns the exit status: 0, or after the reason on standard error
-// 64 (the row does not fit the sheet), 69 (the drawing module or a fixed-pitch font is not
-// installed), 73 (FILE cannot be written) or 70 (the drawing failed).
+// Draws the preview of form into path as the form's port (LPT1..LPT3) would print it, as the
+// port's language describes its look (a text port on the continuous stock at 10 cpi and 6 lpi,
+// a label printer's roll or sheet with its gap, offset, font and pitches); the form's columns from
+// its start column, at most a sheet's first page or a strip of ten label rows. Returns the exit
+// status: 0, or after the reason on standard error 64 (the row does not fit the sheet), 69 (the
+// drawing module or a fixed-pitch font is not installed), 73 (FILE cannot be written) or 70 (the
+// drawing failed).
 int PreviewWithoutPrinting(const std::string& path, const LabelFormRecord& form);
 
 // Draws the preview of the list's labels as PreviewWithoutPrinting draws the form's, after the

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "files/form_file.h"
+#include "labels/language_texts.h"
 #include "labels/port_languages.h"
 #include "platform/printer_device.h"
 #include "platform/printer_port_setup.h"
@@ -32,9 +33,6 @@ struct PrintersFault {
 
 // The port tables a file may hold.
 constexpr const char* PortTables[] = {"LPT1", "LPT2", "LPT3"};
-
-// The resolutions a ZPL printer head comes in.
-constexpr int64_t ZplDpis[] = {152, 203, 300, 600};
 
 // Largest gap or offset taken, in millimetres.
 constexpr double LargestShiftMm = 100.0;
@@ -54,21 +52,32 @@ struct PortKeys {
   int DpiLine = 0, GapLine = 0, OffsetLine = 0;
 };
 
-// A check of one port's key: the languages it belongs to.
+// A key that belongs to some languages only: which of a language's keys says it takes it.
 struct LanguageKey {
   const char* Key;
-  const char* Languages;  // the languages that take the key, as the message says them
-  bool Text, Zpl, Pdf;
+  bool LanguageKeys::*Taken;
 };
 
 // clang-format off
-constexpr LanguageKey LanguageKeys[] = {
-  // key        told as            text   zpl    pdf
-  { "gap",      "zpl and pdf",     false, true,  true  },
-  { "dpi",      "zpl",             false, true,  false },
-  { "offset",   "zpl and pdf",     false, true,  true  },
-  { "charset",  "text",            true,  false, false },
-  { "font",     "pdf",             false, false, true  },
+constexpr LanguageKey LanguageOnlyKeys[] = {
+  // key        taken when
+  { "gap",      &LanguageKeys::Gap     },
+  { "dpi",      &LanguageKeys::Dpi     },
+  { "offset",   &LanguageKeys::Offset  },
+  { "charset",  &LanguageKeys::Charset },
+  { "font",     &LanguageKeys::Font    },
+};
+
+// What a language's characters are to a list.
+struct CharactersCharset {
+  LabelCharacters Characters;
+  ListCharset Charset;
+};
+
+constexpr CharactersCharset CharactersCharsets[] = {
+  { LabelCharacters::Ascii,   ListCharset::Ascii },
+  { LabelCharacters::Cp437,   ListCharset::Cp437 },
+  { LabelCharacters::Unicode, ListCharset::Utf8  },
 };
 // clang-format on
 
@@ -151,7 +160,8 @@ constexpr StringKey StringKeys[] = {
 
 // Reads one key of a port's table into keys.
 void ReadPortKey(std::string_view name, const toml::node& node, int line, const std::string& port,
-                 PortKeys& keys, std::vector<PrintersFault>& faults) {
+                 const LabelLanguage* language, PortKeys& keys,
+                 std::vector<PrintersFault>& faults) {
   const std::string key = port + ": " + std::string(name);
   for (const StringKey& row : StringKeys) {
     if (name != row.Name) continue;
@@ -162,9 +172,12 @@ void ReadPortKey(std::string_view name, const toml::node& node, int line, const 
   if (name == "dpi") {
     const auto* dpi = node.as_integer();
     keys.DpiLine = line;
-    if (dpi == nullptr ||
-        std::find(std::begin(ZplDpis), std::end(ZplDpis), dpi->get()) == std::end(ZplDpis)) {
-      faults.push_back({line, key + ": must be 152, 203, 300 or 600"});
+    const std::vector<int> dpis = DpisFor(language);
+    if (dpi == nullptr || std::find(dpis.begin(), dpis.end(), dpi->get()) == dpis.end()) {
+      std::vector<std::string> words;
+      words.reserve(dpis.size());
+      for (int value : dpis) words.push_back(std::to_string(value));
+      faults.push_back({line, key + ": must be " + ListedWords(words, "or")});
     } else {
       keys.Dpi = dpi->get();
     }
@@ -218,37 +231,36 @@ bool MakeEntry(const PortKeys& keys, int port, PrinterPortEntry& entry,
   }
   entry.Port = port;
   entry.Target = *keys.Target;
-  const std::string language = keys.Language.value_or("text");
+  const std::string language = keys.Language.value_or(TextLanguage().Name);
   entry.Language = FindLabelLanguage(language.c_str());
   if (entry.Language == nullptr) {
-    faults.push_back({keys.LanguageLine, name + ": language: must be text, zpl or pdf"});
+    faults.push_back({keys.LanguageLine, name + ": language: must be " + ListedLanguages("or")});
     return false;
   }
-  for (const LanguageKey& row : LanguageKeys) {
-    const bool takes = language == "text" ? row.Text : language == "zpl" ? row.Zpl : row.Pdf;
-    if (!takes && LineOfKey(keys, row.Key) != 0) {
-      faults.push_back({LineOfKey(keys, row.Key),
-                        name + ": " + row.Key + ": only for " + row.Languages + " printers"});
+  const LanguageKeys& taken = entry.Language->Keys;
+  for (const LanguageKey& row : LanguageOnlyKeys) {
+    if (!(taken.*row.Taken) && LineOfKey(keys, row.Key) != 0) {
+      faults.push_back({LineOfKey(keys, row.Key), name + ": " + row.Key + ": only for " +
+                                                      ListedLanguages("and", row.Taken) +
+                                                      " printers"});
       return false;
     }
   }
   PortLanguageSettings& settings = entry.Settings;
   const int stockLine = keys.StockLine != 0 ? keys.StockLine : keys.Line;
-  if (!keys.Stock && language != "text") {
+  if (!keys.Stock && taken.DefaultStock == nullptr) {
     if (keys.StockLine == 0)
       faults.push_back({keys.Line, name + ": stock: is required for " + language});
     return false;
   }
-  if (!ChooseStock(keys.Stock.value_or("continuous"), settings.Paper)) {
+  if (!ChooseStock(keys.Stock ? *keys.Stock : std::string(taken.DefaultStock), settings.Paper)) {
     faults.push_back({stockLine, name + ": stock: '" + Shown(*keys.Stock) +
                                      "' is not a stock name or a size such as 89x28mm or 4x1in"});
     return false;
   }
   if (!entry.Language->TakesStock(settings.Paper.Kind)) {
-    const char* takes = language == "text"  ? "continuous stock"
-                        : language == "zpl" ? "roll stock"
-                                            : "roll or sheet stock";
-    faults.push_back({stockLine, name + ": stock: " + language + " prints on " + takes});
+    faults.push_back(
+        {stockLine, name + ": stock: " + language + " prints on " + StockTakenBy(*entry.Language)});
     return false;
   }
   if (keys.Charset && *keys.Charset != "ascii" && *keys.Charset != "cp437") {
@@ -259,7 +271,7 @@ bool MakeEntry(const PortKeys& keys, int port, PrinterPortEntry& entry,
     faults.push_back({keys.FontLine, name + ": font: too long"});
     return false;
   }
-  settings.Dpi = static_cast<int>(keys.Dpi.value_or(settings.Dpi));
+  settings.Dpi = static_cast<int>(keys.Dpi.value_or(taken.DefaultDpi));
   settings.GapMm = keys.Gap.value_or(settings.GapMm);
   settings.OffsetRightMm = keys.OffsetRight.value_or(0);
   settings.OffsetDownMm = keys.OffsetDown.value_or(0);
@@ -306,8 +318,11 @@ std::vector<PrintersFault> ReadPrintersTable(const toml::table& document,
     }
     PortKeys keys;
     keys.Line = LineOf(node.source());
+    const auto* named = table->get_as<std::string>("language");
+    const LabelLanguage* language =
+        named != nullptr ? FindLabelLanguage(named->get().c_str()) : &TextLanguage();
     for (const auto& [portKey, value] : *table)
-      ReadPortKey(portKey.str(), value, LineOf(portKey.source()), name, keys, faults);
+      ReadPortKey(portKey.str(), value, LineOf(portKey.source()), name, language, keys, faults);
     PrinterPortEntry entry;
     if (MakeEntry(keys, port, entry, faults)) entries.push_back(entry);
   }
@@ -382,6 +397,9 @@ Outcome LoadPrinters(const std::optional<std::string>& given) {
 }
 
 ListCharset PortListCharset(int port) {
-  if (&PortLanguage(port) != &TextLanguage()) return ListCharset::Utf8;
-  return PortSettings(port).Cp437 ? ListCharset::Cp437 : ListCharset::Ascii;
+  const LabelCharacters characters = PortLanguage(port).Characters(PortSettings(port));
+  for (const CharactersCharset& row : CharactersCharsets) {
+    if (row.Characters == characters) return row.Charset;
+  }
+  return ListCharset::Ascii;
 }

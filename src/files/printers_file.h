@@ -38,6 +38,6 @@ std::optional<std::string> FindPrintersFile(const std::optional<std::string>& gi
 Outcome LoadPrinters(const std::optional<std::string>& given);
 
 // What a list's characters outside ASCII become on port (1..3) when --charset does not say: as
-// the text port's charset says, and on a zpl or pdf port, whose languages take Unicode text, the
-// characters themselves in UTF-8.
+// the port's language says for its settings (a text port's charset; UTF-8 for a language that
+// takes Unicode text).
 ListCharset PortListCharset(int port);

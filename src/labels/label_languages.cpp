@@ -7,6 +7,8 @@
 extern const LabelLanguage TextLanguageRow;
 extern const LabelLanguage ZplLanguageRow;
 extern const LabelLanguage PdfLanguageRow;
+extern const LabelLanguage TsplLanguageRow;
+extern const LabelLanguage EplLanguageRow;
 
 namespace {
 
@@ -15,6 +17,8 @@ const LabelLanguage* const LanguageRows[] = {
   &TextLanguageRow,  // the plain text of continuous stock
   &ZplLanguageRow,   // Zebra ZPL II
   &PdfLanguageRow,   // PDF pages for driver queues and office printers
+  &TsplLanguageRow,  // TSC TSPL/TSPL2
+  &EplLanguageRow,   // Zebra EPL2
 };
 // clang-format on
 
@@ -25,6 +29,11 @@ const LabelLanguage* FindLabelLanguage(const char* name) {
     if (std::strcmp(language->Name, name) == 0) return language;
   }
   return nullptr;
+}
+
+const LabelLanguage* const* LabelLanguages(int& count) {
+  count = static_cast<int>(sizeof LanguageRows / sizeof LanguageRows[0]);
+  return LanguageRows;
 }
 
 const LabelLanguage& TextLanguage() { return TextLanguageRow; }

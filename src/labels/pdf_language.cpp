@@ -127,7 +127,29 @@ void EndPdfJob(const LabelJob& job) {
 
 bool PdfTakesStock(StockKind kind) { return kind == StockKind::Roll || kind == StockKind::Sheet; }
 
+// Every character the list holds that the font has, as UTF-8.
+LabelCharacters PdfCharacters(const PortLanguageSettings& /*settings*/) {
+  return LabelCharacters::Unicode;
+}
+
+// The stock with the margins the writer keeps clear, in the port's font.
+void DescribePdfPreview(const PortLanguageSettings& settings, LabelPreviewLook& look) {
+  look.Stock = GeometryOfStock(settings);
+  look.Font = settings.Font;
+}
+
 }  // namespace
 
-extern const LabelLanguage PdfLanguageRow = {"pdf",   BeginPdfJob,   PutPdfRow, EndPdfJob,
-                                             nullptr, PdfTakesStock, PdfFormat};
+extern const LabelLanguage PdfLanguageRow = {
+    .Name = "pdf",
+    .BeginJob = BeginPdfJob,
+    .PutLabelRow = PutPdfRow,
+    .EndJob = EndPdfJob,
+    .CancelText = nullptr,
+    .TakesStock = PdfTakesStock,
+    .DocumentFormat = PdfFormat,
+    .StatusQuery = nullptr,
+    .Keys = {.Gap = true, .Offset = true, .Font = true},
+    .Characters = PdfCharacters,
+    .DescribePreview = DescribePdfPreview,
+};

@@ -32,10 +32,6 @@ void SetPortLanguage(int port, const LabelLanguage& language,
   PortRows[port - 1] = {&language, settings};
 }
 
-void ResetPortLanguages() {
-  for (PortLanguageRow& row : PortRows) row = {};
-}
-
 const LabelLanguage& PortLanguage(int port) {
   if (port < 1 || port > PortCount || PortRows[port - 1].Language == nullptr) return TextLanguage();
   return *PortRows[port - 1].Language;

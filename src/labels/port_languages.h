@@ -7,9 +7,6 @@
 // Gives port (1..3) its language and settings.
 void SetPortLanguage(int port, const LabelLanguage& language, const PortLanguageSettings& settings);
 
-// Puts every port back to text on continuous stock.
-void ResetPortLanguages();
-
 // The language of port (1..3); text for any other number.
 const LabelLanguage& PortLanguage(int port);
 

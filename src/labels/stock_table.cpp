@@ -22,11 +22,12 @@ constexpr double LargestSideMm = 1000.0;
 constexpr double In(double inches) { return inches * MmPerInch; }
 
 // Sizes and grids from the makers' published templates: DYMO LabelWriter label guide, Brother DK
-// roll specifications, Avery product templates (5160: 3/16 in side and 1/2 in top margins, 2.75 in
-// across and 1 in down; L7160: 7.21 mm side and 15.15 mm top margins, 66.04 mm across, 38.1 mm
-// down; L7163: 4.65 mm side and 15.15 mm top margins, 101.6 mm across, 38.1 mm down). The
-// continuous stock is 3.5 x 15/16 in labels 1 in apart down (6 lines at 6 lpi) and 3.6 in apart
-// across (36 characters at 10 cpi).
+// roll specifications, Zebra direct thermal rolls (4 x 1 in, 4 x 2 in, and the 4 x 6 in shipping
+// label), Avery product templates (5160: 3/16 in side and 1/2 in top margins, 2.75 in across and
+// 1 in down; L7160: 7.21 mm side and 15.15 mm top margins, 66.04 mm across, 38.1 mm down; L7163:
+// 4.65 mm side and 15.15 mm top margins, 101.6 mm across, 38.1 mm down). The continuous stock is
+// 3.5 x 15/16 in labels 1 in apart down (6 lines at 6 lpi) and 3.6 in apart across (36
+// characters at 10 cpi).
 // clang-format off
 constexpr Stock StockTable[] = {
   // name              kind                   across  width       height       sheet: page width, height, top, left, pitch across, pitch down, rows
@@ -36,6 +37,8 @@ constexpr Stock StockTable[] = {
   { "brother-dk11201", StockKind::Roll,       1,      90.0,       29.0,        {} },
   { "brother-dk11209", StockKind::Roll,       1,      62.0,       29.0,        {} },
   { "zebra-4x1",       StockKind::Roll,       1,      In(4.0),    In(1.0),     {} },
+  { "zebra-4x2",       StockKind::Roll,       1,      In(4.0),    In(2.0),     {} },
+  { "zebra-4x6",       StockKind::Roll,       1,      In(4.0),    In(6.0),     {} },
   { "avery-5160",      StockKind::Sheet,      3,      In(2.625),  In(1.0),     { LetterWidthMm, LetterHeightMm, In(0.5), In(0.1875), In(2.75), In(1.0), 10 } },
   { "avery-l7160",     StockKind::Sheet,      3,      63.5,       38.1,        { A4WidthMm, A4HeightMm, 15.15, 7.21, 66.04, 38.1, 7 } },
   { "avery-l7163",     StockKind::Sheet,      2,      99.1,       38.1,        { A4WidthMm, A4HeightMm, 15.15, 4.65, 101.6, 38.1, 7 } },
@@ -98,21 +101,6 @@ bool ChooseStock(std::string_view name, Stock& stock) {
   return false;
 }
 
-LabelBoxMm SheetLabelBox(const Stock& stock, int index) {
-  const SheetGrid& grid = stock.Sheet;
-  const int column = index % stock.Across;
-  const int row = index / stock.Across;
-  return {grid.LeftMm + column * grid.PitchAcrossMm, grid.TopMm + row * grid.PitchDownMm,
-          stock.LabelWidthMm, stock.LabelHeightMm};
-}
-
 bool RowFitsStock(const Stock& stock, int positions) {
   return stock.Kind != StockKind::Sheet || positions <= stock.Across;
-}
-
-int SheetLabelCount(const Stock& stock) { return stock.Across * stock.Sheet.Rows; }
-
-const Stock* StockRows(int& count) {
-  count = static_cast<int>(sizeof StockTable / sizeof StockTable[0]);
-  return StockTable;
 }

@@ -36,14 +36,6 @@ struct Stock {
   SheetGrid Sheet;  // for Sheet only
 };
 
-// The position and size of one label on a page, in millimetres from the page's top-left corner.
-struct LabelBoxMm {
-  double XMm;
-  double YMm;
-  double WidthMm;
-  double HeightMm;
-};
-
 // The stock named name in the table; null when the table has none of that name.
 const Stock* FindStock(std::string_view name);
 
@@ -54,15 +46,6 @@ const Stock& ContinuousStockRow();
 // and at most 1000 mm) into stock; false when it is neither.
 bool ChooseStock(std::string_view name, Stock& stock);
 
-// The box of label number index (0-based, reading order) on a page of a sheet stock.
-LabelBoxMm SheetLabelBox(const Stock& stock, int index);
-
 // True when a row of positions labels across can be printed on stock: a sheet holds no more than
 // its labels across; a roll or the continuous stock takes a wider row label after label.
 bool RowFitsStock(const Stock& stock, int positions);
-
-// Labels on one page of a sheet stock: across times rows.
-int SheetLabelCount(const Stock& stock);
-
-// The stock table's rows, for listing them.
-const Stock* StockRows(int& count);

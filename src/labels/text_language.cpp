@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "labels/label_language.h"
+#include "labels/stock_geometry.h"
 
 namespace {
 
@@ -148,7 +149,28 @@ void EndTextJob(const LabelJob&) {}
 
 bool TextTakesStock(StockKind kind) { return kind == StockKind::Continuous; }
 
+// ASCII, or with charset = "cp437" the code page's bytes.
+LabelCharacters TextCharacters(const PortLanguageSettings& settings) {
+  return settings.Cp437 ? LabelCharacters::Cp437 : LabelCharacters::Ascii;
+}
+
+// The continuous stock at the printer's 10 cpi and 6 lpi.
+void DescribeTextPreview(const PortLanguageSettings& /*settings*/, LabelPreviewLook& look) {
+  look.Stock = ContinuousStock();
+}
+
 }  // namespace
 
-extern const LabelLanguage TextLanguageRow = {"text",     BeginTextJob, PutTextRow,
-                                              EndTextJob, nullptr,      TextTakesStock};
+extern const LabelLanguage TextLanguageRow = {
+    .Name = "text",
+    .BeginJob = BeginTextJob,
+    .PutLabelRow = PutTextRow,
+    .EndJob = EndTextJob,
+    .CancelText = nullptr,
+    .TakesStock = TextTakesStock,
+    .DocumentFormat = nullptr,
+    .StatusQuery = nullptr,
+    .Keys = {.Charset = true, .DefaultStock = "continuous"},
+    .Characters = TextCharacters,
+    .DescribePreview = DescribeTextPreview,
+};

@@ -10,6 +10,7 @@
 
 #include "labels/label_language.h"
 #include "labels/label_line_text.h"
+#include "labels/stock_geometry.h"
 #include "labels/zpl_status.h"
 
 namespace {
@@ -267,8 +268,32 @@ void EndZplJob(const LabelJob& job) { SendPending(job); }
 
 bool ZplTakesStock(StockKind kind) { return kind == StockKind::Roll; }
 
+// The resolutions ZPL printer heads come in.
+constexpr int ZplDpis[] = {152, 203, 300, 600, 0};
+
+// UTF-8 text (^CI28), every character the list holds.
+LabelCharacters ZplCharacters(const PortLanguageSettings& /*settings*/) {
+  return LabelCharacters::Unicode;
+}
+
+// The roll's labels filled to their edges, as the fields are placed.
+void DescribeZplPreview(const PortLanguageSettings& settings, LabelPreviewLook& look) {
+  look.Stock = PlacesOfStock(settings);
+}
+
 }  // namespace
 
 // ~JA: cancel all, which drops the formats the printer holds.
-extern const LabelLanguage ZplLanguageRow = {"zpl", BeginZplJob,   PutZplRow, EndZplJob,
-                                             "~JA", ZplTakesStock, nullptr,   &ZplStatusQuery};
+extern const LabelLanguage ZplLanguageRow = {
+    .Name = "zpl",
+    .BeginJob = BeginZplJob,
+    .PutLabelRow = PutZplRow,
+    .EndJob = EndZplJob,
+    .CancelText = "~JA",
+    .TakesStock = ZplTakesStock,
+    .DocumentFormat = nullptr,
+    .StatusQuery = &ZplStatusQuery,
+    .Keys = {.Gap = true, .Dpi = true, .Offset = true, .Dpis = ZplDpis},
+    .Characters = ZplCharacters,
+    .DescribePreview = DescribeZplPreview,
+};

@@ -16,11 +16,12 @@ constexpr char Etx = 0x03;
 constexpr char StatusQuestion[] = "~HS";
 constexpr int ZplStatusWaitMs = 2000;
 
-// The flags of the answer that stop printing, by string and field (both 0-based).
+// The flags of the answer that stop printing, by string and field (both 0-based), and whether
+// the printer is out of paper or not ready when the flag is 1.
 struct StatusFlag {
   int String;
   int Field;
-  uint8_t Status;
+  bool NotReady;
 };
 
 constexpr uint8_t OutOfPaperStatus = PrinterNotBusy | PrinterOutOfPaperBit | PrinterSelected;
@@ -29,11 +30,11 @@ constexpr uint8_t ReadyStatus = PrinterNotBusy | PrinterSelected;
 
 // clang-format off
 constexpr StatusFlag StatusFlags[] = {
-  // string  field  status when the flag is 1
-  { 0,       1,     OutOfPaperStatus },  // paper out
-  { 0,       2,     NotReadyStatus   },  // pause
-  { 1,       2,     NotReadyStatus   },  // head up (open)
-  { 1,       3,     NotReadyStatus   },  // ribbon out
+  // string  field  not ready
+  { 0,       1,     false },  // paper out
+  { 0,       2,     true  },  // pause
+  { 1,       2,     true  },  // head up (open)
+  { 1,       3,     true  },  // ribbon out
 };
 // clang-format on
 
@@ -70,8 +71,17 @@ uint8_t ZplStatusByte(const char* answer, int length, bool& complete) {
   }
   complete = strings == StringCount;
   if (!complete) return ReadyStatus;
+  // The flags as a whole: a printer that is not ready is that whatever else it reports, since
+  // the printer check asks readiness before paper.
+  bool notReady = false;
+  bool outOfPaper = false;
   for (const StatusFlag& flag : StatusFlags) {
-    if (flags[flag.String][flag.Field] == '1') return flag.Status;
+    if (flags[flag.String][flag.Field] != '1') continue;
+    if (flag.NotReady)
+      notReady = true;
+    else
+      outOfPaper = true;
   }
-  return ReadyStatus;
+  if (notReady) return NotReadyStatus;
+  return outOfPaper ? OutOfPaperStatus : ReadyStatus;
 }

@@ -8,7 +8,7 @@
 // How a ZPL printer is asked for its state: ~HS, answered within 2 s.
 extern const PrinterStatusQuery ZplStatusQuery;
 
-// The status byte of a ~HS answer of length bytes: B0h paper out, 10h paused, head open or ribbon
-// out, 90h otherwise; complete is set when all three of its strings were there (only then does
-// it say anything).
+// The status byte of a ~HS answer of length bytes, from its flags as a whole: 10h when paused,
+// head open or ribbon out, whatever else it reports; else B0h when out of paper; else 90h.
+// complete is set when all three of its strings were there (only then does it say anything).
 uint8_t ZplStatusByte(const char* answer, int length, bool& complete);

@@ -107,12 +107,6 @@ LabelDocumentOutcome OutputFailure(const LabelOutput& output) {
 
 }  // namespace
 
-LabelDocumentOutcome LoadLabelModule() {
-  LabelDocumentOutcome result;
-  FindModule(result);
-  return result;
-}
-
 LabelDocumentOutcome CheckLabelDrawing(const std::string& font) {
   LabelDocumentTarget nowhere;
   nowhere.Writer = [](void*, const unsigned char*, size_t) { return true; };

@@ -123,10 +123,6 @@ LabelDocumentOutcome CloseLabelDocument(LabelDocument* document);
 // Frees a document without finishing it (a cancelled job): a Path target is left as it was.
 void DiscardLabelDocument(LabelDocument* document);
 
-// The drawing module loaded (on the first call), or why it cannot be: for a check before anything
-// is opened.
-LabelDocumentOutcome LoadLabelModule();
-
 // Whether documents in font can be drawn: the module loads and finds a fixed-pitch font for the
 // family. For a check before a job starts, so that a setup mistake is named as one.
 LabelDocumentOutcome CheckLabelDrawing(const std::string& font);

@@ -36,12 +36,16 @@ double StripOffsetPt(const PreviewJob& job, int row) {
   return row * (job.Stock.LabelHeightMm + job.Stock.RowGapMm) * PointsPerMm;
 }
 
-// The style of a label of job: outlined, and at the text printer's pitches on continuous stock.
+// The style of a label of job: outlined, at the job's pitches, and at the text printer's on
+// continuous stock.
 LabelStyle StyleFor(const PreviewJob& job, const LabelPlace& place) {
   LabelStyle style;
   style.Margins = place.Margins;
   style.Outline = true;
-  if (job.Stock.Form == StockForm::Continuous) {
+  if (job.CharPitchPt > 0) {
+    style.CharPitchPt = job.CharPitchPt;
+    style.LinePitchPt = job.LinePitchPt;
+  } else if (job.Stock.Form == StockForm::Continuous) {
     style.CharPitchPt = TextCharPitchPt;
     style.LinePitchPt = TextLinePitchPt;
   }

@@ -16,6 +16,9 @@ struct PreviewJob {
   StockGeometry Stock;
   int Positions = 1;  // label positions across each row, blanks included
   int RowCount = 1;   // label rows of the whole job
+  // The printer's character width and line step; 0: the stock's own (continuous) or fitted.
+  double CharPitchPt = 0;
+  double LinePitchPt = 0;
   // Fills positions[0 .. Positions-1] with the text of label row row (0-based); the views stay
   // valid until the next call.
   std::function<void(int row, DrawnLabelText* positions)> ReadRow;

@@ -1,5 +1,6 @@
 // A label printer from the printers file met by the form on a pseudo-terminal: T and P print
-// ZPL on the port's stock, and a ZPL printer that reports paper out answers P on the status line.
+// ZPL on the port's stock, and a ZPL or TSPL printer that reports paper out or not ready answers P
+// on the status line.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,32 @@ TEST_F(LabelPrinterTest, AZplPrinterOutOfPaperIsToldOnTheStatusLine) {
   ASSERT_TRUE(session.WaitForExit(GuardMs));
   EXPECT_EQ(session.ExitCode(), 0);
   EXPECT_EQ(printer.Received().find("^XA"), std::string::npos);
+}
+
+// A TSPL printer's one status byte, answered to <ESC>!?: out of paper alone gives the paper
+// message; paused and out of paper is not ready. Nothing is printed either way.
+TEST_F(LabelPrinterTest, ATsplPrinterTellsItsStateOnTheStatusLine) {
+  struct Case {
+    std::string Answer;
+    const char* Message;
+  };
+  const Case cases[] = {{"\x04", "Printer is out of labels or papers."},
+                        {"\x14", "Print not ready."}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.Message);
+    SocketServer printer(SocketServerMode::Take, row.Answer, "\x1b!?");
+    PtySession session(
+        WithPrinters(Folder, "[LPT1]\ntarget = \"" + printer.Target +
+                                 "\"\nlanguage = \"tspl\"\nstock = \"zebra-4x6\"\n"));
+    ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", GuardMs));
+    session.Send("p");
+    ASSERT_TRUE(session.WaitForText(row.Message, GuardMs));
+    session.Send("q");
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
+    EXPECT_EQ(session.ExitCode(), 0);
+    EXPECT_EQ(printer.Received().find("SIZE"), std::string::npos);
+    EXPECT_NE(printer.Received().find("\x1b!?"), std::string::npos);
+  }
 }
 
 }  // namespace

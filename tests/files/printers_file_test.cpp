@@ -41,7 +41,7 @@ TEST_F(PrintersFileTest, FaultsAreNamedWithTheirLineAndKeyAndStatus65) {
        "2: LPT1: target: must be a text without control characters"},
       {"[LPT2]\ntarget = \"x\"\ncolour = 1\n", "3: LPT2: unknown key 'colour'"},
       {"[LPT1]\ntarget = \"x\"\nlanguage = \"escp\"\n",
-       "3: LPT1: language: must be text, zpl or pdf"},
+       "3: LPT1: language: must be text, zpl, pdf, tspl or epl"},
       {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\n", "1: LPT1: stock: is required for zpl"},
       {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"avery-l7160\"\n",
        "4: LPT1: stock: zpl prints on roll stock"},
@@ -57,7 +57,16 @@ TEST_F(PrintersFileTest, FaultsAreNamedWithTheirLineAndKeyAndStatus65) {
        "5: LPT1: offset: must be [right, down] in mm, each from -100 to 100"},
       {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"4x1in\"\noffset = [1, \"2\"]\n",
        "5: LPT1: offset: must be [right, down] in mm, each from -100 to 100"},
-      {"[LPT1]\ntarget = \"x\"\ndpi = 203\n", "3: LPT1: dpi: only for zpl printers"},
+      {"[LPT1]\ntarget = \"x\"\ndpi = 203\n", "3: LPT1: dpi: only for zpl, tspl and epl printers"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"tspl\"\nstock = \"zebra-4x6\"\ndpi = 152\n",
+       "5: LPT1: dpi: must be 203 or 300"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"tspl\"\n", "1: LPT1: stock: is required for tspl"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"epl\"\nstock = \"zebra-4x2\"\ndpi = 600\n",
+       "5: LPT1: dpi: must be 203 or 300"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"epl\"\nstock = \"zebra-4x2\"\nfont = \"Mono\"\n",
+       "5: LPT1: font: only for pdf printers"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"tspl\"\nstock = \"avery-5160\"\n",
+       "4: LPT1: stock: tspl prints on roll stock"},
       {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"4x1in\"\ncharset = \"cp437\"\n",
        "5: LPT1: charset: only for text printers"},
       {"[LPT1]\ntarget = \"x\"\ncharset = \"latin1\"\n",
@@ -120,6 +129,24 @@ TEST_F(PrintersFileTest, EveryKeyTakesItsValueAndTheRestTheirDefaults) {
   EXPECT_STREQ(read.Ports[0].Language->Name, "pdf");
   EXPECT_EQ(read.Ports[0].Settings.Paper.Kind, StockKind::Sheet);
   EXPECT_STREQ(read.Ports[0].Settings.Font, "DejaVu Sans Mono");
+}
+
+TEST_F(PrintersFileTest, EachPortsLanguageSaysWhatAListsCharactersBecome) {
+  WriteTextFile(File,
+                "[LPT1]\ntarget = \"/dev/null\"\ncharset = \"cp437\"\n"
+                "[LPT2]\ntarget = \"/dev/null\"\nlanguage = \"zpl\"\nstock = \"zebra-4x1\"\n"
+                "[LPT3]\ntarget = \"/dev/null\"\nlanguage = \"tspl\"\nstock = \"zebra-4x6\"\n");
+  ASSERT_FALSE(LoadPrinters(File).Failed());
+  EXPECT_EQ(PortListCharset(1), ListCharset::Cp437);
+  EXPECT_EQ(PortListCharset(2), ListCharset::Utf8);
+  EXPECT_EQ(PortListCharset(3), ListCharset::Cp437);  // the built-in fonts' code page
+  WriteTextFile(File,
+                "[LPT2]\ntarget = \"/dev/null\"\nlanguage = \"epl\"\nstock = \"zebra-4x6\"\n");
+  ASSERT_FALSE(LoadPrinters(File).Failed());
+  EXPECT_EQ(PortListCharset(2), ListCharset::Cp437);
+  WriteTextFile(File, "[LPT1]\ntarget = \"/dev/null\"\n");
+  ASSERT_FALSE(LoadPrinters(File).Failed());
+  EXPECT_EQ(PortListCharset(1), ListCharset::Ascii);
 }
 
 TEST_F(PrintersFileTest, AFileThatCannotBeReadIsStatus66) {

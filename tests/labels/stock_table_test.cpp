@@ -1,5 +1,5 @@
-// The stock table against the makers' published sizes, margins and pitches, and the sizes of one
-// roll label.
+// The stock table against the makers' published sizes, margins and pitches, a sheet's labels
+// placed where the PDF writer places them, and the sizes of one roll label.
 
 #include "labels/stock_table.h"
 
@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <string>
+
+#include "labels/stock_geometry.h"
 
 namespace {
 
@@ -33,16 +35,29 @@ constexpr PublishedStock Published[] = {
   { "brother-dk11201", StockKind::Roll,       90, 29,               1,     0, 0,             0,         0,            0,            0,         0  },
   { "brother-dk11209", StockKind::Roll,       62, 29,               1,     0, 0,             0,         0,            0,            0,         0  },
   { "zebra-4x1",       StockKind::Roll,       4*Inch, 1*Inch,       1,     0, 0,             0,         0,            0,            0,         0  },
+  { "zebra-4x2",       StockKind::Roll,       4*Inch, 2*Inch,       1,     0, 0,             0,         0,            0,            0,         0  },
+  { "zebra-4x6",       StockKind::Roll,       4*Inch, 6*Inch,       1,     0, 0,             0,         0,            0,            0,         0  },
   { "avery-5160",      StockKind::Sheet,      2.625*Inch, 1*Inch,   3,     8.5*Inch, 11*Inch, 0.5*Inch, 0.1875*Inch,  2.75*Inch,    1.0*Inch,  10 },
   { "avery-l7160",     StockKind::Sheet,      63.5, 38.1,           3,     210, 297,         15.15,     7.21,         66.04,        38.1,      7  },
   { "avery-l7163",     StockKind::Sheet,      99.1, 38.1,           2,     210, 297,         15.15,     4.65,         101.6,        38.1,      7  },
 };
 // clang-format on
 
+// Where the PDF writer puts label position (0-based) of grid row row on a page of stock, in mm.
+struct PlacedMm {
+  double X, Y, Width, Height;
+};
+
+PlacedMm PlaceOnSheet(const Stock& stock, int row, int position) {
+  PortLanguageSettings settings;
+  settings.Paper = stock;
+  const StockGeometry geometry = GeometryOfStock(settings);
+  const LabelBox box = PlaceLabel(geometry, geometry.Across, row, position).Box;
+  return {box.XPt / PointsPerMm, box.YPt / PointsPerMm, box.WidthPt / PointsPerMm,
+          box.HeightPt / PointsPerMm};
+}
+
 TEST(StockTableTest, EveryRowHasItsPublishedSizeAndGrid) {
-  int count = 0;
-  StockRows(count);
-  EXPECT_EQ(count, static_cast<int>(std::size(Published)));
   for (const PublishedStock& row : Published) {
     SCOPED_TRACE(row.Name);
     const Stock* stock = FindStock(row.Name);
@@ -56,23 +71,26 @@ TEST(StockTableTest, EveryRowHasItsPublishedSizeAndGrid) {
       EXPECT_NEAR(stock->Sheet.PitchDownMm, row.PitchDown, Tolerance);
     }
     if (row.Kind != StockKind::Sheet) continue;
-    EXPECT_EQ(SheetLabelCount(*stock), row.Across * row.Rows);
+    EXPECT_EQ(stock->Sheet.Rows, row.Rows);
     EXPECT_NEAR(stock->Sheet.PageWidthMm, row.PageWidth, Tolerance);
     EXPECT_NEAR(stock->Sheet.PageHeightMm, row.PageHeight, Tolerance);
     // The first label sits at the published margins; the last one leaves the same margins on the
-    // far sides, so the grid is the maker's and fills the page as printed.
-    LabelBoxMm first = SheetLabelBox(*stock, 0);
-    EXPECT_NEAR(first.XMm, row.Side, Tolerance);
-    EXPECT_NEAR(first.YMm, row.Top, Tolerance);
-    LabelBoxMm second = SheetLabelBox(*stock, 1);
-    EXPECT_NEAR(second.XMm - first.XMm, row.PitchAcross, Tolerance);
-    LabelBoxMm below = SheetLabelBox(*stock, row.Across);
-    EXPECT_NEAR(below.YMm - first.YMm, row.PitchDown, Tolerance);
-    LabelBoxMm last = SheetLabelBox(*stock, SheetLabelCount(*stock) - 1);
-    EXPECT_NEAR(row.PageWidth - (last.XMm + last.WidthMm), row.Side, Tolerance);
-    EXPECT_NEAR(row.PageHeight - (last.YMm + last.HeightMm), row.Top, Tolerance);
+    // far sides, so the grid is the maker's and fills the page as printed; the next grid row
+    // starts the next page at the first label's place.
+    const PlacedMm first = PlaceOnSheet(*stock, 0, 0);
+    EXPECT_NEAR(first.X, row.Side, Tolerance);
+    EXPECT_NEAR(first.Y, row.Top, Tolerance);
+    const PlacedMm second = PlaceOnSheet(*stock, 0, 1);
+    EXPECT_NEAR(second.X - first.X, row.PitchAcross, Tolerance);
+    const PlacedMm below = PlaceOnSheet(*stock, 1, 0);
+    EXPECT_NEAR(below.Y - first.Y, row.PitchDown, Tolerance);
+    const PlacedMm last = PlaceOnSheet(*stock, row.Rows - 1, row.Across - 1);
+    EXPECT_NEAR(row.PageWidth - (last.X + last.Width), row.Side, Tolerance);
+    EXPECT_NEAR(row.PageHeight - (last.Y + last.Height), row.Top, Tolerance);
+    const PlacedMm nextPage = PlaceOnSheet(*stock, row.Rows, 0);
+    EXPECT_NEAR(nextPage.Y, first.Y, Tolerance);
     // Labels side by side never overlap.
-    EXPECT_GE(second.XMm, first.XMm + first.WidthMm);
+    EXPECT_GE(second.X, first.X + first.Width);
   }
 }
 

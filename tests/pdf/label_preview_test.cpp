@@ -119,6 +119,32 @@ TEST(LabelPreview, ContinuousStockAtTenCpiAndSixLpi) {
   }
 }
 
+TEST(LabelPreview, ARollAtAPrintersPitchesIsDrawnAtThemNotFittedToTheLabel) {
+  StockGeometry roll;
+  roll.LabelWidthMm = 101.6;  // 4 x 2 in
+  roll.LabelHeightMm = 50.8;
+  roll.Across = 1;
+  PreviewJob job = FormJob(roll, 1, 1, 1);
+  // A 16-dot font at 203 dpi, five lines of 81 dots: 34 characters take 5.4 cm of the 4 in.
+  job.CharPitchPt = 16 * 72.0 / 203;
+  job.LinePitchPt = 81 * 72.0 / 203;
+  ScratchFolder scratch;
+  const std::string path = scratch.Path + "/pitches.png";
+  ASSERT_TRUE(DrawPicture(job, path));
+  Picture picture(path);
+  ASSERT_TRUE(picture.Loaded());
+  const double width = 101.6 * PointsPerMm;
+  const double left = (width - 34 * job.CharPitchPt) / 2;
+  const double top = (50.8 * PointsPerMm - 5 * job.LinePitchPt) / 2;
+  const double line3 = top + 2 * job.LinePitchPt;
+  // "Queenstown 9300": 15 characters at the pitch, and nothing after them on its line.
+  EXPECT_GT(picture.InkIn(left, line3, 15 * job.CharPitchPt, job.LinePitchPt), 100);
+  EXPECT_EQ(picture.InkIn(left + 15 * job.CharPitchPt + 1, line3,
+                          width - left - 15 * job.CharPitchPt - 2, job.LinePitchPt),
+            0);
+  EXPECT_EQ(picture.InkIn(1, line3, left - 2, job.LinePitchPt), 0);
+}
+
 TEST(LabelPreview, SheetShowsItsFirstPageWithEveryLabelOutlined) {
   StockGeometry sheet;
   sheet.Form = StockForm::Sheet;

@@ -104,7 +104,7 @@ TEST_F(SocketTargetTest, AZplPrinterOnTheNetworkTellsItsStateThroughHostStatus) 
   const Case cases[] = {
       {ZplStatusAnswer('0', '0', '0', '0'), 0x90, "ready"},
       {ZplStatusAnswer('1', '0', '0', '0'), 0xB0, "paper out"},
-      {ZplStatusAnswer('1', '1', '0', '0'), 0xB0, "paper out and paused: the paper message"},
+      {ZplStatusAnswer('1', '1', '0', '0'), 0x10, "paper out and paused: not ready"},
       {ZplStatusAnswer('0', '1', '0', '0'), 0x10, "paused"},
       {ZplStatusAnswer('0', '0', '1', '0'), 0x10, "head open"},
       {ZplStatusAnswer('0', '0', '0', '1'), 0x10, "ribbon out"},

@@ -61,7 +61,9 @@ class PrinterChecksTest : public ::testing::Test {
     ForgetPrinterJob();
     unsetenv("STIKWELL_LPT1");
     unsetenv("STIKWELL_LPT2");
-    ResetPortLanguages();
+    PortLanguageSettings text;
+    text.Paper = ContinuousStockRow();
+    SetPortLanguage(1, TextLanguage(), text);
   }
   bool Printed() const { return std::filesystem::exists(Output); }
   bool FormRedrawn() const { return ScreenText(MessageScreenRow, 26, 32) == "REDRAWN"; }

@@ -26,8 +26,8 @@ constexpr auto SlowPause = std::chrono::milliseconds(1);
 
 }  // namespace
 
-SocketServer::SocketServer(SocketServerMode mode, std::string answer)
-    : Mode(mode), Answer(std::move(answer)) {
+SocketServer::SocketServer(SocketServerMode mode, std::string answer, std::string question)
+    : Mode(mode), Answer(std::move(answer)), Question(std::move(question)) {
   int port = 0;
   const bool small = mode == SocketServerMode::Stall || mode == SocketServerMode::Slow;
   Listener = ListenOnLoopback(port, small ? StalledBuffer : 0);
@@ -98,7 +98,7 @@ void SocketServer::ServeConnection(int connection) {
     std::unique_lock<std::mutex> guard(Lock);
     Changed.wait(guard, [&] { return Resumed; });
   }
-  size_t answered = 0;  // the bytes of this connection looked through for ~HS
+  size_t answered = 0;  // the bytes of this connection looked through for the question
   std::string mine;
   char chunk[65536];
   for (;;) {
@@ -120,9 +120,9 @@ void SocketServer::ServeConnection(int connection) {
       setsockopt(connection, SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
       return;
     }
-    for (size_t at = mine.find("~HS", answered); !Answer.empty() && at != std::string::npos;
-         at = mine.find("~HS", answered)) {
-      answered = at + 3;
+    for (size_t at = mine.find(Question, answered); !Answer.empty() && at != std::string::npos;
+         at = mine.find(Question, answered)) {
+      answered = at + Question.size();
       ssize_t ignored = write(connection, Answer.data(), Answer.size());
       (void)ignored;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A network printer for the tests: a socket on a free port of 127.0.0.1 served by a thread of its
-// own, which takes what it is sent, answers ~HS, resets connections or stalls, as asked.
+// own, which takes what it is sent, answers a status question (~HS, <ESC>!?), resets connections
+// or stalls, as asked.
 
 #include <condition_variable>
 #include <mutex>
@@ -17,8 +18,9 @@ enum class SocketServerMode {
 
 class SocketServer {
  public:
-  // answer, when not empty, is sent back each time ~HS has arrived on a connection.
-  explicit SocketServer(SocketServerMode mode, std::string answer = "");
+  // answer, when not empty, is sent back each time question has arrived on a connection.
+  explicit SocketServer(SocketServerMode mode, std::string answer = "",
+                        std::string question = "~HS");
   ~SocketServer();
   SocketServer(const SocketServer&) = delete;
   SocketServer& operator=(const SocketServer&) = delete;
@@ -42,6 +44,7 @@ class SocketServer {
 
   SocketServerMode Mode;
   std::string Answer;
+  std::string Question;
   int Listener = -1;
   int WakePipe[2] = {-1, -1};
   std::mutex Lock;
