@@ -55,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   RecordReader reader;
-  std::string refused;
-  if (!StartRecords(reader, descriptor, options, refused)) std::abort();
+  ListFault fault;
+  if (!StartRecords(reader, descriptor, options, fault)) std::abort();
   LabelText label;
-  RecordError error;
-  for (RecordRead read; (read = ReadRecord(reader, label, error)) != RecordRead::End;) {
-    if (read == RecordRead::Failed || read == RecordRead::Refused) break;
-    if (read == RecordRead::Record) CheckRecord(label, options.Charset);
-    if (read == RecordRead::Bad && (error.Line < 1 || error.Text.empty())) std::abort();
+  for (ListRead read; (read = ReadRecord(reader, label, fault)) != ListRead::End;) {
+    if (read == ListRead::Stopped) break;
+    if (read == ListRead::Item) CheckRecord(label, options.Charset);
+    if (read == ListRead::Bad && (fault.Line < 1 || fault.Text.empty() || fault.File.empty()))
+      std::abort();
   }
   StopRecords(reader);
   close(descriptor);

@@ -80,12 +80,11 @@ bool AddPlainLine(ListRecord& record, std::string_view line, char delimiter) {
 }
 
 // Ends a bad row: the parser restarted when the row was left open, the header no longer awaited.
-RecordRead RefuseRow(RecordReader& reader, bool open, RecordError& error, long line,
-                     std::string text) {
+ListRead RefuseRow(RecordReader& reader, bool open, ListFault& fault, long line, std::string text) {
   if (open) RestartCsv(reader);
   reader.HeaderLeft = false;
-  error = {line, std::move(text)};
-  return RecordRead::Bad;
+  SetFault(fault, line, std::move(text));
+  return ListRead::Bad;
 }
 
 // Most bytes of the usual row and its LF: five fields of a whole label line and the delimiters.
@@ -152,20 +151,19 @@ bool TakeUsualRow(RecordReader& reader, LabelText& label) {
 
 void StartCsv(RecordReader& reader) { StartCsvParser(reader.Csv, reader.Delimiter); }
 
-RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& error) {
+ListRead ReadCsvFields(RecordReader& reader, ListRecord& record, ListFault& fault) {
   ClearRecord(record);
   record.Line = 0;
   record.Breaks = false;
   CsvRow row = {&record};
   size_t rowBytes = 0;
-  std::string fault;
   for (;;) {
-    const LineRead read = ReadListLine(reader, fault, error);
-    if (read == LineRead::Failed) return RecordRead::Failed;
+    const ListRead read = ReadListLine(reader, fault);
+    if (read == ListRead::Stopped) return ListRead::Stopped;
     const bool open = record.Line != 0;  // a quoted field runs on from the line before
-    if (read == LineRead::End) {
-      if (!open) return RecordRead::End;
-      return RefuseRow(reader, open, error, record.Line,
+    if (read == ListRead::End) {
+      if (!open) return ListRead::End;
+      return RefuseRow(reader, open, fault, record.Line,
                        "a quoted field not closed before the end of the list");
     }
     const long number = reader.Lines.Number;
@@ -174,7 +172,7 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
       reader.Delimiter = ChooseDelimiter(0, reader.Path, reader.Line);
       RestartCsv(reader);
     }
-    if (!fault.empty()) return RefuseRow(reader, open, error, number, fault);
+    if (read == ListRead::Bad) return RefuseRow(reader, open, fault, number, fault.Text);
     if (!open) {
       if (reader.Line.empty()) continue;
       record.Line = number;
@@ -182,7 +180,7 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
     record.Breaks |= open;
     rowBytes += reader.Line.size() + 1;
     if (rowBytes > MaxRecordBytes) {
-      return RefuseRow(reader, true, error, record.Line,
+      return RefuseRow(reader, true, fault, record.Line,
                        "row longer than " + std::to_string(MaxRecordBytes) +
                            " bytes (a quoted field not closed?)");
     }
@@ -190,11 +188,11 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
       if (!AddPlainLine(record, reader.Line, reader.Delimiter)) row.Full = true;
     } else {
       std::string syntax = FeedLine(reader, row);
-      if (!syntax.empty()) return RefuseRow(reader, false, error, number, syntax);
+      if (!syntax.empty()) return RefuseRow(reader, false, fault, number, syntax);
       if (!row.Ended) continue;  // a quoted field goes on on the next line
     }
     if (row.Full) {
-      return RefuseRow(reader, false, error, record.Line,
+      return RefuseRow(reader, false, fault, record.Line,
                        "row longer than " + std::to_string(MaxRecordBytes) + " bytes");
     }
     if (IsEmptyRow(record)) {  // an empty row, or one of empty fields only
@@ -204,6 +202,6 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
       rowBytes = 0;
       continue;
     }
-    return RecordRead::Record;
+    return ListRead::Item;
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/cp437.h"
 #include "base/utf8.h"
@@ -154,15 +155,18 @@ bool CopyPrintableAscii(std::string_view text, LabelLine& line) {
 // ConvertLabelLine for a line that is not short printable ASCII: character by character. Kept
 // apart so that the usual line does not pay for its frame.
 [[gnu::noinline]] LineFit ConvertOtherLine(std::string_view text, ListCharset charset, bool cut,
-                                           LabelLine& line, int& characters, std::string& error) {
+                                           LabelLine& line, int& characters, ListFault& fault) {
   ClearString(line);
   characters = 0;
   for (size_t at = 0; at < text.size();) {
     const size_t from = at;
     const uint32_t point = DecodeCharacter(text, at);
     unsigned char code = 0;
-    error = CheckCharacter(point, text, from, at, charset, code);
-    if (!error.empty()) return LineFit::Bad;
+    std::string wrong = CheckCharacter(point, text, from, at, charset, code);
+    if (!wrong.empty()) {
+      fault.Text = std::move(wrong);
+      return LineFit::Bad;
+    }
     if (++characters > LabelLineWidth) continue;
     if (charset == ListCharset::Utf8) {
       std::memcpy(line.Chars + line.Length, text.data() + from, at - from);
@@ -192,11 +196,11 @@ std::string TooLongText(int characters) {
 }
 
 LineFit ConvertLabelLine(std::string_view text, ListCharset charset, bool cut, LabelLine& line,
-                         int& characters, std::string& error) {
+                         int& characters, ListFault& fault) {
   size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;
   text = text.substr(0, end);
   // The usual line, tested and copied in one pass.
   if (text.size() <= LabelLineWidth && CopyPrintableAscii(text, line)) return LineFit::Fits;
-  return ConvertOtherLine(text, charset, cut, line, characters, error);
+  return ConvertOtherLine(text, charset, cut, line, characters, fault);
 }

@@ -44,18 +44,17 @@ std::vector<std::string> ReadAll(const std::string& bytes, const ListOptions& op
   int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_GE(descriptor, 0);
   RecordReader reader;
-  std::string refused;
-  if (!StartRecords(reader, descriptor, options, refused)) return {"refused: " + refused};
+  ListFault fault;
+  if (!StartRecords(reader, descriptor, options, fault)) return {"refused: " + fault.Text};
   std::vector<std::string> records;
   LabelText label;
-  RecordError error;
-  for (RecordRead read; (read = ReadRecord(reader, label, error)) != RecordRead::End;) {
-    if (read == RecordRead::Failed || read == RecordRead::Refused) {
-      records.push_back((read == RecordRead::Failed ? "failed: " : "refused: ") + error.Text);
+  for (ListRead read; (read = ReadRecord(reader, label, fault)) != ListRead::End;) {
+    if (read == ListRead::Stopped) {
+      records.push_back((fault.Status == ExitNoInput ? "failed: " : "refused: ") + fault.Text);
       break;
     }
-    records.push_back(read == RecordRead::Record ? ShowRecord(label)
-                                                 : std::to_string(error.Line) + ": " + error.Text);
+    records.push_back(read == ListRead::Item ? ShowRecord(label)
+                                             : std::to_string(fault.Line) + ": " + fault.Text);
   }
   StopRecords(reader);
   close(descriptor);
