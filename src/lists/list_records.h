@@ -100,9 +100,10 @@ ListRead ReadTextFields(RecordReader& reader, ListRecord& record, ListFault& fau
 ListRead ReadCsvFields(RecordReader& reader, ListRecord& record, ListFault& fault);
 
 // Reads the usual CSV row straight into label, for a list without a template past its header: a
-// line whole in the block, past the first, of one to five fields that are each one to
-// LabelLineWidth printable ASCII characters not ending with a blank, without a double quote.
-// False, with nothing read and label left empty, for any other row, which ReadCsvFields takes.
+// line whole in the block, past the first, of printable ASCII, of one to five fields that each
+// hold one to LabelLineWidth characters not ending with a blank, as they stand or between a pair
+// of quotes (a simple quoted field, see ForEachQuotedCsvField). False, with nothing read and
+// label left empty, for any other row, which ReadCsvFields takes.
 bool TakeUsualRow(RecordReader& reader, LabelText& label);
 
 // A text record straight into label, line by line, for a list without a template.
