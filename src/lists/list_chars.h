@@ -22,7 +22,8 @@ enum class LineFit {
 // Turns the UTF-8 (or ASCII) text of one label line into its printer bytes: printable ASCII as
 // it is, with Cp437 each other character that code page 437 has as its byte, and with Utf8 each
 // other character as its UTF-8 bytes, counted as one character, unless it takes no place of its
-// own (a combining mark, a zero-width or bidirectional control) or is a line separator. Trailing
+// own (a combining mark, or a default ignorable character of the Unicode data such as a
+// zero-width or bidirectional control), is a noncharacter or is a line separator. Trailing
 // blanks are dropped, since the label pads its lines with blanks anyway. characters is set to the
 // number of characters of a text that is too long or cut. Bad, with what is wrong in the text of
 // fault (its line left to the caller), for a control character, a character the charset refuses

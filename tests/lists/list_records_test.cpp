@@ -253,6 +253,10 @@ TEST(TextListTest, Utf8KeepsEveryCharacterThatTakesAPlaceOfItsOwn) {
     return repeated;
   };
   const std::string clef = "\xF0\x9D\x84\x9E";  // U+1D11E, four bytes
+  const auto Placeless = [](const std::string& code) {
+    return "character " + code +
+           " takes no place of its own (a combining mark or zero-width character)";
+  };
   const std::vector<ReadCase> table = {
       {"beyond code page 437",
        "\xC5\x81\xC5\xA0\xE2\x82\xAC\xCE\xA9\xE6\x97\xA5\n",
@@ -265,6 +269,29 @@ TEST(TextListTest, Utf8KeepsEveryCharacterThatTakesAPlaceOfItsOwn) {
        "e\xCC\x81\n",
        {"1: character U+0301 takes no place of its own (a combining mark or zero-width "
         "character)"}},
+      // From the Unicode data: every default ignorable character and every noncharacter.
+      {"tag character", "a\xF3\xA0\x80\x81\n", {"1: " + Placeless("U+E0001")}},
+      {"last tag character", "a\xF3\xA0\x81\xBF\n", {"1: " + Placeless("U+E007F")}},
+      {"Mongolian vowel separator", "a\xE1\xA0\x8E\n", {"1: " + Placeless("U+180E")}},
+      {"Hangul filler", "a\xE3\x85\xA4\n", {"1: " + Placeless("U+3164")}},
+      {"halfwidth Hangul filler", "a\xEF\xBE\xA0\n", {"1: " + Placeless("U+FFA0")}},
+      {"Hangul choseong filler", "a\xE1\x85\x9F\n", {"1: " + Placeless("U+115F")}},
+      {"soft hyphen", "a\xC2\xAD\n", {"1: " + Placeless("U+00AD")}},
+      {"noncharacter U+FFFE",
+       "a\xEF\xBF\xBE\n",
+       {"1: character U+FFFE is a noncharacter, which no text may hold"}},
+      {"noncharacter U+FDD0",
+       "a\xEF\xB7\x90\n",
+       {"1: character U+FDD0 is a noncharacter, which no text may hold"}},
+      {"noncharacter U+10FFFF",
+       "a\xF4\x8F\xBF\xBF\n",
+       {"1: character U+10FFFF is a noncharacter, which no text may hold"}},
+      {"variation selector supplement",
+       "\xEA\xB0\x80\xF3\xA0\x84\x80x\n",
+       {"1: " + Placeless("U+E0100")}},
+      {"a Hangul syllable and the replacement character print",
+       "\xEA\xB0\x80\xEF\xBF\xBD\n",
+       {"\xEA\xB0\x80\xEF\xBF\xBD"}},
       {"right-to-left override",
        "a\xE2\x80\xAE\n",
        {"1: character U+202E is a bidirectional or line control"}},
