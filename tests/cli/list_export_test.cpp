@@ -176,7 +176,7 @@ TEST_F(ListExport, RecordsPrintsARangeCountedAfterTheHeader) {
     size_t From, To;  // 1-based, inclusive
   };
   const Case cases[] = {
-      {"1-1", 1, 1}, {"7", 7, 7}, {"3-", 3, 7}, {"5-99", 5, 7}, {"1-7", 1, 7},
+      {"1-1", 1, 1}, {"7", 7, 7}, {"3-", 3, 7}, {"5-99", 5, 7}, {"1-7", 1, 7}, {"7-8", 7, 7},
   };
   for (const Case& c : cases) {
     unlink(Printer.c_str());
@@ -305,6 +305,11 @@ TEST_F(ListExport, ErrorsNameTheFileAndLineAndNothingIsPrinted) {
        {"--records", "3-4"},
        64,
        "FILE: --records 3-4: the list has 2 records\nTry 'stikwell --help'.\n"},
+      {"a single record past the end",
+       "A\nB\n",
+       {"--records", "3"},
+       64,
+       "FILE: --records 3: the list has 2 records\nTry 'stikwell --help'.\n"},
       {"a header name the template names twice",
        "Dup,Dup\nA,B\n",
        {"--header", "--line1", "{Dup}"},
