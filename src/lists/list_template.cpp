@@ -25,22 +25,22 @@ void AddText(std::vector<TemplatePart>& line, std::string_view text) {
 }
 
 // The reference written between braces as name: a field number or a header name; false with
-// what is wrong in error.
-bool MakeReference(std::string_view name, TemplatePart& part, std::string& error) {
+// what is wrong in the text of fault.
+bool MakeReference(std::string_view name, TemplatePart& part, ListFault& fault) {
   name = TrimBlanks(name);
   if (name.empty()) {
-    error = "'{}' names no field";
+    fault.Text = "'{}' names no field";
     return false;
   }
   if (name.find('{') != std::string_view::npos) {
-    error = "'{' inside a field reference (write {{ for a brace)";
+    fault.Text = "'{' inside a field reference (write {{ for a brace)";
     return false;
   }
   int number = 0;
-  auto [stop, fault] = std::from_chars(name.data(), name.data() + name.size(), number);
-  if (fault == std::errc{} && stop == name.data() + name.size()) {
+  auto [stop, problem] = std::from_chars(name.data(), name.data() + name.size(), number);
+  if (problem == std::errc{} && stop == name.data() + name.size()) {
     if (number < 1 || number > MaxFieldNumber) {
-      error = "{" + std::string(name) + "}: fields are numbered from 1 to 99999";
+      fault.Text = "{" + std::string(name) + "}: fields are numbered from 1 to 99999";
       return false;
     }
     part.Field = number - 1;
@@ -51,9 +51,9 @@ bool MakeReference(std::string_view name, TemplatePart& part, std::string& error
   return true;
 }
 
-// Reads one template line into parts; false with what is wrong in error.
+// Reads one template line into parts; false with what is wrong in the text of fault.
 bool ParseLine(std::string_view text, std::vector<TemplatePart>& parts, bool& named,
-               std::string& error) {
+               ListFault& fault) {
   parts.clear();
   for (size_t at = 0; at < text.size();) {
     const char c = text[at];
@@ -61,16 +61,16 @@ bool ParseLine(std::string_view text, std::vector<TemplatePart>& parts, bool& na
       AddText(parts, text.substr(at, 1));
       at += 2;
     } else if (c == '}') {
-      error = "'}' without '{' (write }} for a brace)";
+      fault.Text = "'}' without '{' (write }} for a brace)";
       return false;
     } else if (c == '{') {
       const size_t close = text.find('}', at);
       if (close == std::string_view::npos) {
-        error = "'{' without '}' (write {{ for a brace)";
+        fault.Text = "'{' without '}' (write {{ for a brace)";
         return false;
       }
       TemplatePart part;
-      if (!MakeReference(text.substr(at + 1, close - at - 1), part, error)) return false;
+      if (!MakeReference(text.substr(at + 1, close - at - 1), part, fault)) return false;
       named |= part.Named;
       parts.push_back(part);
       at = close + 1;
@@ -122,9 +122,10 @@ bool ParseTemplate(const std::string (&lines)[MessageLineCount], ListTemplate& r
   result = {};
   bool parsed = true;
   for (int n = 0; n < MessageLineCount; ++n) {
-    std::string wrong;
+    ListFault wrong;
     if (!ParseLine(lines[n], result.Lines[n], result.Named, wrong) && parsed) {
-      SetFault(fault, 0, "template line " + std::to_string(n + 1) + " '" + lines[n] + "': " + wrong,
+      SetFault(fault, 0,
+               "template line " + std::to_string(n + 1) + " '" + lines[n] + "': " + wrong.Text,
                ExitUsage);
       parsed = false;
     }
