@@ -90,7 +90,7 @@ ListRead ReadTextLabel(RecordReader& reader, LabelText& label, ListFault& fault)
         SetFault(kept, first + MessageLineCount, TooManyTextLines(lines));
         bad = true;
       }
-      if (bad) fault = std::move(kept);
+      if (bad) fault = kept;
       if (lines > 0) return bad ? ListRead::Bad : ListRead::Item;
       if (read == ListRead::End) return ListRead::End;
       continue;

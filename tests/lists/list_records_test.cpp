@@ -327,6 +327,18 @@ TEST(CsvListTest, RowsAreRecordsAndFieldsAreLines) {
       {"five fields of 34 characters",
        "A\n" + Long34 + "," + Long34 + "," + Long34 + "," + Long34 + "," + Long34 + "\nB\n",
        {"A", Long34 + "|" + Long34 + "|" + Long34 + "|" + Long34 + "|" + Long34, "B"}},
+      // Rows of simple quoted fields, which the reader splits without the parser.
+      {"quoted and unquoted fields", "\"A\",B,\"C, D\"\n", {"A|B|C, D"}},
+      {"five quoted fields of 34 characters",
+       "\"" + Long34 + "\",\"" + Long34 + "\",\"" + Long34 + "\",\"" + Long34 + "\",\"" + Long34 +
+           "\"\n",
+       {Long34 + "|" + Long34 + "|" + Long34 + "|" + Long34 + "|" + Long34}},
+      {"an empty quoted field", "\"\",B\n", {"|B"}},
+      {"quoted blanks, dropped at the end", "A,\"  \"\n", {"A"}},
+      {"a quoted trailing blank, dropped", "\"A \",B\n", {"A|B"}},
+      {"a quoted delimiter alone", "A,\",\"\n", {"A|,"}},
+      {"a quoted field after an empty one", ",\"B\"\n", {"|B"}},
+      {"a quoted field with a doubled quote, to the parser", "\"A\"\"B\",C\n", {"A\"B|C"}},
   };
   CheckTable(table, Options(ListFormat::Csv));
   CheckTableInTheMiddle(table, Options(ListFormat::Csv));
@@ -351,6 +363,12 @@ TEST(CsvListTest, EachBadRowIsReportedAtItsLine) {
        {"1: a quote inside a field that is not quoted, or text after a closing quote"}},
       {"text after a closing quote",
        "\"A\"B,C\nD\n",
+       {"1: a quote inside a field that is not quoted, or text after a closing quote", "D"}},
+      {"a blank after a closing quote",
+       "\"A\" ,B\nC\n",
+       {"1: a quote inside a field that is not quoted, or text after a closing quote", "C"}},
+      {"a quote inside an unquoted field after a quoted one",
+       "\"A\",B\"C\nD\n",
        {"1: a quote inside a field that is not quoted, or text after a closing quote", "D"}},
       {"CR inside a quoted field", "\"A\rB\"\n", {"1: field 1: control character 0Dh"}},
       {"CR inside an unquoted field", "A,B\rC\n", {"1: field 2: control character 0Dh"}},
