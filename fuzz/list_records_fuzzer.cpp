@@ -36,6 +36,7 @@ void CheckRecord(const LabelText& label, ListCharset charset) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   ListOptions options;
+  options.Path = "list";  // the name a fault gives its file
   options.Format = (data[0] & 1) != 0 ? ListFormat::Csv : ListFormat::Text;
   options.Charset = (data[0] & 2) != 0 ? ListCharset::Cp437 : ListCharset::Ascii;
   if ((data[0] & 128) != 0) options.Charset = ListCharset::Utf8;
