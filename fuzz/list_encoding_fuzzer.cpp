@@ -33,7 +33,7 @@ constexpr const char* Encodings[] = {"UTF-16LE",  "UTF-16BE", "UTF-32LE", "CP125
 // within a character.
 bool ConvertAtOnce(const char* encoding, std::string_view bytes, std::string& converted) {
   iconv_t converter = iconv_open("UTF-8", encoding);
-  if (converter == reinterpret_cast<iconv_t>(-1)) std::abort();
+  if (reinterpret_cast<intptr_t>(converter) == -1) std::abort();
   std::string out(bytes.size() * 4 + 16, '\0');
   char* in = const_cast<char*>(bytes.data());
   size_t inLeft = bytes.size();
