@@ -1,8 +1,9 @@
 // Label lists on the real program: a list of 1,000,000 records (text, CSV without quotes, CSV
 // with quotes, a spreadsheet export merged into a template) printed three across to /dev/null and
-// to a file on tmpfs, against the form printing the same number of label rows in the same rounds,
-// and the text list through a pipe against the same list from its file; and the peak resident
-// memory of a list of 10 records against one of 1,000,000. Usage: list_bench [--rounds N].
+// to a file on tmpfs, against the form printing the same number of label rows in the same rounds;
+// the CSV list with quotes against the same list without them, and the text list through a pipe
+// against the same list from its file; and the peak resident memory of a list of 10 records
+// against one of 1,000,000. Usage: list_bench [--rounds N].
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -196,7 +197,7 @@ int main(int argc, char** argv) {
   const TimedRun runs[] = {
       {"text list", {"--list", big + ".txt"}, false, 1.5, -1},
       {"CSV without quotes", {"--list", big + "-plain.csv", "--header"}, false, 1.5, -1},
-      {"CSV with quotes", {"--list", big + ".csv", "--header"}, false, 2.5, -1},
+      {"CSV with quotes", {"--list", big + ".csv", "--header"}, false, 1.5, 1},
       {"template merge", {"--list", big + "-export.csv"}, false, 2.0, -1},
       {"text list, a pipe", {"--list", big + ".txt"}, true, 1.1, 0},
   };
@@ -229,10 +230,10 @@ int main(int argc, char** argv) {
                 target == shm ? "tmpfs file" : "/dev/null", form.Wall * 1e3, form.Cpu * 1e3);
     for (int i = 0; i < RunCount; ++i) {
       const Times& base = runs[i].Against < 0 ? form : best[runs[i].Against];
-      std::printf("  %-20s %5.0f ms %.2fx, processor %5.0f ms %.2fx %-12s (goal <= %.1fx)\n",
+      std::printf("  %-20s %5.0f ms %.2fx, processor %5.0f ms %.2fx of %-18s (goal <= %.1fx)\n",
                   runs[i].Name, best[i].Wall * 1e3, best[i].Wall / base.Wall, best[i].Cpu * 1e3,
-                  best[i].Cpu / base.Cpu, runs[i].Against < 0 ? "of the form" : "of the file",
-                  runs[i].Goal);
+                  best[i].Cpu / base.Cpu,
+                  runs[i].Against < 0 ? "the form" : runs[runs[i].Against].Name, runs[i].Goal);
     }
   }
   std::filesystem::remove(shm);

@@ -1,7 +1,9 @@
 // Any bytes, line by line, through libcsv as the CSV reader sets it up (each line fed with its
-// LF) and, for each line without a double quote, through the delimiter splitter too: both must
-// hand out the same fields and row ends, and libcsv must accept every such line. The first byte
-// picks the delimiter: comma, semicolon, tab or bar.
+// LF) and, for each line that starts a row, through the splitters the reader uses instead of
+// libcsv: the delimiter splitter for a line without a double quote, the quote splitter for a line
+// whose quoted fields it takes as simple. Each must hand out the fields libcsv hands out, and one
+// row end, and libcsv must accept every line they take. The first byte picks the delimiter:
+// comma, semicolon, tab or bar.
 
 #include <csv.h>
 
@@ -66,9 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Still in a quoted field when the line ended no row: it opened one, or one ran through it.
     const bool rowEnded = !library.empty() && library.back()[0] == 'R';
     open = parsed && !rowEnded && (wasOpen || !line.empty());
-    if (wasOpen || !IsPlainCsvLine(line)) continue;
+    if (wasOpen || line.empty()) continue;  // an empty line is no row, for libcsv either
     Calls split;
-    SplitPlainCsvLine(line, delimiter, NoteField, NoteRowEnd, &split);
+    auto note = [&](const char* bytes, size_t length) {
+      split.push_back("F" + std::string(bytes, length));
+    };
+    if (IsPlainCsvLine(line)) {
+      ForEachPlainCsvField(line, delimiter, note);
+    } else if (!ForEachQuotedCsvField(line, delimiter, note)) {
+      continue;
+    }
+    split.push_back("R" + std::to_string('\n'));
     if (!parsed || split != library) std::abort();
   }
   csv_free(&parser);

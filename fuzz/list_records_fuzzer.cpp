@@ -36,6 +36,7 @@ void CheckRecord(const LabelText& label, ListCharset charset) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   ListOptions options;
+  options.Path = "list";  // the name a fault gives its file
   options.Format = (data[0] & 1) != 0 ? ListFormat::Csv : ListFormat::Text;
   options.Charset = (data[0] & 2) != 0 ? ListCharset::Cp437 : ListCharset::Ascii;
   if ((data[0] & 128) != 0) options.Charset = ListCharset::Utf8;
@@ -55,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   RecordReader reader;
-  std::string refused;
-  if (!StartRecords(reader, descriptor, options, refused)) std::abort();
+  ListFault fault;
+  if (!StartRecords(reader, descriptor, options, fault)) std::abort();
   LabelText label;
-  RecordError error;
-  for (RecordRead read; (read = ReadRecord(reader, label, error)) != RecordRead::End;) {
-    if (read == RecordRead::Failed || read == RecordRead::Refused) break;
-    if (read == RecordRead::Record) CheckRecord(label, options.Charset);
-    if (read == RecordRead::Bad && (error.Line < 1 || error.Text.empty())) std::abort();
+  for (ListRead read; (read = ReadRecord(reader, label, fault)) != ListRead::End;) {
+    if (read == ListRead::Stopped) break;
+    if (read == ListRead::Item) CheckRecord(label, options.Charset);
+    if (read == ListRead::Bad && (fault.Line < 1 || fault.Text.empty() || fault.File.empty()))
+      std::abort();
   }
   StopRecords(reader);
   close(descriptor);

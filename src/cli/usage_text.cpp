@@ -23,6 +23,8 @@ std::string UsageText() {
       "read it. With --list, each record of FILE is one label: text records\n"
       "separated by blank lines, or CSV rows, of one to five lines; a form line\n"
       "with a field reference ({1}, {Name}) makes the lines a template instead.\n"
+      "A --records range may run past the last record, but one that starts past\n"
+      "it is a usage error.\n"
       "The field options set their value for this run, over FORM's.\n"
       "\n";
   for (int i = 0; i < OptionRowCount; ++i) {

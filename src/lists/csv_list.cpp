@@ -1,6 +1,6 @@
 // CSV lists (RFC 4180) through libcsv: each row a record, each field one or more label lines.
 // The parser is fed a line and its LF at a time, so that a quoted field may run on over line
-// breaks; a line without quotes is split at its delimiters without the parser.
+// breaks; a line without quotes, or with simple quoted fields only, is split without the parser.
 
 #include <bit>
 #include <string>
@@ -65,49 +65,62 @@ bool IsEmptyRow(const ListRecord& record) {
   return true;
 }
 
-// Keeps a line without quotes in the record whole, its fields where its delimiters split it;
-// false when the record grows past MaxRecordBytes.
-bool AddPlainLine(ListRecord& record, std::string_view line, char delimiter) {
-  if (record.Bytes.size() + line.size() > MaxRecordBytes) return false;
+// How a line that starts a row went into the record without the parser.
+enum class SplitLine { Added, Full, Other };
+
+// Keeps a line that starts a row in the record whole, its fields where they lie in it, when it
+// holds no quote or only simple quoted fields: Added, Full when the record would grow past
+// MaxRecordBytes, Other (the record as it was) for a line the parser must read.
+SplitLine AddSplitLine(ListRecord& record, std::string_view line, char delimiter) {
+  if (record.Bytes.size() + line.size() > MaxRecordBytes) return SplitLine::Full;
   const size_t base = record.Bytes.size();
-  record.Bytes.append(line);
-  ForEachPlainCsvField(line, delimiter, [&](const char* bytes, size_t length) {
+  const size_t fields = record.Ends.size();
+  auto keep = [&](const char* bytes, size_t length) {
     const size_t start = base + static_cast<size_t>(bytes - line.data());
     record.Starts.push_back(static_cast<uint32_t>(start));
     record.Ends.push_back(static_cast<uint32_t>(start + length));
-  });
-  return true;
+  };
+  if (IsPlainCsvLine(line)) {
+    ForEachPlainCsvField(line, delimiter, keep);
+  } else if (!ForEachQuotedCsvField(line, delimiter, keep)) {
+    record.Starts.resize(fields);
+    record.Ends.resize(fields);
+    return SplitLine::Other;
+  }
+  record.Bytes.append(line);
+  return SplitLine::Added;
 }
 
 // Ends a bad row: the parser restarted when the row was left open, the header no longer awaited.
-RecordRead RefuseRow(RecordReader& reader, bool open, RecordError& error, long line,
-                     std::string text) {
+ListRead RefuseRow(RecordReader& reader, bool open, ListFault& fault, long line, std::string text) {
   if (open) RestartCsv(reader);
   reader.HeaderLeft = false;
-  error = {line, std::move(text)};
-  return RecordRead::Bad;
+  SetFault(fault, line, std::move(text));
+  return ListRead::Bad;
 }
 
-// Most bytes of the usual row and its LF: five fields of a whole label line and the delimiters.
-constexpr size_t UsualRowBytes = size_t{MessageLineCount} * (LabelLineWidth + 1);
+// Most bytes of the usual row and its LF: five quoted fields of a whole label line and the
+// delimiters.
+constexpr size_t UsualRowBytes = size_t{MessageLineCount} * (LabelLineWidth + 3);
 
 // Bytes after a row's start that the usual row's test reads: its words, and a whole label line
 // copied from the start of its last field.
 constexpr size_t UsualRowWindow = UsualRowBytes + sizeof(uint64_t) + LabelLineWidth;
 
-// The length of the line at start, up to its LF, when it is a line of printable ASCII without a
-// double quote within the first UsualRowBytes bytes; 0 otherwise.
-size_t FindUsualRowEnd(const char* start) {
+// The length of the line at start, up to its LF, when it is a line of printable ASCII within the
+// first UsualRowBytes bytes, and whether it holds a double quote; 0 otherwise.
+size_t FindUsualRowEnd(const char* start, bool& quoted) {
+  quoted = false;
   constexpr uint64_t Ones = 0x0101010101010101;
   constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7F;
   for (size_t at = 0; at < UsualRowBytes; at += sizeof(uint64_t)) {
     const uint64_t word = LoadWord(start + at);
     const uint64_t flags = UnprintableBytes(word);
     // Each byte equal to a double quote gets its high bit set, exactly.
-    const uint64_t quoted = word ^ (Ones * '"');
-    const uint64_t quotes = ~(((quoted & Low7) + Low7) | quoted | Low7);
+    const uint64_t flipped = word ^ (Ones * '"');
+    const uint64_t quotes = ~(((flipped & Low7) + Low7) | flipped | Low7);
     const uint64_t first = flags & (0 - flags);  // the lowest flag alone
-    if ((quotes & (first == 0 ? ~uint64_t{0} : first - 1)) != 0) return 0;
+    quoted |= (quotes & (first == 0 ? ~uint64_t{0} : first - 1)) != 0;
     if (flags == 0) continue;
     const size_t length = at + static_cast<size_t>(std::countr_zero(flags)) / 8;
     return start[length] == '\n' ? length : 0;
@@ -126,21 +139,27 @@ bool TakeUsualRow(RecordReader& reader, LabelText& label) {
     return false;
   }
   const char* const start = lines.Block.data() + lines.Next;
-  const size_t length = FindUsualRowEnd(start);
+  bool quoted = false;
+  const size_t length = FindUsualRowEnd(start, quoted);
   if (length == 0) return false;
   int made = 0;
   bool usual = true;
-  ForEachPlainCsvField(std::string_view(start, length), reader.Delimiter,
-                       [&](const char* bytes, size_t size) {
-                         if (!usual || made == MessageLineCount || size == 0 ||
-                             size > LabelLineWidth || bytes[size - 1] == ' ') {
-                           usual = false;
-                           return;
-                         }
-                         LabelLine& line = label.Line[made++];
-                         std::memcpy(line.Chars, bytes, LabelLineWidth);  // past Length unused
-                         line.Length = static_cast<uint8_t>(size);
-                       });
+  auto take = [&](const char* bytes, size_t size) {
+    if (!usual || made == MessageLineCount || size == 0 || size > LabelLineWidth ||
+        bytes[size - 1] == ' ') {
+      usual = false;
+      return;
+    }
+    LabelLine& line = label.Line[made++];
+    std::memcpy(line.Chars, bytes, LabelLineWidth);  // past Length unused
+    line.Length = static_cast<uint8_t>(size);
+  };
+  const std::string_view row(start, length);
+  if (!quoted) {
+    ForEachPlainCsvField(row, reader.Delimiter, take);
+  } else if (!ForEachQuotedCsvField(row, reader.Delimiter, take)) {
+    usual = false;
+  }
   if (!usual) {
     for (int n = 0; n < made; ++n) ClearString(label.Line[n]);
     return false;
@@ -152,20 +171,19 @@ bool TakeUsualRow(RecordReader& reader, LabelText& label) {
 
 void StartCsv(RecordReader& reader) { StartCsvParser(reader.Csv, reader.Delimiter); }
 
-RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& error) {
+ListRead ReadCsvFields(RecordReader& reader, ListRecord& record, ListFault& fault) {
   ClearRecord(record);
   record.Line = 0;
   record.Breaks = false;
   CsvRow row = {&record};
   size_t rowBytes = 0;
-  std::string fault;
   for (;;) {
-    const LineRead read = ReadListLine(reader, fault, error);
-    if (read == LineRead::Failed) return RecordRead::Failed;
+    const ListRead read = ReadListLine(reader, fault);
+    if (read == ListRead::Stopped) return ListRead::Stopped;
     const bool open = record.Line != 0;  // a quoted field runs on from the line before
-    if (read == LineRead::End) {
-      if (!open) return RecordRead::End;
-      return RefuseRow(reader, open, error, record.Line,
+    if (read == ListRead::End) {
+      if (!open) return ListRead::End;
+      return RefuseRow(reader, open, fault, record.Line,
                        "a quoted field not closed before the end of the list");
     }
     const long number = reader.Lines.Number;
@@ -174,7 +192,7 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
       reader.Delimiter = ChooseDelimiter(0, reader.Path, reader.Line);
       RestartCsv(reader);
     }
-    if (!fault.empty()) return RefuseRow(reader, open, error, number, fault);
+    if (read == ListRead::Bad) return RefuseRow(reader, open, fault, number, fault.Text);
     if (!open) {
       if (reader.Line.empty()) continue;
       record.Line = number;
@@ -182,19 +200,20 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
     record.Breaks |= open;
     rowBytes += reader.Line.size() + 1;
     if (rowBytes > MaxRecordBytes) {
-      return RefuseRow(reader, true, error, record.Line,
+      return RefuseRow(reader, true, fault, record.Line,
                        "row longer than " + std::to_string(MaxRecordBytes) +
                            " bytes (a quoted field not closed?)");
     }
-    if (!open && IsPlainCsvLine(reader.Line)) {
-      if (!AddPlainLine(record, reader.Line, reader.Delimiter)) row.Full = true;
-    } else {
+    const SplitLine split =
+        open ? SplitLine::Other : AddSplitLine(record, reader.Line, reader.Delimiter);
+    if (split == SplitLine::Full) row.Full = true;
+    if (split == SplitLine::Other) {
       std::string syntax = FeedLine(reader, row);
-      if (!syntax.empty()) return RefuseRow(reader, false, error, number, syntax);
+      if (!syntax.empty()) return RefuseRow(reader, false, fault, number, syntax);
       if (!row.Ended) continue;  // a quoted field goes on on the next line
     }
     if (row.Full) {
-      return RefuseRow(reader, false, error, record.Line,
+      return RefuseRow(reader, false, fault, record.Line,
                        "row longer than " + std::to_string(MaxRecordBytes) + " bytes");
     }
     if (IsEmptyRow(record)) {  // an empty row, or one of empty fields only
@@ -204,6 +223,6 @@ RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& 
       rowBytes = 0;
       continue;
     }
-    return RecordRead::Record;
+    return ListRead::Item;
   }
 }

@@ -1,4 +1,4 @@
-// Splitting a CSV line that has no quotes at its delimiters.
+// libcsv set up as the CSV reader uses it, and the test of a line without quotes.
 
 #include "lists/csv_plain.h"
 
@@ -23,13 +23,3 @@ void SetCsvRowEnds(csv_parser& parser, std::string_view line) {
 }
 
 bool IsPlainCsvLine(std::string_view line) { return line.find('"') == std::string_view::npos; }
-
-void SplitPlainCsvLine(std::string_view line, char delimiter, CsvFieldTaker takeField,
-                       CsvRowEnder endRow, void* data) {
-  if (line.empty()) return;
-  // libcsv hands its fields over as writable bytes; these are only read.
-  ForEachPlainCsvField(line, delimiter, [&](const char* bytes, size_t length) {
-    takeField(const_cast<char*>(bytes), length, data);
-  });
-  endRow('\n', data);
-}

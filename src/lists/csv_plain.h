@@ -1,6 +1,9 @@
 #pragma once
-// CSV lines without quotes, split at their delimiters without the parser: RFC 4180 gives exactly
-// those fields, and a differential fuzz target holds this to what libcsv makes of the same line.
+// CSV lines split without the parser: a line without quotes at its delimiters, and a line whose
+// quoted fields are simple (closed on the line, without doubled quotes) at its quotes and
+// delimiters. RFC 4180 gives exactly those fields, and a differential fuzz target holds both to
+// what libcsv makes of the same line; libcsv keeps every other line (doubled quotes, a field
+// running on over line breaks, and the lines it refuses).
 
 #include <csv.h>
 
@@ -9,10 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-// libcsv's callbacks: one for each field (its bytes and length), one at the end of a row.
-using CsvFieldTaker = void (*)(void* bytes, size_t length, void* data);
-using CsvRowEnder = void (*)(int c, void* data);
 
 // Sets parser up as the CSV reader uses it: strict, blanks kept as data, fields split at
 // delimiter (',' when it is 0); SetCsvRowEnds before each line then makes only LF end a row.
@@ -26,12 +25,6 @@ void SetCsvRowEnds(csv_parser& parser, std::string_view line);
 // True when line holds no double quote, so that its fields are what lies between its
 // delimiters.
 bool IsPlainCsvLine(std::string_view line);
-
-// Calls takeField for each field of a plain line and endRow('\n', data) after the last, as
-// csv_parse does for the line and its LF under StartCsvParser;
-// an empty line is no row and calls neither.
-void SplitPlainCsvLine(std::string_view line, char delimiter, CsvFieldTaker takeField,
-                       CsvRowEnder endRow, void* data);
 
 // Calls take(bytes, length) for each field of a plain line, the first to the last, where the
 // line's delimiters split it: eight bytes at a time, a byte equal to the delimiter made zero and
@@ -64,4 +57,33 @@ inline void ForEachPlainCsvField(std::string_view line, char delimiter, Take tak
     start = at + 1;
   }
   take(bytes + start, size - start);
+}
+
+// Calls take(bytes, length) for each field of line, the first to the last, when line starts a
+// row and its quoted fields are simple: a field either holds no double quote, or opens with one
+// and closes with the next, which the delimiter or the line's end follows; take gets what lies
+// between the quotes. The closing quote is found by memchr, not byte by byte. False for any other
+// line (take may have been called for the fields before the one that is not simple), which the
+// parser then reads.
+template <typename Take>
+inline bool ForEachQuotedCsvField(std::string_view line, char delimiter, Take take) {
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  for (;;) {
+    const char* stop = nullptr;  // the delimiter or the line's end after the field
+    if (at < end && *at == '"') {
+      const auto* close =
+          static_cast<const char*>(memchr(at + 1, '"', static_cast<size_t>(end - at - 1)));
+      if (close == nullptr || (close + 1 < end && close[1] != delimiter)) return false;
+      take(at + 1, static_cast<size_t>(close - at - 1));
+      stop = close + 1;
+    } else {
+      stop = static_cast<const char*>(memchr(at, delimiter, static_cast<size_t>(end - at)));
+      if (stop == nullptr) stop = end;
+      if (memchr(at, '"', static_cast<size_t>(stop - at)) != nullptr) return false;
+      take(at, static_cast<size_t>(stop - at));
+    }
+    if (stop == end) return true;
+    at = stop + 1;
+  }
 }

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/cp437.h"
 #include "base/utf8.h"
 #include "form/label_geometry.h"
+#include "lists/unicode_ignorable.h"
 
 namespace {
 
@@ -40,31 +42,22 @@ bool IsControlGlyph(uint32_t point) {
   return Cp437CodePoint(0x7F) == point;
 }
 
-// A range of characters that take no place of their own on a fixed-pitch label line.
-struct PlacelessRange {
-  uint32_t First;
-  uint32_t Last;
-};
-
+// The combining marks, which take no place of their own on a fixed-pitch label line either.
 // clang-format off
-constexpr PlacelessRange PlacelessRanges[] = {
-  // first    last       what (Unicode)
-  { 0x00AD,   0x00AD },  // soft hyphen
+constexpr CodeRange CombiningRanges[] = {
+  // first    last       what (Unicode block)
   { 0x0300,   0x036F },  // combining diacritical marks
   { 0x1AB0,   0x1AFF },  // combining diacritical marks extended
   { 0x1DC0,   0x1DFF },  // combining diacritical marks supplement
-  { 0x200B,   0x200D },  // zero-width space, non-joiner and joiner
-  { 0x2060,   0x2064 },  // word joiner and invisible operators
   { 0x20D0,   0x20FF },  // combining marks for symbols
-  { 0xFE00,   0xFE0F },  // variation selectors
   { 0xFE20,   0xFE2F },  // combining half marks
-  { 0xFEFF,   0xFEFF },  // zero-width no-break space (byte order mark)
 };
 // clang-format on
 
-// True when point takes no place of its own on a label line.
-bool IsPlaceless(uint32_t point) {
-  for (const PlacelessRange& range : PlacelessRanges) {
+// True when point lies in one of ranges.
+template <size_t Count>
+bool IsInRanges(const CodeRange (&ranges)[Count], uint32_t point) {
+  for (const CodeRange& range : ranges) {
     if (point >= range.First && point <= range.Last) return true;
   }
   return false;
@@ -81,10 +74,12 @@ std::string NameCode(uint32_t point) {
 std::string CheckUtf8Character(uint32_t point) {
   if (IsEscapedPoint(point))
     return "character " + NameCode(point) + " is a bidirectional or line control";
-  if (IsPlaceless(point)) {
+  if (IsInRanges(CombiningRanges, point) || IsInRanges(DefaultIgnorableRanges, point)) {
     return "character " + NameCode(point) +
            " takes no place of its own (a combining mark or zero-width character)";
   }
+  if (IsInRanges(NoncharacterRanges, point))
+    return "character " + NameCode(point) + " is a noncharacter, which no text may hold";
   return "";
 }
 
@@ -154,15 +149,18 @@ bool CopyPrintableAscii(std::string_view text, LabelLine& line) {
 // ConvertLabelLine for a line that is not short printable ASCII: character by character. Kept
 // apart so that the usual line does not pay for its frame.
 [[gnu::noinline]] LineFit ConvertOtherLine(std::string_view text, ListCharset charset, bool cut,
-                                           LabelLine& line, int& characters, std::string& error) {
+                                           LabelLine& line, int& characters, ListFault& fault) {
   ClearString(line);
   characters = 0;
   for (size_t at = 0; at < text.size();) {
     const size_t from = at;
     const uint32_t point = DecodeCharacter(text, at);
     unsigned char code = 0;
-    error = CheckCharacter(point, text, from, at, charset, code);
-    if (!error.empty()) return LineFit::Bad;
+    std::string wrong = CheckCharacter(point, text, from, at, charset, code);
+    if (!wrong.empty()) {
+      fault.Text = std::move(wrong);
+      return LineFit::Bad;
+    }
     if (++characters > LabelLineWidth) continue;
     if (charset == ListCharset::Utf8) {
       std::memcpy(line.Chars + line.Length, text.data() + from, at - from);
@@ -192,11 +190,11 @@ std::string TooLongText(int characters) {
 }
 
 LineFit ConvertLabelLine(std::string_view text, ListCharset charset, bool cut, LabelLine& line,
-                         int& characters, std::string& error) {
+                         int& characters, ListFault& fault) {
   size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;
   text = text.substr(0, end);
   // The usual line, tested and copied in one pass.
   if (text.size() <= LabelLineWidth && CopyPrintableAscii(text, line)) return LineFit::Fits;
-  return ConvertOtherLine(text, charset, cut, line, characters, error);
+  return ConvertOtherLine(text, charset, cut, line, characters, fault);
 }

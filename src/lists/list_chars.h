@@ -9,24 +9,27 @@
 #include "form/label_form.h"
 #include "labels/label_row.h"
 #include "lists/label_list.h"
+#include "lists/list_fault.h"
 
 // How a text fitted on a label line.
 enum class LineFit {
   Fits,     // as it is
   Cut,      // its first LabelLineWidth characters (cut was asked for)
   TooLong,  // more than LabelLineWidth characters, not cut
-  Bad,      // a character that cannot be printed; error says which
+  Bad,      // a character that cannot be printed; the fault's text says which
 };
 
 // Turns the UTF-8 (or ASCII) text of one label line into its printer bytes: printable ASCII as
 // it is, with Cp437 each other character that code page 437 has as its byte, and with Utf8 each
 // other character as its UTF-8 bytes, counted as one character, unless it takes no place of its
-// own (a combining mark, a zero-width or bidirectional control) or is a line separator. Trailing
+// own (a combining mark, or a default ignorable character of the Unicode data such as a
+// zero-width or bidirectional control), is a noncharacter or is a line separator. Trailing
 // blanks are dropped, since the label pads its lines with blanks anyway. characters is set to the
-// number of characters of a text that is too long or cut. Bad, with what is wrong in error, for
-// a control character, a character the charset refuses or bytes that are not UTF-8.
+// number of characters of a text that is too long or cut. Bad, with what is wrong in the text of
+// fault (its line left to the caller), for a control character, a character the charset refuses
+// or bytes that are not UTF-8.
 LineFit ConvertLabelLine(std::string_view text, ListCharset charset, bool cut, LabelLine& line,
-                         int& characters, std::string& error);
+                         int& characters, ListFault& fault);
 
 // The message for a line of characters that does not fit on a label line.
 std::string TooLongText(int characters);

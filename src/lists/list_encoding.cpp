@@ -40,8 +40,8 @@ void SkipBadByte(ListDecoder& decoder) {
     decoder.Bad.push_back({decoder.Line, decoder.Column, value});
 }
 
-// Reads more raw bytes after those not yet converted; false with the reason in error.
-bool ReadRaw(ListDecoder& decoder, int descriptor, std::string& error) {
+// Reads more raw bytes after those not yet converted; false with the reason in fault.
+bool ReadRaw(ListDecoder& decoder, int descriptor, ListFault& fault) {
   const size_t rest = decoder.RawEnd - decoder.RawNext;
   if (rest > 0 && decoder.RawNext > 0)
     std::memmove(decoder.Raw.data(), decoder.Raw.data() + decoder.RawNext, rest);
@@ -51,7 +51,7 @@ bool ReadRaw(ListDecoder& decoder, int descriptor, std::string& error) {
     ssize_t got = read(descriptor, decoder.Raw.data() + rest, decoder.Raw.size() - rest);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      error = strerror(errno);
+      SetFault(fault, 0, strerror(errno), ExitNoInput);
       return false;
     }
     decoder.RawEnd += static_cast<size_t>(got);
@@ -88,12 +88,12 @@ bool StartDecoder(ListDecoder& decoder, const std::string& name) {
   return true;
 }
 
-long DecodeMore(ListDecoder& decoder, int descriptor, char* bytes, size_t room,
-                std::string& error) {
+ListRead DecodeMore(ListDecoder& decoder, int descriptor, char* bytes, size_t room, size_t& made,
+                    ListFault& fault) {
   for (;;) {
     if (decoder.RawNext == decoder.RawEnd) {
-      if (decoder.RawEnded) return 0;
-      if (!ReadRaw(decoder, descriptor, error)) return -1;
+      if (decoder.RawEnded) return ListRead::End;
+      if (!ReadRaw(decoder, descriptor, fault)) return ListRead::Stopped;
       continue;
     }
     char* in = decoder.Raw.data() + decoder.RawNext;
@@ -103,17 +103,17 @@ long DecodeMore(ListDecoder& decoder, int descriptor, char* bytes, size_t room,
     const size_t result = iconv(decoder.Converter, &in, &inLeft, &out, &outLeft);
     const int reason = result == static_cast<size_t>(-1) ? errno : 0;
     decoder.RawNext = static_cast<size_t>(in - decoder.Raw.data());
-    const auto made = static_cast<size_t>(out - bytes);
+    made = static_cast<size_t>(out - bytes);
     CountMade(decoder, bytes, made);
     if (reason == EILSEQ || (reason == EINVAL && decoder.RawEnded)) {
       SkipBadByte(decoder);  // a byte the encoding lacks, or a character cut off at the end
-    } else if (reason == EINVAL && !ReadRaw(decoder, descriptor, error)) {
-      return -1;  // a character split across two reads: read on
+    } else if (reason == EINVAL && !ReadRaw(decoder, descriptor, fault)) {
+      return ListRead::Stopped;  // a character split across two reads: read on
     } else if (reason == E2BIG && made == 0) {
-      error = "no room to convert a character";
-      return -1;
+      SetFault(fault, 0, "no room to convert a character", ExitNoInput);
+      return ListRead::Stopped;
     }
-    if (made > 0) return static_cast<long>(made);
+    if (made > 0) return ListRead::Item;
   }
 }
 

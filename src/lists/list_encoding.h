@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "lists/list_fault.h"
+
 // A byte that is not valid in the list's encoding: the line and column (1-based, in characters)
 // where it stood and its value.
 struct BadByte {
@@ -40,9 +42,10 @@ bool IsKnownEncoding(const std::string& name);
 // Starts converting from the encoding name; false when iconv does not know it.
 bool StartDecoder(ListDecoder& decoder, const std::string& name);
 
-// Reads from descriptor and converts into bytes[0, room): the number of UTF-8 bytes made, 0 at
-// the end of the list, -1 with the reason in error when reading fails.
-long DecodeMore(ListDecoder& decoder, int descriptor, char* bytes, size_t room, std::string& error);
+// Reads from descriptor and converts into bytes[0, room): Item with the number of UTF-8 bytes
+// made in made, End at the end of the list, Stopped with the reason in fault when reading fails.
+ListRead DecodeMore(ListDecoder& decoder, int descriptor, char* bytes, size_t room, size_t& made,
+                    ListFault& fault);
 
 // Frees the converter.
 void StopDecoder(ListDecoder& decoder);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "outcome/outcome.h"
+#include "lists/list_fault.h"
 
 // An open list.
 struct ListFile {
@@ -12,8 +12,9 @@ struct ListFile {
   bool Borrowed = false;  // standard input, which stays open
 };
 
-// Opens path ("-" is standard input); fails (ExitNoInput) when it cannot be read.
-Outcome OpenListFile(const std::string& path, ListFile& file);
+// Opens path ("-" is standard input); false with the reason in fault (ExitNoInput, the list's
+// name as its file) when it cannot be read.
+bool OpenListFile(const std::string& path, ListFile& file, ListFault& fault);
 
 // Closes the list (standard input stays open).
 void CloseListFile(ListFile& file);

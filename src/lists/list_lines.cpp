@@ -22,33 +22,31 @@ const std::string LongLineFault = "line longer than " + std::to_string(MaxLineBy
 // The UTF-8 byte-order mark.
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-// What reading more into the block gave.
-enum class MoreRead { Bytes, End, Failed };
-
-// Reads more bytes after End into the block; Failed leaves the reason in error. Kept out of
-// ReadLine, as the other rare paths below, so that the usual line costs no more than its search.
-[[gnu::noinline]] MoreRead ReadMore(LineReader& reader, std::string& error) {
-  if (reader.Ended) return MoreRead::End;
+// Reads more bytes after End into the block: Item, End, or Stopped with the reason in fault.
+// Kept out of ReadLine, as the other rare paths below, so that the usual line costs no more than
+// its search.
+[[gnu::noinline]] ListRead ReadMore(LineReader& reader, ListFault& fault) {
+  if (reader.Ended) return ListRead::End;
   if (reader.Decoder != nullptr) {
-    const long made =
+    size_t made = 0;
+    const ListRead read =
         DecodeMore(*reader.Decoder, reader.Descriptor, reader.Block.data() + reader.End,
-                   reader.Block.size() - reader.End, error);
-    if (made < 0) return MoreRead::Failed;
-    reader.End += static_cast<size_t>(made);
-    if (made == 0) reader.Ended = true;
-    return made > 0 ? MoreRead::Bytes : MoreRead::End;
+                   reader.Block.size() - reader.End, made, fault);
+    reader.End += made;
+    if (read == ListRead::End) reader.Ended = true;
+    return read;
   }
   for (;;) {
     ssize_t got =
         read(reader.Descriptor, reader.Block.data() + reader.End, reader.Block.size() - reader.End);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      error = strerror(errno);
-      return MoreRead::Failed;
+      SetFault(fault, 0, strerror(errno), ExitNoInput);
+      return ListRead::Stopped;
     }
     reader.End += static_cast<size_t>(got);
     if (got == 0) reader.Ended = true;
-    return got > 0 ? MoreRead::Bytes : MoreRead::End;
+    return got > 0 ? ListRead::Item : ListRead::End;
   }
 }
 
@@ -62,12 +60,12 @@ void MoveRestToStart(LineReader& reader) {
 }
 
 // Reads past the rest of a line longer than MaxLineBytes, up to and with its LF; false on a
-// failure (error set).
-[[gnu::noinline]] bool SkipLongLine(LineReader& reader, std::string& error) {
+// failure (fault set).
+[[gnu::noinline]] bool SkipLongLine(LineReader& reader, ListFault& fault) {
   reader.Next = reader.End = 0;
   for (;;) {
-    const MoreRead more = ReadMore(reader, error);
-    if (more != MoreRead::Bytes) return more == MoreRead::End;
+    const ListRead more = ReadMore(reader, fault);
+    if (more != ListRead::Item) return more == ListRead::End;
     const void* newline = memchr(reader.Block.data(), '\n', reader.End);
     if (newline != nullptr) {
       reader.Next =
@@ -78,16 +76,25 @@ void MoveRestToStart(LineReader& reader) {
   }
 }
 
-// The fault of line number, left by the decoder: the first byte of it that its encoding lacks.
-[[gnu::noinline]] void TakeDecoderFault(LineReader& reader, std::string& fault) {
+// The fault of the line just handed out, left by the decoder: the first byte of it that its
+// encoding lacks. Bad with fault set, else Item.
+[[gnu::noinline]] ListRead TakeDecoderFault(LineReader& reader, ListFault& fault) {
   std::deque<BadByte>& bad = reader.Decoder->Bad;
   while (!bad.empty() && bad.front().Line < reader.Number) bad.pop_front();
-  if (bad.empty() || bad.front().Line != reader.Number) return;
+  if (bad.empty() || bad.front().Line != reader.Number) return ListRead::Item;
   char text[96];
   snprintf(text, sizeof text, "column %ld: byte %02Xh is not a character of ", bad.front().Column,
            static_cast<unsigned>(bad.front().Value));
-  fault = text + reader.Decoder->Name;
+  SetFault(fault, reader.Number, text + reader.Decoder->Name);
   bad.pop_front();
+  return ListRead::Bad;
+}
+
+// True when the decoder noted a bad byte after the last LF: a character cut off at the end of
+// the list, after the last line handed out.
+bool HasBadByteAtEnd(const LineReader& reader) {
+  return reader.Decoder != nullptr && !reader.Decoder->Bad.empty() &&
+         reader.Decoder->Bad.back().Line > reader.Number;
 }
 
 }  // namespace
@@ -100,40 +107,40 @@ void StartLines(LineReader& reader, int descriptor) {
   reader.Ended = false;
 }
 
-LineRead ReadLine(LineReader& reader, std::string_view& line, std::string& fault,
-                  std::string& error) {
-  fault.clear();
+ListRead ReadLine(LineReader& reader, std::string_view& line, ListFault& fault) {
   size_t searched = reader.Next;  // bytes before this one hold no LF
   const char* newline = nullptr;
   for (;;) {
     newline = FindLineEnd(reader.Block.data() + searched, reader.End - searched);
     if (newline != nullptr) break;
     if (reader.End - reader.Next > MaxLineBytes) {
-      fault = LongLineFault;
-      if (!SkipLongLine(reader, error)) return LineRead::Failed;
+      if (!SkipLongLine(reader, fault)) return ListRead::Stopped;
       line = {};
       ++reader.Number;
-      return LineRead::Line;
+      SetFault(fault, reader.Number, LongLineFault);
+      return ListRead::Bad;
     }
     searched = reader.End - reader.Next;
     MoveRestToStart(reader);
-    const MoreRead more = ReadMore(reader, error);
-    if (more == MoreRead::Failed) return LineRead::Failed;
-    if (more == MoreRead::End) break;
+    const ListRead more = ReadMore(reader, fault);
+    if (more == ListRead::Stopped) return ListRead::Stopped;
+    if (more == ListRead::End) break;
   }
   const char* start = reader.Block.data() + reader.Next;
   const char* stop = newline != nullptr ? newline : reader.Block.data() + reader.End;
-  if (newline == nullptr && stop == start) return LineRead::End;
+  // Nothing after the last LF: the end, unless a character was cut off there.
+  if (newline == nullptr && stop == start && !HasBadByteAtEnd(reader)) return ListRead::End;
   reader.Next = static_cast<size_t>(stop - reader.Block.data()) + (newline != nullptr ? 1 : 0);
   ++reader.Number;
   if (static_cast<size_t>(stop - start) > MaxLineBytes) {
-    fault = LongLineFault;
     line = {};
-    return LineRead::Line;
+    SetFault(fault, reader.Number, LongLineFault);
+    return ListRead::Bad;
   }
-  if (reader.Decoder != nullptr && !reader.Decoder->Bad.empty()) TakeDecoderFault(reader, fault);
   line = std::string_view(start, static_cast<size_t>(stop - start));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (reader.Number == 1 && line.substr(0, 3) == ByteOrderMark) line.remove_prefix(3);
-  return LineRead::Line;
+  if (reader.Decoder != nullptr && !reader.Decoder->Bad.empty())
+    return TakeDecoderFault(reader, fault);
+  return ListRead::Item;
 }

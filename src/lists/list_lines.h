@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lists/list_encoding.h"
+#include "lists/list_fault.h"
 
 // Bytes of one line that are kept; the rest of a longer line is read past and dropped.
 inline constexpr size_t MaxLineBytes = size_t{64} * 1024;
@@ -24,19 +25,16 @@ struct LineReader {
   ListDecoder* Decoder = nullptr;  // turns another encoding into UTF-8; null for UTF-8 lists
 };
 
-// How a line read ended.
-enum class LineRead { Line, End, Failed };
-
 // Starts reading descriptor from its current offset.
 void StartLines(LineReader& reader, int descriptor);
 
 // Reads the next line without its LF or CR LF end (a byte-order mark before the first line is
-// dropped). line points into the reader's block and stays valid until the next read. fault says
-// what makes the line unusable, or is empty: longer than MaxLineBytes (line then holds nothing),
-// or a byte its encoding does not have. Failed leaves the reason in error, which is left alone
-// otherwise.
-LineRead ReadLine(LineReader& reader, std::string_view& line, std::string& fault,
-                  std::string& error);
+// dropped). line points into the reader's block and stays valid until the next read. Bad for a
+// line that cannot be used, with what is wrong and its line in fault: longer than MaxLineBytes
+// (line then holds nothing), or a byte its encoding does not have (a character cut off at the end
+// of the list too, on a line of its own when it follows the last LF). Stopped with the reason in
+// fault, which names no line, when reading fails.
+ListRead ReadLine(LineReader& reader, std::string_view& line, ListFault& fault);
 
 // The first LF in bytes[0, count), or nullptr. Lines are short, so the first words are tested
 // here, eight bytes at a time, before the library's search takes over for a long line.

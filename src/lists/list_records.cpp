@@ -68,39 +68,39 @@ std::string TooManyLinesText(const RecordReader& reader, size_t lines, size_t fi
 // Converts piece, line n (0-based) of the label; false with the error named as field i's, at the
 // list line where piece stands.
 bool ConvertPiece(RecordReader& reader, const ListRecord& record, std::string_view piece, size_t n,
-                  size_t i, int before, LabelText& label, RecordError& error) {
+                  size_t i, int before, LabelText& label, ListFault& fault) {
   int characters = 0;
   const LineFit fit =
-      ConvertLabelLine(piece, reader.Charset, reader.Cut, label.Line[n], characters, error.Text);
+      ConvertLabelLine(piece, reader.Charset, reader.Cut, label.Line[n], characters, fault);
   if (fit == LineFit::Fits) return true;
   if (fit == LineFit::Cut) {
     ++reader.CutLines;
     return true;
   }
-  if (fit == LineFit::TooLong) error.Text = TooLongText(characters);
+  if (fit == LineFit::TooLong) fault.Text = TooLongText(characters);
   if (reader.Format == ListFormat::Csv)
-    error.Text = "field " + std::to_string(i + 1) + ": " + error.Text;
-  error.Line = PieceLine(reader, record, i, before);
+    fault.Text = "field " + std::to_string(i + 1) + ": " + fault.Text;
+  fault.Line = PieceLine(reader, record, i, before);
   return false;
 }
 
 // The label of a record whose fields hold no line break: field i is label line i.
 bool MakeLineLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
-                   RecordError& error) {
+                   ListFault& fault) {
   size_t lines = record.Ends.size();
   while (lines > 0 && IsBlankText(RecordField(record, lines - 1))) --lines;
   for (size_t i = 0; i < lines && i < MessageLineCount; ++i) {
-    if (!ConvertPiece(reader, record, RecordField(record, i), i, i, 0, label, error)) return false;
+    if (!ConvertPiece(reader, record, RecordField(record, i), i, i, 0, label, fault)) return false;
   }
   if (lines <= MessageLineCount) return true;
-  error = {reader.Format == ListFormat::Text ? record.Line + MessageLineCount : record.Line,
-           TooManyLinesText(reader, lines, lines)};
+  SetFault(fault, reader.Format == ListFormat::Text ? record.Line + MessageLineCount : record.Line,
+           TooManyLinesText(reader, lines, lines));
   return false;
 }
 
 // The label of record without a template: field after field, each line of a field a label line.
 bool MakePlainLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
-                    RecordError& error) {
+                    ListFault& fault) {
   size_t lastFilledField = 0;
   const size_t lines = CountFieldLines(record, lastFilledField);
   size_t made = 0;
@@ -108,23 +108,24 @@ bool MakePlainLabel(RecordReader& reader, const ListRecord& record, LabelText& l
     const bool converted =
         ForEachPiece(RecordField(record, i), [&](std::string_view piece, int before) {
           if (made >= MessageLineCount || made >= lines) return true;
-          return ConvertPiece(reader, record, piece, made++, i, before, label, error);
+          return ConvertPiece(reader, record, piece, made++, i, before, label, fault);
         });
     if (!converted) return false;
   }
   if (lines > MessageLineCount) {
-    error = {reader.Format == ListFormat::Text ? record.Line + MessageLineCount : record.Line,
-             TooManyLinesText(reader, lines, lastFilledField)};
+    SetFault(fault,
+             reader.Format == ListFormat::Text ? record.Line + MessageLineCount : record.Line,
+             TooManyLinesText(reader, lines, lastFilledField));
     return false;
   }
   return true;
 }
 
 // The error of label line n (1-based) that did not fit: too long, or holding a character that
-// cannot be printed (what error says).
-std::string LabelLineError(int n, LineFit fit, int characters, const std::string& error) {
+// cannot be printed (what wrong says).
+std::string LabelLineError(int n, LineFit fit, int characters, const std::string& wrong) {
   const std::string which = "label line " + std::to_string(n) + ": ";
-  if (fit != LineFit::TooLong) return which + error;
+  if (fit != LineFit::TooLong) return which + wrong;
   return which + std::to_string(characters) + " characters; a label line holds " +
          std::to_string(LabelLineWidth) + " (--cut cuts it)";
 }
@@ -143,7 +144,7 @@ std::string_view MergeLine(const ListTemplate& lines, int n, const ListRecord& r
 
 // The label of record merged into the template: blank lines dropped, the rest moved up.
 bool MakeTemplateLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
-                       RecordError& error) {
+                       ListFault& fault) {
   const bool breaks = record.Breaks;
   int made = 0;
   int extra = 0;
@@ -154,10 +155,10 @@ bool MakeTemplateLabel(RecordReader& reader, const ListRecord& record, LabelText
       return true;
     }
     int characters = 0;
-    const LineFit fit = ConvertLabelLine(piece, reader.Charset, reader.Cut, label.Line[made],
-                                         characters, error.Text);
+    const LineFit fit =
+        ConvertLabelLine(piece, reader.Charset, reader.Cut, label.Line[made], characters, fault);
     if (fit == LineFit::TooLong || fit == LineFit::Bad) {
-      error.Text = LabelLineError(made + 1, fit, characters, error.Text);
+      fault.Text = LabelLineError(made + 1, fit, characters, fault.Text);
       return false;
     }
     if (fit == LineFit::Cut) ++reader.CutLines;
@@ -168,28 +169,45 @@ bool MakeTemplateLabel(RecordReader& reader, const ListRecord& record, LabelText
     if (reader.Template.Lines[n].empty()) continue;
     const std::string_view merged = MergeLine(reader.Template, n, record, reader.Merged);
     if (!(breaks ? ForEachPiece(merged, take) : take(merged, 0))) {
-      error.Line = record.Line;
+      fault.Line = record.Line;
       return false;
     }
   }
   if (extra > 0) {
-    error = {record.Line, "the template makes " + std::to_string(made + extra) +
-                              " label lines of this record; a label holds " + LabelLines()};
+    SetFault(fault, record.Line,
+             "the template makes " + std::to_string(made + extra) +
+                 " label lines of this record; a label holds " + LabelLines());
     return false;
   }
   return true;
 }
 
-// Keeps the header row's fields as the names the template refers to; false with the error of a
-// name it does not find.
-bool TakeHeader(RecordReader& reader, const ListRecord& record, RecordError& error) {
+// Keeps the header row's fields as the names the template refers to; false with the fault of a
+// name it does not find, or finds twice.
+bool TakeHeader(RecordReader& reader, const ListRecord& record, ListFault& fault) {
   reader.HeaderLeft = false;
   reader.Header.clear();
   for (size_t i = 0; i < record.Ends.size(); ++i)
     reader.Header.emplace_back(RecordField(record, i));
   if (!reader.Template.Named) return true;
-  error.Line = record.Line;
-  return ResolveTemplateNames(reader.Template, reader.Header, error.Text);
+  fault.Line = record.Line;
+  return ResolveTemplateNames(reader.Template, reader.Header, fault);
+}
+
+// ReadRecord past the usual CSV row, its fault yet without the file.
+ListRead ReadRecordOnce(RecordReader& reader, LabelText& label, ListFault& fault) {
+  fault.Status = ExitDataError;
+  if (reader.Format == ListFormat::Text && !reader.Template.Active)
+    return ReadTextLabel(reader, label, fault);
+  for (;;) {
+    const ListRead read = reader.Format == ListFormat::Csv
+                              ? ReadCsvFields(reader, reader.Record, fault)
+                              : ReadTextFields(reader, reader.Record, fault);
+    if (read != ListRead::Item) return read;
+    if (!reader.HeaderLeft) break;
+    if (!TakeHeader(reader, reader.Record, fault)) return ListRead::Stopped;
+  }
+  return MakeLabel(reader, reader.Record, label, fault) ? ListRead::Item : ListRead::Bad;
 }
 
 }  // namespace
@@ -200,11 +218,12 @@ std::string TooManyTextLines(size_t lines) {
 }
 
 bool StartRecords(RecordReader& reader, int descriptor, const ListOptions& options,
-                  std::string& error) {
+                  ListFault& fault) {
   StartLines(reader.Lines, descriptor);
   reader.Format = options.Format;
   reader.Charset = options.Charset;
   reader.Path = options.Path;
+  reader.Name = ListName(options.Path);
   reader.Delimiter = options.Delimiter;
   reader.Cut = options.Cut;
   reader.CutLines = 0;
@@ -212,58 +231,50 @@ bool StartRecords(RecordReader& reader, int descriptor, const ListOptions& optio
   if (reader.Format == ListFormat::Csv) StartCsv(reader);
   if (!options.Encoding.empty() && !IsUtf8Name(options.Encoding)) {
     if (!StartDecoder(reader.Decoder, options.Encoding)) {
-      error = "--encoding '" + options.Encoding + "': not an encoding iconv knows";
+      SetFault(fault, 0, "--encoding '" + options.Encoding + "': not an encoding iconv knows",
+               ExitUsage);
       return false;
     }
     reader.Lines.Decoder = &reader.Decoder;
   }
-  if (!ParseTemplate(options.Template, reader.Template, error)) {
+  if (!ParseTemplate(options.Template, reader.Template, fault)) {
     if (reader.Template.Active || options.LinesGiven) return false;
     reader.Template = {};  // lines that are no template are not used, as without one
   }
   if (options.LinesGiven && !reader.Template.Active) {
-    error =
-        "--line1..--line5 with --list make a template: one of the form's lines needs a field "
-        "reference such as {1} or {Name}";
+    SetFault(fault, 0,
+             "--line1..--line5 with --list make a template: one of the form's lines needs a "
+             "field reference such as {1} or {Name}",
+             ExitUsage);
     return false;
   }
   if (reader.Template.Named && !reader.HeaderLeft) {
-    error =
-        "the template names fields ({Name}); that needs a CSV list with --header, else "
-        "number them ({1})";
+    SetFault(fault, 0,
+             "the template names fields ({Name}); that needs a CSV list with --header, else "
+             "number them ({1})",
+             ExitUsage);
     return false;
   }
   return true;
 }
 
-RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error) {
+ListRead ReadRecord(RecordReader& reader, LabelText& label, ListFault& fault) {
   for (LabelLine& line : label.Line) ClearString(line);
   label.Utf8 = reader.Charset == ListCharset::Utf8;
-  error.Line = 0;
-  error.Text.clear();
-  if (reader.Format == ListFormat::Text && !reader.Template.Active)
-    return ReadTextLabel(reader, label, error);
   if (reader.Format == ListFormat::Csv && !reader.Template.Active && !reader.HeaderLeft &&
       TakeUsualRow(reader, label))
-    return RecordRead::Record;
-  for (;;) {
-    const RecordRead read = reader.Format == ListFormat::Csv
-                                ? ReadCsvFields(reader, reader.Record, error)
-                                : ReadTextFields(reader, reader.Record, error);
-    if (read != RecordRead::Record) return read;
-    if (!reader.HeaderLeft) break;
-    if (!TakeHeader(reader, reader.Record, error)) return RecordRead::Refused;
-  }
-  return MakeLabel(reader, reader.Record, label, error) ? RecordRead::Record : RecordRead::Bad;
+    return ListRead::Item;
+  const ListRead read = ReadRecordOnce(reader, label, fault);
+  if (read == ListRead::Bad || read == ListRead::Stopped) fault.File = reader.Name;
+  return read;
 }
 
-bool MakeLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
-               RecordError& error) {
-  if (reader.Template.Active) return MakeTemplateLabel(reader, record, label, error);
+bool MakeLabel(RecordReader& reader, const ListRecord& record, LabelText& label, ListFault& fault) {
+  if (reader.Template.Active) return MakeTemplateLabel(reader, record, label, fault);
   // A field holds a line break exactly when its row ran on over lines.
   const bool breaks = reader.Format == ListFormat::Csv && record.Breaks;
-  if (!breaks) return MakeLineLabel(reader, record, label, error);
-  return MakePlainLabel(reader, record, label, error);
+  if (!breaks) return MakeLineLabel(reader, record, label, fault);
+  return MakePlainLabel(reader, record, label, fault);
 }
 
 void StopRecords(RecordReader& reader) {

@@ -12,6 +12,7 @@
 
 #include "lists/label_list.h"
 #include "lists/list_encoding.h"
+#include "lists/list_fault.h"
 #include "lists/list_lines.h"
 #include "lists/list_template.h"
 #include "printing/label_printing.h"
@@ -37,6 +38,7 @@ struct RecordReader {
   ListFormat Format = ListFormat::Text;      // text records or CSV rows
   ListCharset Charset = ListCharset::Ascii;  // what non-ASCII characters become
   std::string Path;                          // the list's path, for the delimiter it implies
+  std::string Name;                          // the list as its faults name it
   char Delimiter = 0;                        // CSV: the delimiter; 0 until the first line
   bool HeaderLeft = false;                   // CSV: the header row is still to be read
   bool Cut = false;                          // label lines too long are cut instead of refused
@@ -49,23 +51,17 @@ struct RecordReader {
   std::string Merged;                        // a template line merged with the record
 };
 
-// How reading a record ended: a good record, a bad one (reading may go on after it), the end of
-// the list, a read failure, or a template that names a field the header lacks (a usage error).
-enum class RecordRead { Record, Bad, End, Failed, Refused };
-
-// What is wrong with a bad record, or why reading failed (Line 0: no line in particular).
-struct RecordError {
-  long Line = 0;
-  std::string Text;
-};
-
-// Starts reading records at the current offset of descriptor. False with the reason in error
-// when the template cannot be read (a usage error).
+// Starts reading records at the current offset of descriptor. False with the reason in fault
+// (ExitUsage, no file) when the options cannot be used: the template cannot be read or does not
+// fit the list, the encoding is unknown.
 bool StartRecords(RecordReader& reader, int descriptor, const ListOptions& options,
-                  std::string& error);
+                  ListFault& fault);
 
-// Reads the next record into label: its label lines, the rest empty.
-RecordRead ReadRecord(RecordReader& reader, LabelText& label, RecordError& error);
+// Reads the next record into label: its label lines, the rest empty. Item for a good record, Bad
+// for one that cannot be printed (reading may go on), End, or Stopped: the list cannot be read
+// (ExitNoInput), or its header does not fit the template (a field it names is missing, ExitUsage,
+// or is there twice, ExitDataError). The fault names the list's file.
+ListRead ReadRecord(RecordReader& reader, LabelText& label, ListFault& fault);
 
 // Frees what the reader holds.
 void StopRecords(RecordReader& reader);
@@ -92,37 +88,31 @@ inline void ClearRecord(ListRecord& record) {
   record.Ends.clear();
 }
 
-// Reads the next line of the list into reader.Line, with its fault (see ReadLine); Failed with
-// the reason in error, which names no line.
-inline LineRead ReadListLine(RecordReader& reader, std::string& fault, RecordError& error) {
-  if (TakeBlockLine(reader.Lines, reader.Line)) {
-    fault.clear();
-    return LineRead::Line;
-  }
-  const LineRead read = ReadLine(reader.Lines, reader.Line, fault, error.Text);
-  if (read == LineRead::Failed) error.Line = 0;
-  return read;
+// Reads the next line of the list into reader.Line (see ReadLine).
+inline ListRead ReadListLine(RecordReader& reader, ListFault& fault) {
+  if (TakeBlockLine(reader.Lines, reader.Line)) return ListRead::Item;
+  return ReadLine(reader.Lines, reader.Line, fault);
 }
 
-// The two formats' field readers, called by ReadRecord: Record when record holds the next
+// The two formats' field readers, called by ReadRecord: Item when record holds the next
 // record's fields (for CSV the header row too, while HeaderLeft is set).
-RecordRead ReadTextFields(RecordReader& reader, ListRecord& record, RecordError& error);
-RecordRead ReadCsvFields(RecordReader& reader, ListRecord& record, RecordError& error);
+ListRead ReadTextFields(RecordReader& reader, ListRecord& record, ListFault& fault);
+ListRead ReadCsvFields(RecordReader& reader, ListRecord& record, ListFault& fault);
 
 // Reads the usual CSV row straight into label, for a list without a template past its header: a
-// line whole in the block, past the first, of one to five fields that are each one to
-// LabelLineWidth printable ASCII characters not ending with a blank, without a double quote.
-// False, with nothing read and label left empty, for any other row, which ReadCsvFields takes.
+// line whole in the block, past the first, of printable ASCII, of one to five fields that each
+// hold one to LabelLineWidth characters not ending with a blank, as they stand or between a pair
+// of quotes (a simple quoted field, see ForEachQuotedCsvField). False, with nothing read and
+// label left empty, for any other row, which ReadCsvFields takes.
 bool TakeUsualRow(RecordReader& reader, LabelText& label);
 
 // A text record straight into label, line by line, for a list without a template.
-RecordRead ReadTextLabel(RecordReader& reader, LabelText& label, RecordError& error);
+ListRead ReadTextLabel(RecordReader& reader, LabelText& label, ListFault& fault);
 
 // The error for a text record of lines lines without a template.
 std::string TooManyTextLines(size_t lines);
 void StartCsv(RecordReader& reader);
 
 // Turns the fields of record into label, through the template when it is active; false with
-// what is wrong in error.
-bool MakeLabel(RecordReader& reader, const ListRecord& record, LabelText& label,
-               RecordError& error);
+// what is wrong in fault.
+bool MakeLabel(RecordReader& reader, const ListRecord& record, LabelText& label, ListFault& fault);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "form/label_form.h"
 #include "form/label_geometry.h"
@@ -25,23 +26,24 @@ struct ListRows {
   LabelText Carried;                 // the last record of the row before, when it goes on
   const LabelText* Last = nullptr;   // the label of the last position handed out
   LabelText Blank;                   // the label of the positions after the last record
-  std::string Error;                 // why the spool could not be read back, or empty
+  bool Failed = false;               // the spool could not be read back
+  ListFault Fault;                   // why
 };
 
-// Message for the list as a whole.
-std::string FileMessage(const std::string& name, const std::string& text) {
-  return name + ": " + text;
-}
-
-// Message for one line of the list.
-std::string LineMessage(const std::string& name, long line, const std::string& text) {
-  return name + ":" + std::to_string(line) + ": " + text;
+// A fault of the list as a whole, named by name.
+ListFault FileFault(const std::string& name, std::string text, int status) {
+  ListFault fault;
+  fault.File = name;
+  SetFault(fault, 0, std::move(text), status);
+  return fault;
 }
 
 // Reads the next label into slot; false at the end, and when the spool cannot be read.
 bool ReadNextRecord(ListRows& rows, LabelText& slot) {
-  if (!rows.Error.empty()) return false;
-  return ReadSpooledLabel(*rows.Spool, slot, rows.Error) == SpoolRead::Label;
+  if (rows.Failed) return false;
+  const ListRead read = ReadSpooledLabel(*rows.Spool, slot, rows.Fault);
+  rows.Failed = read == ListRead::Stopped;
+  return read == ListRead::Item;
 }
 
 // Hands out the next row: each record Copies times in a row, blank labels after the last one.
@@ -72,42 +74,40 @@ bool IsInRange(const RecordRange& range, long long number) {
 }
 
 // Notes a bad record in outcome; false once MaxListMessages are noted and reading stops.
-bool NoteBadRecord(Outcome& outcome, const std::string& name, const RecordError& error) {
-  outcome.Status = ExitDataError;
-  outcome.Reasons.push_back(LineMessage(name, error.Line, error.Text));
+bool NoteBadRecord(Outcome& outcome, const ListFault& fault) {
+  outcome.Status = fault.Status;
+  outcome.Reasons.push_back(FaultText(fault));
   if (static_cast<int>(outcome.Reasons.size()) < MaxListMessages) return true;
-  outcome.Reasons.push_back(FileMessage(name, "too many errors; the rest is not checked"));
+  outcome.Reasons.push_back(
+      FaultText(FileFault(fault.File, "too many errors; the rest is not checked", fault.Status)));
   return false;
 }
 
 // Reads the whole list once, noting every bad record (up to MaxListMessages) in outcome,
 // keeping the labels of the good ones in the range in spool; returns the good records counted.
-long long CheckRecords(RecordReader& reader, const ListOptions& options, const std::string& name,
-                       LabelSpool& spool, Outcome& outcome) {
+long long CheckRecords(RecordReader& reader, const ListOptions& options, LabelSpool& spool,
+                       Outcome& outcome) {
   long long records = 0;
   LabelText label;
-  RecordError error;
-  std::string spoolError;
+  ListFault fault;
   for (;;) {
-    switch (ReadRecord(reader, label, error)) {
-      case RecordRead::Record:
+    switch (ReadRecord(reader, label, fault)) {
+      case ListRead::Item:
         ++records;
         if (!outcome.Failed() && IsInRange(options.Records, records) &&
-            !SpoolLabel(spool, label, spoolError)) {
-          outcome = Failure(ExitNoInput, FileMessage(name, spoolError));
+            !SpoolLabel(spool, label, fault)) {
+          fault.File = reader.Name;
+          outcome = FaultOutcome(fault);
           return records;
         }
         break;
-      case RecordRead::Bad:
-        if (!NoteBadRecord(outcome, name, error)) return records;
+      case ListRead::Bad:
+        if (!NoteBadRecord(outcome, fault)) return records;
         break;
-      case RecordRead::Refused:
-        outcome = Failure(ExitUsage, LineMessage(name, error.Line, error.Text));
+      case ListRead::Stopped:
+        outcome = FaultOutcome(fault);
         return records;
-      case RecordRead::Failed:
-        outcome = Failure(ExitNoInput, FileMessage(name, error.Text));
-        return records;
-      case RecordRead::End:
+      case ListRead::End:
         return records;
     }
   }
@@ -125,22 +125,22 @@ std::string ShowRange(const RecordRange& range) {
 Outcome CheckList(const ListOptions& options, const std::string& name, LabelSpool& spool,
                   long long& cutLines) {
   ListFile file;
-  Outcome opened = OpenListFile(options.Path, file);
-  if (opened.Failed()) return Failure(opened.Status, FileMessage(name, opened.Reasons.front()));
+  ListFault fault;
+  if (!OpenListFile(options.Path, file, fault)) return FaultOutcome(fault);
   RecordReader reader;
   Outcome outcome;
-  std::string error;
-  if (!StartRecords(reader, file.Descriptor, options, error)) {
-    outcome = Failure(ExitUsage, error);
+  if (!StartRecords(reader, file.Descriptor, options, fault)) {
+    outcome = FaultOutcome(fault);
   } else {
-    const long long records = CheckRecords(reader, options, name, spool, outcome);
+    const long long records = CheckRecords(reader, options, spool, outcome);
     if (!outcome.Failed() && records == 0)
-      outcome = Failure(ExitDataError, FileMessage(name, "no records"));
+      outcome = FaultOutcome(FileFault(name, "no records", ExitDataError));
     if (!outcome.Failed() && options.Records.From > records) {
-      outcome =
-          Failure(ExitUsage, FileMessage(name, "--records " + ShowRange(options.Records) +
-                                                   ": the list has " + std::to_string(records) +
-                                                   (records == 1 ? " record" : " records")));
+      outcome = FaultOutcome(FileFault(name,
+                                       "--records " + ShowRange(options.Records) +
+                                           ": the list has " + std::to_string(records) +
+                                           (records == 1 ? " record" : " records"),
+                                       ExitUsage));
     }
   }
   cutLines = reader.CutLines;
@@ -152,8 +152,10 @@ Outcome CheckList(const ListOptions& options, const std::string& name, LabelSpoo
 // The notice of cut label lines, or empty when none was cut.
 std::string CutNotice(const std::string& name, long long cutLines) {
   if (cutLines == 0) return {};
-  return FileMessage(name, std::to_string(cutLines) + " label line" + (cutLines == 1 ? "" : "s") +
-                               " cut to " + std::to_string(LabelLineWidth) + " characters");
+  return FaultText(FileFault(name,
+                             std::to_string(cutLines) + " label line" + (cutLines == 1 ? "" : "s") +
+                                 " cut to " + std::to_string(LabelLineWidth) + " characters",
+                             0));
 }
 
 // Prints the rows of a list's sheet on the selected port.
@@ -170,9 +172,11 @@ ListRun HandOutList(const ListOptions& options, ListRowsDrawer use, void* contex
   long long cutLines = 0;
   ListRun run;
   run.List = CheckList(options, name, spool, cutLines);
-  std::string error;
-  if (!run.List.Failed() && !RewindSpool(spool, error))
-    run.List = Failure(ExitNoInput, FileMessage(name, error));
+  ListFault fault;
+  if (!run.List.Failed() && !RewindSpool(spool, fault)) {
+    fault.File = name;
+    run.List = FaultOutcome(fault);
+  }
   if (!run.List.Failed() && checkPrinter) run.Check = CheckLabelsPrinter();
   if (run.List.Failed() || run.Check.Result != PrinterCheckResult::Passed) {
     CloseSpool(spool);
@@ -184,7 +188,10 @@ ListRun HandOutList(const ListOptions& options, ListRowsDrawer use, void* contex
   rows.Copies = options.Copies;
   use(context, NextListRow, &rows);
   CloseSpool(spool);
-  if (!rows.Error.empty()) run.List = Failure(ExitNoInput, FileMessage(name, rows.Error));
+  if (rows.Failed) {
+    rows.Fault.File = name;
+    run.List = FaultOutcome(rows.Fault);
+  }
   return run;
 }
 

@@ -43,19 +43,21 @@ int OpenUnnamedFile() {
   return descriptor;
 }
 
-// Moves the block into the temporary file, made on first use; false with the reason in error.
-bool FlushBlock(LabelSpool& spool, std::string& error) {
+// Moves the block into the temporary file, made on first use; false with the reason in fault.
+bool FlushBlock(LabelSpool& spool, ListFault& fault) {
   if (spool.File < 0) spool.File = OpenUnnamedFile();
   if (spool.File < 0 || !WriteAll(spool.File, spool.Block.data(), spool.Used)) {
-    error = std::string("cannot keep the list's labels in a temporary file: ") + strerror(errno);
+    SetFault(fault, 0,
+             std::string("cannot keep the list's labels in a temporary file: ") + strerror(errno),
+             ExitNoInput);
     return false;
   }
   spool.Used = 0;
   return true;
 }
 
-// Reads more of the file behind the labels not yet read; false with the reason in error.
-bool ReadMoreLabels(LabelSpool& spool, std::string& error) {
+// Reads more of the file behind the labels not yet read; false with the reason in fault.
+bool ReadMoreLabels(LabelSpool& spool, ListFault& fault) {
   const size_t rest = spool.Used - spool.Next;
   std::memmove(spool.Block.data(), spool.Block.data() + spool.Next, rest);
   spool.Next = 0;
@@ -64,7 +66,8 @@ bool ReadMoreLabels(LabelSpool& spool, std::string& error) {
     ssize_t got = read(spool.File, spool.Block.data() + spool.Used, SpoolMemoryBytes - spool.Used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      error = std::string("cannot read back the list's labels: ") + strerror(errno);
+      SetFault(fault, 0, std::string("cannot read back the list's labels: ") + strerror(errno),
+               ExitNoInput);
       return false;
     }
     if (got == 0) spool.FileEnded = true;
@@ -75,9 +78,9 @@ bool ReadMoreLabels(LabelSpool& spool, std::string& error) {
 
 }  // namespace
 
-bool SpoolLabel(LabelSpool& spool, const LabelText& label, std::string& error) {
+bool SpoolLabel(LabelSpool& spool, const LabelText& label, ListFault& fault) {
   if (spool.Block.empty()) spool.Block.resize(SpoolMemoryBytes + BlockSlack);
-  if (spool.Used + MaxSpooledLabel > SpoolMemoryBytes && !FlushBlock(spool, error)) return false;
+  if (spool.Used + MaxSpooledLabel > SpoolMemoryBytes && !FlushBlock(spool, fault)) return false;
   int lines = MessageLineCount;
   while (lines > 0 && label.Line[lines - 1].Length == 0) --lines;
   unsigned char* at = spool.Block.data() + spool.Used;
@@ -91,23 +94,24 @@ bool SpoolLabel(LabelSpool& spool, const LabelText& label, std::string& error) {
   return true;
 }
 
-bool RewindSpool(LabelSpool& spool, std::string& error) {
+bool RewindSpool(LabelSpool& spool, ListFault& fault) {
   spool.Next = 0;
   if (spool.File < 0) return true;
-  if (!FlushBlock(spool, error)) return false;
+  if (!FlushBlock(spool, fault)) return false;
   if (lseek(spool.File, 0, SEEK_SET) != 0) {
-    error = std::string("cannot read back the list's labels: ") + strerror(errno);
+    SetFault(fault, 0, std::string("cannot read back the list's labels: ") + strerror(errno),
+             ExitNoInput);
     return false;
   }
   spool.FileEnded = false;
-  return ReadMoreLabels(spool, error);
+  return ReadMoreLabels(spool, fault);
 }
 
-SpoolRead ReadSpooledLabel(LabelSpool& spool, LabelText& label, std::string& error) {
+ListRead ReadSpooledLabel(LabelSpool& spool, LabelText& label, ListFault& fault) {
   if (spool.File >= 0 && !spool.FileEnded && spool.Used - spool.Next < MaxSpooledLabel &&
-      !ReadMoreLabels(spool, error))
-    return SpoolRead::Failed;
-  if (spool.Next >= spool.Used) return SpoolRead::End;
+      !ReadMoreLabels(spool, fault))
+    return ListRead::Stopped;
+  if (spool.Next >= spool.Used) return ListRead::End;
   const unsigned char* at = spool.Block.data() + spool.Next;
   label.Utf8 = (*at & Utf8Flag) != 0;
   const int lines = *at++ & ~Utf8Flag;
@@ -122,7 +126,7 @@ SpoolRead ReadSpooledLabel(LabelSpool& spool, LabelText& label, std::string& err
     at += 1 + length;
   }
   spool.Next = static_cast<size_t>(at - spool.Block.data());
-  return SpoolRead::Label;
+  return ListRead::Item;
 }
 
 void CloseSpool(LabelSpool& spool) {

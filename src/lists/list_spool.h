@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lists/list_fault.h"
 #include "printing/label_printing.h"
 
 // Bytes of labels kept in memory before they go to the temporary file.
@@ -22,17 +23,15 @@ struct LabelSpool {
   long long Labels = 0;              // labels written
 };
 
-// Adds label to the spool; false with the reason in error when the temporary file fails.
-bool SpoolLabel(LabelSpool& spool, const LabelText& label, std::string& error);
+// Adds label to the spool; false with the reason in fault (ExitNoInput, no line) when the
+// temporary file fails.
+bool SpoolLabel(LabelSpool& spool, const LabelText& label, ListFault& fault);
 
-// Makes the spool ready to be read from its first label; false with the reason in error.
-bool RewindSpool(LabelSpool& spool, std::string& error);
+// Makes the spool ready to be read from its first label; false with the reason in fault.
+bool RewindSpool(LabelSpool& spool, ListFault& fault);
 
-// What reading the next label gave.
-enum class SpoolRead { Label, End, Failed };
-
-// Reads the next label into label.
-SpoolRead ReadSpooledLabel(LabelSpool& spool, LabelText& label, std::string& error);
+// Reads the next label into label: Item, End, or Stopped with the reason in fault.
+ListRead ReadSpooledLabel(LabelSpool& spool, LabelText& label, ListFault& fault);
 
 // Closes the temporary file; the spool is empty again.
 void CloseSpool(LabelSpool& spool);

@@ -25,22 +25,22 @@ void AddText(std::vector<TemplatePart>& line, std::string_view text) {
 }
 
 // The reference written between braces as name: a field number or a header name; false with
-// what is wrong in error.
-bool MakeReference(std::string_view name, TemplatePart& part, std::string& error) {
+// what is wrong in the text of fault.
+bool MakeReference(std::string_view name, TemplatePart& part, ListFault& fault) {
   name = TrimBlanks(name);
   if (name.empty()) {
-    error = "'{}' names no field";
+    fault.Text = "'{}' names no field";
     return false;
   }
   if (name.find('{') != std::string_view::npos) {
-    error = "'{' inside a field reference (write {{ for a brace)";
+    fault.Text = "'{' inside a field reference (write {{ for a brace)";
     return false;
   }
   int number = 0;
-  auto [stop, fault] = std::from_chars(name.data(), name.data() + name.size(), number);
-  if (fault == std::errc{} && stop == name.data() + name.size()) {
+  auto [stop, problem] = std::from_chars(name.data(), name.data() + name.size(), number);
+  if (problem == std::errc{} && stop == name.data() + name.size()) {
     if (number < 1 || number > MaxFieldNumber) {
-      error = "{" + std::string(name) + "}: fields are numbered from 1 to 99999";
+      fault.Text = "{" + std::string(name) + "}: fields are numbered from 1 to 99999";
       return false;
     }
     part.Field = number - 1;
@@ -51,9 +51,9 @@ bool MakeReference(std::string_view name, TemplatePart& part, std::string& error
   return true;
 }
 
-// Reads one template line into parts; false with what is wrong in error.
+// Reads one template line into parts; false with what is wrong in the text of fault.
 bool ParseLine(std::string_view text, std::vector<TemplatePart>& parts, bool& named,
-               std::string& error) {
+               ListFault& fault) {
   parts.clear();
   for (size_t at = 0; at < text.size();) {
     const char c = text[at];
@@ -61,16 +61,16 @@ bool ParseLine(std::string_view text, std::vector<TemplatePart>& parts, bool& na
       AddText(parts, text.substr(at, 1));
       at += 2;
     } else if (c == '}') {
-      error = "'}' without '{' (write }} for a brace)";
+      fault.Text = "'}' without '{' (write }} for a brace)";
       return false;
     } else if (c == '{') {
       const size_t close = text.find('}', at);
       if (close == std::string_view::npos) {
-        error = "'{' without '}' (write {{ for a brace)";
+        fault.Text = "'{' without '}' (write {{ for a brace)";
         return false;
       }
       TemplatePart part;
-      if (!MakeReference(text.substr(at + 1, close - at - 1), part, error)) return false;
+      if (!MakeReference(text.substr(at + 1, close - at - 1), part, fault)) return false;
       named |= part.Named;
       parts.push_back(part);
       at = close + 1;
@@ -84,29 +84,49 @@ bool ParseLine(std::string_view text, std::vector<TemplatePart>& parts, bool& na
   return true;
 }
 
-// The field whose header name is name: exactly, else ignoring case; -1 when there is none.
-int FindHeaderField(const std::vector<std::string>& header, const std::string& name) {
-  for (size_t i = 0; i < header.size(); ++i) {
-    if (TrimBlanks(header[i]) == name) return static_cast<int>(i);
+// True when the header name field is name exactly.
+bool IsSameName(std::string_view field, const std::string& name) { return field == name; }
+
+// True when the header name field is name in another case.
+bool IsNameInAnyCase(std::string_view field, const std::string& name) {
+  return field.size() == name.size() && strncasecmp(field.data(), name.data(), name.size()) == 0;
+}
+
+// The fields whose header name is name: those that match it exactly, else those that match it
+// ignoring case; blanks around header names are not counted. Empty when there is none.
+std::vector<int> FindHeaderFields(const std::vector<std::string>& header, const std::string& name) {
+  std::vector<int> found;
+  for (auto matches : {IsSameName, IsNameInAnyCase}) {
+    for (size_t i = 0; i < header.size(); ++i) {
+      if (matches(TrimBlanks(header[i]), name)) found.push_back(static_cast<int>(i));
+    }
+    if (!found.empty()) break;
   }
-  for (size_t i = 0; i < header.size(); ++i) {
-    const std::string_view field = TrimBlanks(header[i]);
-    if (field.size() == name.size() && strncasecmp(field.data(), name.data(), name.size()) == 0)
-      return static_cast<int>(i);
+  return found;
+}
+
+// The header's names, for the message of a name that is not there: "Name, Street, Town".
+std::string ListHeaderNames(const std::vector<std::string>& header) {
+  std::string names;
+  for (const std::string& name : header) {
+    if (!names.empty()) names += ", ";
+    names += TrimBlanks(name);
   }
-  return -1;
+  return names;
 }
 
 }  // namespace
 
 bool ParseTemplate(const std::string (&lines)[MessageLineCount], ListTemplate& result,
-                   std::string& error) {
+                   ListFault& fault) {
   result = {};
   bool parsed = true;
   for (int n = 0; n < MessageLineCount; ++n) {
-    std::string fault;
-    if (!ParseLine(lines[n], result.Lines[n], result.Named, fault) && parsed) {
-      error = "template line " + std::to_string(n + 1) + " '" + lines[n] + "': " + fault;
+    ListFault wrong;
+    if (!ParseLine(lines[n], result.Lines[n], result.Named, wrong) && parsed) {
+      SetFault(fault, 0,
+               "template line " + std::to_string(n + 1) + " '" + lines[n] + "': " + wrong.Text,
+               ExitUsage);
       parsed = false;
     }
     for (const TemplatePart& part : result.Lines[n]) result.Active |= part.Field >= 0 || part.Named;
@@ -115,18 +135,25 @@ bool ParseTemplate(const std::string (&lines)[MessageLineCount], ListTemplate& r
 }
 
 bool ResolveTemplateNames(ListTemplate& result, const std::vector<std::string>& header,
-                          std::string& error) {
+                          ListFault& fault) {
   for (std::vector<TemplatePart>& line : result.Lines) {
     for (TemplatePart& part : line) {
       if (!part.Named) continue;
-      part.Field = FindHeaderField(header, part.Text);
-      if (part.Field >= 0) continue;
-      std::string names;
-      for (const std::string& name : header) {
-        if (!names.empty()) names += ", ";
-        names += TrimBlanks(name);
+      const std::vector<int> fields = FindHeaderFields(header, part.Text);
+      if (fields.size() == 1) {
+        part.Field = fields[0];
+        continue;
       }
-      error = "no field named '" + part.Text + "' in the header (" + names + ")";
+      if (fields.empty()) {
+        fault.Text =
+            "no field named '" + part.Text + "' in the header (" + ListHeaderNames(header) + ")";
+        fault.Status = ExitUsage;
+      } else {
+        fault.Text = "the header names '" + part.Text + "' more than once (fields " +
+                     std::to_string(fields[0] + 1) + " and " + std::to_string(fields[1] + 1) +
+                     "): the template cannot tell which it means";
+        fault.Status = ExitDataError;
+      }
       return false;
     }
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "form/label_geometry.h"
+#include "lists/list_fault.h"
 
 // One piece of a template line: text as it stands, or a field reference.
 struct TemplatePart {
@@ -23,17 +24,18 @@ struct ListTemplate {
   bool Named = false;  // some reference is by header name
 };
 
-// Reads the five lines into the template; false with the first thing wrong in error (a brace
-// that is neither a reference nor doubled, an empty or zero reference). Active tells whether
-// some line holds a reference even then.
+// Reads the five lines into the template; false with the first thing wrong in fault (a brace
+// that is neither a reference nor doubled, an empty or zero reference; ExitUsage). Active tells
+// whether some line holds a reference even then.
 bool ParseTemplate(const std::string (&lines)[MessageLineCount], ListTemplate& result,
-                   std::string& error);
+                   ListFault& fault);
 
 // Gives each named reference the number of its field in header: the name matched exactly, else
-// ignoring case, blanks around header names not counted; false with the first name that is not
-// there in error.
+// ignoring case, blanks around header names not counted. False with the text of the first name
+// that is not there (ExitUsage), or that two fields of the header match alike (ExitDataError), in
+// fault.
 bool ResolveTemplateNames(ListTemplate& result, const std::vector<std::string>& header,
-                          std::string& error);
+                          ListFault& fault);
 
 // Line n (0-based) of the template with field(i) put in for each reference to field i.
 template <typename FieldOf>

@@ -44,69 +44,72 @@ bool TakeUsualLine(LineReader& reader, LabelLine& line) {
 
 }  // namespace
 
-RecordRead ReadTextFields(RecordReader& reader, ListRecord& record, RecordError& error) {
+ListRead ReadTextFields(RecordReader& reader, ListRecord& record, ListFault& fault) {
   ClearRecord(record);
   bool bad = false;
-  std::string fault;
+  ListFault first;  // the fault of the record's first bad line
   for (;;) {
-    const LineRead read = ReadListLine(reader, fault, error);
-    if (read == LineRead::Failed) return RecordRead::Failed;
-    if (read == LineRead::End || (fault.empty() && IsBlankText(reader.Line))) {
-      if (bad) return RecordRead::Bad;
-      if (!record.Ends.empty()) return RecordRead::Record;
-      if (read == LineRead::End) return RecordRead::End;
+    const ListRead read = ReadListLine(reader, fault);
+    if (read == ListRead::Stopped) return ListRead::Stopped;
+    if (read == ListRead::End || (read == ListRead::Item && IsBlankText(reader.Line))) {
+      if (bad) {
+        fault = std::move(first);
+        return ListRead::Bad;
+      }
+      if (!record.Ends.empty()) return ListRead::Item;
+      if (read == ListRead::End) return ListRead::End;
       continue;
     }
     const long number = reader.Lines.Number;
     if (record.Ends.empty() && !bad) record.Line = number;
     if (bad) continue;  // the rest of a bad record is skipped, up to its end
-    if (!fault.empty()) {
-      error = {number, fault};
+    if (read == ListRead::Bad) {
+      first = fault;
       bad = true;
     } else if (!AddRecordField(record, reader.Line)) {
-      error = {number, "record longer than " + std::to_string(MaxRecordBytes) + " bytes"};
+      SetFault(first, number, "record longer than " + std::to_string(MaxRecordBytes) + " bytes");
       bad = true;
     }
   }
 }
 
-RecordRead ReadTextLabel(RecordReader& reader, LabelText& label, RecordError& error) {
+ListRead ReadTextLabel(RecordReader& reader, LabelText& label, ListFault& fault) {
   int lines = 0;
   bool bad = false;
   long first = 0;
-  std::string fault;
+  ListFault kept;  // the fault of the record's first bad line
   for (;;) {
     if (!bad && lines < MessageLineCount && TakeUsualLine(reader.Lines, label.Line[lines])) {
       if (++lines == 1) first = reader.Lines.Number;
       continue;
     }
-    const LineRead read = ReadListLine(reader, fault, error);
-    if (read == LineRead::Failed) return RecordRead::Failed;
-    if (read == LineRead::End || (fault.empty() && IsBlankText(reader.Line))) {
+    const ListRead read = ReadListLine(reader, fault);
+    if (read == ListRead::Stopped) return ListRead::Stopped;
+    if (read == ListRead::End || (read == ListRead::Item && IsBlankText(reader.Line))) {
       if (lines > MessageLineCount && !bad) {
-        error = {first + MessageLineCount, TooManyTextLines(lines)};
+        SetFault(kept, first + MessageLineCount, TooManyTextLines(lines));
         bad = true;
       }
-      if (lines > 0) return bad ? RecordRead::Bad : RecordRead::Record;
-      if (read == LineRead::End) return RecordRead::End;
+      if (bad) fault = kept;
+      if (lines > 0) return bad ? ListRead::Bad : ListRead::Item;
+      if (read == ListRead::End) return ListRead::End;
       continue;
     }
     const long number = reader.Lines.Number;
     if (++lines == 1) first = number;
     if (bad || lines > MessageLineCount) continue;  // the rest of a bad record is skipped
     int characters = 0;
-    const LineFit fit = fault.empty()
+    const LineFit fit = read == ListRead::Item
                             ? ConvertLabelLine(reader.Line, reader.Charset, reader.Cut,
-                                               label.Line[lines - 1], characters, error.Text)
+                                               label.Line[lines - 1], characters, fault)
                             : LineFit::Bad;
     if (fit == LineFit::Fits) continue;
     if (fit == LineFit::Cut) {
       ++reader.CutLines;
       continue;
     }
-    if (!fault.empty()) error.Text = fault;
-    if (fit == LineFit::TooLong) error.Text = TooLongText(characters);
-    error.Line = number;
+    if (fit == LineFit::TooLong) fault.Text = TooLongText(characters);
+    SetFault(kept, number, fault.Text);
     bad = true;
   }
 }

@@ -91,6 +91,10 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionIsOneLine) {
       EXPECT_NE(result.Stdout.find(std::string(1, '\n').append(option)), std::string::npos)
           << option;
     }
+    // A range may run past the end of the list only when it starts inside it.
+    EXPECT_NE(result.Stdout.find("A --records range may run past the last record, but one that "
+                                 "starts past\nit is a usage error.\n"),
+              std::string::npos);
     size_t start = 0;
     for (size_t end = result.Stdout.find('\n'); end != std::string::npos;
          start = end + 1, end = result.Stdout.find('\n', start)) {

@@ -176,7 +176,7 @@ TEST_F(ListExport, RecordsPrintsARangeCountedAfterTheHeader) {
     size_t From, To;  // 1-based, inclusive
   };
   const Case cases[] = {
-      {"1-1", 1, 1}, {"7", 7, 7}, {"3-", 3, 7}, {"5-99", 5, 7}, {"1-7", 1, 7},
+      {"1-1", 1, 1}, {"7", 7, 7}, {"3-", 3, 7}, {"5-99", 5, 7}, {"1-7", 1, 7}, {"7-8", 7, 7},
   };
   for (const Case& c : cases) {
     unlink(Printer.c_str());
@@ -185,6 +185,20 @@ TEST_F(ListExport, RecordsPrintsARangeCountedAfterTheHeader) {
     const std::vector<Record> part(all.begin() + static_cast<long>(c.From) - 1,
                                    all.begin() + static_cast<long>(c.To));
     EXPECT_EQ(ReadFile(Printer), ModelSheet(part, 2, 3, 1)) << c.Range;
+  }
+}
+
+TEST_F(ListExport, HeaderNamesTwiceAreFineWhenTheTemplateNamesNeither) {
+  const std::string path = Folder + "/twice.csv";
+  WriteTextFile(path, "Dup,Dup,Town\nA,B,C\n");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--header"},
+        std::vector<std::string>{"--header", "--line1", "{Town}", "--line2", "{1}"}}) {
+    unlink(Printer.c_str());
+    RunResult result = PrintList(path, options);
+    EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+    const Record label = options.size() == 1 ? Record{"A", "B", "C"} : Record{"C", "A"};
+    EXPECT_EQ(ReadFile(Printer), ModelSheet({label}, 1, 3, 1));
   }
 }
 
@@ -291,6 +305,38 @@ TEST_F(ListExport, ErrorsNameTheFileAndLineAndNothingIsPrinted) {
        {"--records", "3-4"},
        64,
        "FILE: --records 3-4: the list has 2 records\nTry 'stikwell --help'.\n"},
+      {"a single record past the end",
+       "A\nB\n",
+       {"--records", "3"},
+       64,
+       "FILE: --records 3: the list has 2 records\nTry 'stikwell --help'.\n"},
+      {"a header name the template names twice",
+       "Dup,Dup\nA,B\n",
+       {"--header", "--line1", "{Dup}"},
+       65,
+       "FILE:1: the header names 'Dup' more than once (fields 1 and 2): the template cannot "
+       "tell which it means\n"},
+      {"a header name twice, once with a trailing blank",
+       "Town,Name,Name \nA,B,C\n",
+       {"--header", "--line1", "{Town}", "--line2", "{name}"},
+       65,
+       "FILE:1: the header names 'name' more than once (fields 2 and 3): the template cannot "
+       "tell which it means\n"},
+      {"UTF-16 with a lone surrogate cut off after the last line",
+       std::string("A\0\n\0\x3D\xD8", 6),
+       {"--encoding", "UTF-16LE"},
+       65,
+       "FILE:2: column 1: byte 3Dh is not a character of UTF-16LE\n"},
+      {"UTF-16 with an odd last byte after the last line",
+       std::string("A\0\n\0B", 5),
+       {"--encoding", "UTF-16LE"},
+       65,
+       "FILE:2: column 1: byte 42h is not a character of UTF-16LE\n"},
+      {"UTF-16 with an odd last byte on the last line",
+       std::string("A\0B", 3),
+       {"--encoding", "UTF-16LE"},
+       65,
+       "FILE:1: column 2: byte 42h is not a character of UTF-16LE\n"},
   };
   const std::string path = Folder + "/list.csv";
   for (const Case& c : cases) {

@@ -44,18 +44,17 @@ std::vector<std::string> ReadAll(const std::string& bytes, const ListOptions& op
   int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_GE(descriptor, 0);
   RecordReader reader;
-  std::string refused;
-  if (!StartRecords(reader, descriptor, options, refused)) return {"refused: " + refused};
+  ListFault fault;
+  if (!StartRecords(reader, descriptor, options, fault)) return {"refused: " + fault.Text};
   std::vector<std::string> records;
   LabelText label;
-  RecordError error;
-  for (RecordRead read; (read = ReadRecord(reader, label, error)) != RecordRead::End;) {
-    if (read == RecordRead::Failed || read == RecordRead::Refused) {
-      records.push_back((read == RecordRead::Failed ? "failed: " : "refused: ") + error.Text);
+  for (ListRead read; (read = ReadRecord(reader, label, fault)) != ListRead::End;) {
+    if (read == ListRead::Stopped) {
+      records.push_back((fault.Status == ExitNoInput ? "failed: " : "refused: ") + fault.Text);
       break;
     }
-    records.push_back(read == RecordRead::Record ? ShowRecord(label)
-                                                 : std::to_string(error.Line) + ": " + error.Text);
+    records.push_back(read == ListRead::Item ? ShowRecord(label)
+                                             : std::to_string(fault.Line) + ": " + fault.Text);
   }
   StopRecords(reader);
   close(descriptor);
@@ -254,6 +253,10 @@ TEST(TextListTest, Utf8KeepsEveryCharacterThatTakesAPlaceOfItsOwn) {
     return repeated;
   };
   const std::string clef = "\xF0\x9D\x84\x9E";  // U+1D11E, four bytes
+  const auto Placeless = [](const std::string& code) {
+    return "character " + code +
+           " takes no place of its own (a combining mark or zero-width character)";
+  };
   const std::vector<ReadCase> table = {
       {"beyond code page 437",
        "\xC5\x81\xC5\xA0\xE2\x82\xAC\xCE\xA9\xE6\x97\xA5\n",
@@ -266,6 +269,29 @@ TEST(TextListTest, Utf8KeepsEveryCharacterThatTakesAPlaceOfItsOwn) {
        "e\xCC\x81\n",
        {"1: character U+0301 takes no place of its own (a combining mark or zero-width "
         "character)"}},
+      // From the Unicode data: every default ignorable character and every noncharacter.
+      {"tag character", "a\xF3\xA0\x80\x81\n", {"1: " + Placeless("U+E0001")}},
+      {"last tag character", "a\xF3\xA0\x81\xBF\n", {"1: " + Placeless("U+E007F")}},
+      {"Mongolian vowel separator", "a\xE1\xA0\x8E\n", {"1: " + Placeless("U+180E")}},
+      {"Hangul filler", "a\xE3\x85\xA4\n", {"1: " + Placeless("U+3164")}},
+      {"halfwidth Hangul filler", "a\xEF\xBE\xA0\n", {"1: " + Placeless("U+FFA0")}},
+      {"Hangul choseong filler", "a\xE1\x85\x9F\n", {"1: " + Placeless("U+115F")}},
+      {"soft hyphen", "a\xC2\xAD\n", {"1: " + Placeless("U+00AD")}},
+      {"noncharacter U+FFFE",
+       "a\xEF\xBF\xBE\n",
+       {"1: character U+FFFE is a noncharacter, which no text may hold"}},
+      {"noncharacter U+FDD0",
+       "a\xEF\xB7\x90\n",
+       {"1: character U+FDD0 is a noncharacter, which no text may hold"}},
+      {"noncharacter U+10FFFF",
+       "a\xF4\x8F\xBF\xBF\n",
+       {"1: character U+10FFFF is a noncharacter, which no text may hold"}},
+      {"variation selector supplement",
+       "\xEA\xB0\x80\xF3\xA0\x84\x80x\n",
+       {"1: " + Placeless("U+E0100")}},
+      {"a Hangul syllable and the replacement character print",
+       "\xEA\xB0\x80\xEF\xBF\xBD\n",
+       {"\xEA\xB0\x80\xEF\xBF\xBD"}},
       {"right-to-left override",
        "a\xE2\x80\xAE\n",
        {"1: character U+202E is a bidirectional or line control"}},
@@ -301,6 +327,18 @@ TEST(CsvListTest, RowsAreRecordsAndFieldsAreLines) {
       {"five fields of 34 characters",
        "A\n" + Long34 + "," + Long34 + "," + Long34 + "," + Long34 + "," + Long34 + "\nB\n",
        {"A", Long34 + "|" + Long34 + "|" + Long34 + "|" + Long34 + "|" + Long34, "B"}},
+      // Rows of simple quoted fields, which the reader splits without the parser.
+      {"quoted and unquoted fields", "\"A\",B,\"C, D\"\n", {"A|B|C, D"}},
+      {"five quoted fields of 34 characters",
+       "\"" + Long34 + "\",\"" + Long34 + "\",\"" + Long34 + "\",\"" + Long34 + "\",\"" + Long34 +
+           "\"\n",
+       {Long34 + "|" + Long34 + "|" + Long34 + "|" + Long34 + "|" + Long34}},
+      {"an empty quoted field", "\"\",B\n", {"|B"}},
+      {"quoted blanks, dropped at the end", "A,\"  \"\n", {"A"}},
+      {"a quoted trailing blank, dropped", "\"A \",B\n", {"A|B"}},
+      {"a quoted delimiter alone", "A,\",\"\n", {"A|,"}},
+      {"a quoted field after an empty one", ",\"B\"\n", {"|B"}},
+      {"a quoted field with a doubled quote, to the parser", "\"A\"\"B\",C\n", {"A\"B|C"}},
   };
   CheckTable(table, Options(ListFormat::Csv));
   CheckTableInTheMiddle(table, Options(ListFormat::Csv));
@@ -325,6 +363,12 @@ TEST(CsvListTest, EachBadRowIsReportedAtItsLine) {
        {"1: a quote inside a field that is not quoted, or text after a closing quote"}},
       {"text after a closing quote",
        "\"A\"B,C\nD\n",
+       {"1: a quote inside a field that is not quoted, or text after a closing quote", "D"}},
+      {"a blank after a closing quote",
+       "\"A\" ,B\nC\n",
+       {"1: a quote inside a field that is not quoted, or text after a closing quote", "C"}},
+      {"a quote inside an unquoted field after a quoted one",
+       "\"A\",B\"C\nD\n",
        {"1: a quote inside a field that is not quoted, or text after a closing quote", "D"}},
       {"CR inside a quoted field", "\"A\rB\"\n", {"1: field 1: control character 0Dh"}},
       {"CR inside an unquoted field", "A,B\rC\n", {"1: field 2: control character 0Dh"}},
