@@ -534,7 +534,7 @@ TEST(Presenter, StreamsTextBeforeTheScreenIsPlaced) {
   PresentConsole();
   bytes = TakePresenterOutput();
   EXPECT_EQ(ShownText(bytes).substr(0, 6), "Placed") << Hex(bytes);
-  EXPECT_EQ(bytes.find('\a'), std::string::npos);
+  EXPECT_EQ(ShownText(bytes).find('\a'), std::string::npos);
 }
 
 // A bell rung on the placed screen is one BEL, sent once.
@@ -551,16 +551,18 @@ TEST(Presenter, RingsTheBellOnce) {
   EXPECT_EQ(Hex(TakePresenterOutput()), "");
 }
 
-// The bytes that give the terminal back reset attributes, show the cursor and leave keypad mode,
-// and clear nothing; at the exit, what the last flush already sent is left out.
+// The bytes that give the terminal back reset attributes, show the cursor, reset its colour and
+// leave keypad mode, and clear nothing; at the exit, what the last flush already sent is left
+// out, and the cursor's colour is reset only once it was set.
 TEST(Presenter, RestoresWithoutClearing) {
   StartPresenting("xterm-256color");
   char bytes[256];
   std::string restore(bytes, static_cast<size_t>(FormatRestoreBytes(bytes, sizeof bytes)));
-  EXPECT_EQ(Hex(restore), Hex("\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?1l\x1b>"));
+  EXPECT_EQ(Hex(restore), Hex("\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b]112\a\x1b[?1l\x1b>"));
   std::string unknown(bytes,
                       static_cast<size_t>(FormatRestoreBytesAfterFlush(bytes, sizeof bytes)));
-  EXPECT_EQ(Hex(unknown), Hex(restore)) << "nothing is known shown before a flush";
+  EXPECT_EQ(Hex(unknown), Hex("\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?1l\x1b>"))
+      << "nothing is known shown before a flush, and no colour was set";
 
   // After a flush that showed the cursor, the exit does not show it again.
   DrawForm();
@@ -568,7 +570,7 @@ TEST(Presenter, RestoresWithoutClearing) {
   PresentConsole();
   TakePresenterOutput();
   std::string atExit(bytes, static_cast<size_t>(FormatRestoreBytesAfterFlush(bytes, sizeof bytes)));
-  EXPECT_EQ(Hex(atExit), Hex("\x1b(B\x1b[m\x1b[?1l\x1b>"));
+  EXPECT_EQ(Hex(atExit), Hex("\x1b(B\x1b[m\x1b]112\a\x1b[?1l\x1b>"));
 }
 
 }  // namespace
