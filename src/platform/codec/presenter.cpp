@@ -66,9 +66,9 @@ constexpr const char* PcColourSpecs[16] = {
     "rgb:ff/55/55", "rgb:ff/55/ff", "rgb:ff/ff/55", "rgb:ff/ff/ff"};
 
 // Gives the terminal's cursor the foreground of the console's cell under it, as the PC draws its
-// cursor, where the terminal can set its cursor's colour and reset it on the way out: terminals
-// that draw the cursor in a colour of their own (rxvt-unicode) would else hide it on a cell whose
-// background is that colour.
+// cursor, where the terminal can set its cursor's colour and reset it on the way out: a terminal
+// that draws the cursor in a colour of its own would else hide it on a cell whose background is
+// that colour (its default foreground on the form's black, with a light theme).
 void SendCursorColour(int column, int row) {
   if (Presenter.Monochrome || Presenter.Caps.SetCursorColour[0] == '\0') return;
   int colour = ScreenCellAt(column, row).Attr & 0x0F;
