@@ -1,12 +1,12 @@
 // The start-up benchmark's yardstick: a minimal ncurses program that draws the same first screen
 // as the program (the framed form at 80x25 in its colours), then waits for a key and ends. Like
-// the program it draws on the controlling terminal, so that standard output stays free.
+// the program it draws on the controlling terminal, so that standard output stays free. It uses
+// nothing of the C++ library, so that it loads only ncurses and the C library.
 
 #include <curses.h>
 
 #include <clocale>
 #include <cstdio>
-#include <string>
 
 namespace {
 
@@ -15,17 +15,12 @@ constexpr int Width = 80;
 // Colour pairs: frames, labels, values, title and menu keys.
 enum Pair : short { Frame = 1, Label, Value, Title };
 
-// Repeats a UTF-8 piece count times.
-std::string Repeat(const char* piece, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += piece;
-  return text;
-}
-
 // A frame's top, middle or bottom row: its ends around a run of one piece.
 void DrawFrameRow(int row, const char* left, const char* fill, const char* right) {
   attrset(COLOR_PAIR(Frame));
-  mvaddstr(row, 0, (left + Repeat(fill, Width - 2) + right).c_str());
+  mvaddstr(row, 0, left);
+  for (int column = 1; column < Width - 1; ++column) addstr(fill);
+  addstr(right);
 }
 
 // A row inside a frame: the sides, then the label and the bracketed value in their colours.
