@@ -1,7 +1,8 @@
 // Start-up to the first screen: the real program started on a pseudo-terminal until the form's
-// last field is on the screen, against the floor, the same program built without the CUPS target
-// (it links neither libcups nor cairo), rounds interleaved in one run; --before PATH adds another
-// binary (an older build) to every round.
+// last field is on the screen, against a minimal ncurses program drawing the same screen, and the
+// floor, the same program built without the CUPS target (it links neither libcups nor cairo),
+// rounds interleaved in one run; --before PATH adds another binary (an older build) to every
+// round. Ratios are to the ncurses program.
 //
 //   startup_bench [--rounds N] [--before PATH]
 
@@ -56,6 +57,7 @@ double Fastest(const std::vector<double>& values) {
 int main(int argc, char** argv) {
   int rounds = 40;
   std::vector<Contender> contenders = {{"stikwell", STIKWELL_BINARY, {}},
+                                       {"minimal ncurses program", STIKWELL_NCURSES_BINARY, {}},
                                        {"floor (no CUPS, no cairo)", STIKWELL_FLOOR_BINARY, {}}};
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
@@ -75,15 +77,15 @@ int main(int argc, char** argv) {
     }
   }
   // The median, and the fastest round, which a busy machine disturbs least.
-  const double floor = Median(contenders[1].Milliseconds);
-  const double floorFastest = Fastest(contenders[1].Milliseconds);
+  const double yardstick = Median(contenders[1].Milliseconds);
+  const double yardstickFastest = Fastest(contenders[1].Milliseconds);
   std::printf("Start-up to the first screen over %d rounds: median, and fastest\n", rounds);
   for (const Contender& contender : contenders) {
     double median = Median(contender.Milliseconds);
     double fastest = Fastest(contender.Milliseconds);
-    std::printf("  %-28s %7.2f ms  %5.2fx the floor   %7.2f ms  %5.2fx\n", contender.Name.c_str(),
-                median, median / floor, fastest, fastest / floorFastest);
+    std::printf("  %-28s %7.2f ms  %5.2fx ncurses   %7.2f ms  %5.2fx\n", contender.Name.c_str(),
+                median, median / yardstick, fastest, fastest / yardstickFastest);
   }
-  std::printf("  goal: stikwell at most 1.10x the floor\n");
+  std::printf("  goal: stikwell at most 1.00x the minimal ncurses program\n");
   return 0;
 }

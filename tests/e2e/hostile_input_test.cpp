@@ -205,7 +205,11 @@ void TypeIntoField(PtySession& session, const Field& field, const Pieces& junk, 
 std::string FirstForeignByte(const std::string& bytes, bool utf8) {
   static const std::regex PresenterCsi(
       R"(\x1b\[(\d*(;\d*)?H|\d*[ACDGX]|K|[\d;]*m|[23]?J|\?(1|12|25|2004)[hl]))");
-  static const std::set<std::string> PresenterEscapes = {"\x1b(B", "\x1b=", "\x1b>"};
+  static const std::set<std::string> PresenterEscapes = {"\x1b(B", "\x1b=", "\x1b>",
+                                                         "\x1b]112\x07"};
+  // The cursor's colour, one of the PC's colours.
+  static const std::regex PresenterCursorColour(
+      R"(\x1b\]12;rgb:[0-9a-f]{2}/[0-9a-f]{2}/[0-9a-f]{2}\x07)");
   auto where = [&](size_t at, const std::string& what) {
     const size_t from = at < 16 ? 0 : at - 16;
     std::string context;
@@ -228,6 +232,11 @@ std::string FirstForeignByte(const std::string& bytes, bool utf8) {
         const std::string sequence = bytes.substr(i, end + 1 - i);
         if (!std::regex_match(sequence, PresenterCsi)) return where(i, "foreign CSI");
         i = end + 1;
+        continue;
+      }
+      constexpr size_t CursorColourLength = 18;
+      if (std::regex_match(bytes.substr(i, CursorColourLength), PresenterCursorColour)) {
+        i += CursorColourLength;
         continue;
       }
       bool known = false;

@@ -1,15 +1,18 @@
 // What the terminal shows of the program's screen beyond its characters: the text cursor stands
 // in a cell of the colour that the PC has there, so that terminals that draw a block cursor in
-// the cell's foreground show it; and under GNU screen, whose erase does not fill with the
-// current background whatever its terminfo entry claims, no coloured cell is made by erasing.
+// the cell's foreground show it, and takes that colour where the terminal can set and reset its
+// cursor's colour, reset on every way out; and under GNU screen, whose erase does not fill with
+// the current background whatever its terminfo entry claims, no coloured cell is made by erasing.
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <string>
 
 #include "support/pty/e2e_support.h"
 #include "support/pty/pty_session.h"
+#include "support/terminal_quirks.h"
 
 namespace {
 
@@ -161,6 +164,58 @@ TEST(TerminalLook, UnderGnuScreenNoEraseReliesOnBackgroundColour) {
     } else {
       EXPECT_EQ(ErasesInColour(session.TerminalBytes()), 0);
     }
+  }
+}
+
+// The cursor's colour, set while a field is edited, is reset on every way out: Q, an ending
+// signal, a fatal report, and a stop (set again once the program is in the foreground again).
+TEST(TerminalLook, EveryWayOutResetsTheCursorsColour) {
+  const std::string LightCyan = "rgb:55/ff/ff";
+  struct Way {
+    const char* Name;
+    std::string Printer;
+    bool Stop;
+    const char* Key;  // after the field is left again (and after the stop, if any); "" none
+    int Signal;
+    int ExitCode;
+  };
+  const Way ways[] = {
+      {"Q", "/dev/null", false, "q", 0, 0},
+      {"SIGTERM", "/dev/null", false, "", SIGTERM, 128 + SIGTERM},
+      {"fatal report", "/dev/full", false, "p", 0, 159},
+      {"stop, continue, Q", "/dev/null", true, "q", 0, 0},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.Name);
+    PtyOptions options;
+    options.Env = {{"STIKWELL_LPT1", way.Printer}};
+    options.AsJob = way.Stop;
+    options.ShellTakesStops = way.Stop;
+    PtySession session(options);
+    ASSERT_TRUE(WaitUntil(session, [&] { return FormShown(session); }));
+    session.Send("1");
+    ASSERT_TRUE(WaitUntil(session, [&] {
+      return CursorColourAfter(session.TerminalBytes()) == LightCyan;
+    })) << "the cursor takes the colour of the field's blanks";
+    if (way.Stop) {
+      session.Signal(SIGTSTP);
+      ASSERT_TRUE(WaitUntil(
+          session, [&] { return session.TerminalBytes().find("Stopped") != std::string::npos; }));
+      EXPECT_EQ(CursorColourAfter(session.TerminalBytes()), "") << "reset at the stop";
+      session.ShellForeground();
+      ASSERT_TRUE(WaitUntil(session, [&] {
+        return CursorColourAfter(session.TerminalBytes()) == LightCyan;
+      })) << "set again after the continue";
+    }
+    if (way.Signal != 0) session.Signal(way.Signal);
+    if (way.Key[0] != '\0') {
+      session.Send("\x1b");
+      ASSERT_TRUE(WaitUntil(session, [&] { return !session.CursorVisible(); }));
+      session.Send(way.Key);
+    }
+    ASSERT_TRUE(session.WaitForExit(GuardMs));
+    EXPECT_EQ(session.ExitCode(), way.ExitCode);
+    EXPECT_EQ(CursorColourAfter(session.TerminalBytes()), "");
   }
 }
 

@@ -16,6 +16,7 @@
 #include "screen/form_screen.h"
 #include "support/presenter_capture.h"
 #include "support/scripted_host.h"
+#include "support/terminal_quirks.h"
 
 namespace {
 
@@ -534,7 +535,7 @@ TEST(Presenter, StreamsTextBeforeTheScreenIsPlaced) {
   PresentConsole();
   bytes = TakePresenterOutput();
   EXPECT_EQ(ShownText(bytes).substr(0, 6), "Placed") << Hex(bytes);
-  EXPECT_EQ(bytes.find('\a'), std::string::npos);
+  EXPECT_EQ(ShownText(bytes).find('\a'), std::string::npos);
 }
 
 // A bell rung on the placed screen is one BEL, sent once.
@@ -551,16 +552,18 @@ TEST(Presenter, RingsTheBellOnce) {
   EXPECT_EQ(Hex(TakePresenterOutput()), "");
 }
 
-// The bytes that give the terminal back reset attributes, show the cursor and leave keypad mode,
-// and clear nothing; at the exit, what the last flush already sent is left out.
+// The bytes that give the terminal back reset attributes, show the cursor, reset its colour and
+// leave keypad mode, and clear nothing; at the exit, what the last flush already sent is left
+// out, and the cursor's colour is reset only once it was set.
 TEST(Presenter, RestoresWithoutClearing) {
   StartPresenting("xterm-256color");
   char bytes[256];
   std::string restore(bytes, static_cast<size_t>(FormatRestoreBytes(bytes, sizeof bytes)));
-  EXPECT_EQ(Hex(restore), Hex("\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?1l\x1b>"));
+  EXPECT_EQ(Hex(restore), Hex("\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b]112\a\x1b[?1l\x1b>"));
   std::string unknown(bytes,
                       static_cast<size_t>(FormatRestoreBytesAfterFlush(bytes, sizeof bytes)));
-  EXPECT_EQ(Hex(unknown), Hex(restore)) << "nothing is known shown before a flush";
+  EXPECT_EQ(Hex(unknown), Hex("\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?1l\x1b>"))
+      << "nothing is known shown before a flush, and no colour was set";
 
   // After a flush that showed the cursor, the exit does not show it again.
   DrawForm();
@@ -568,7 +571,183 @@ TEST(Presenter, RestoresWithoutClearing) {
   PresentConsole();
   TakePresenterOutput();
   std::string atExit(bytes, static_cast<size_t>(FormatRestoreBytesAfterFlush(bytes, sizeof bytes)));
-  EXPECT_EQ(Hex(atExit), Hex("\x1b(B\x1b[m\x1b[?1l\x1b>"));
+  EXPECT_EQ(Hex(atExit), Hex("\x1b(B\x1b[m\x1b]112\a\x1b[?1l\x1b>"));
+}
+
+// The terminal's cursor and the foreground the terminal has in the cell under it.
+int ForegroundUnderCursor(const VirtualTerminal& terminal) {
+  int column = 0;
+  int row = 0;
+  terminal.Cursor(column, row);
+  return ColourIndex(terminal.Cell(column, row).fg, true);
+}
+
+// The PC colour of the console's cell under its cursor, as the terminal numbers it.
+int ConsoleForegroundUnderCursor() {
+  return AnsiOf(ScreenCellAt(ConsoleCursorScreenColumn(), ConsoleCursorScreenRow()).Attr & 0x0F);
+}
+
+// Typing in message line 1 with the cursor shown: at its start, after typed text, back on a
+// typed character, after the text again, and on a field emptied again.
+struct CursorStep {
+  const char* What;
+  void (*Change)();
+};
+const CursorStep TypingSteps[] = {
+    {"field entered",
+     [] {
+       SetConsoleCursorVisible(true);
+       MoveCursor(21, 1);
+     }},
+    {"text typed",
+     [] {
+       SetForeground(10);
+       PutText("abc");
+     }},
+    {"back on the text", [] { MoveCursor(22, 1); }},
+    {"after the text again", [] { MoveCursor(24, 1); }},
+    {"one more typed", [] { PutText("d"); }},
+    {"field emptied",
+     [] {
+       MoveCursor(21, 1);
+       SetForeground(11);
+       PutText("    ");
+       MoveCursor(21, 1);
+     }},
+};
+
+// On a terminal that erases in its default foreground (alacritty), the cell under the cursor
+// still carries the console's foreground there at every step, so that a block cursor drawn in
+// the cell's foreground shows: the cell is written, never erased, and what the presenter
+// believes a cell holds is what the terminal really drew.
+TEST(Presenter, CursorCellKeepsItsForegroundWhereErasesTakeTheDefaultOne) {
+  for (const char* term : {"alacritty", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    StartPresenting(term);
+    DrawForm();
+    PresentConsole();
+    VirtualTerminal terminal(80, 25);
+    terminal.Feed(EraseInDefaultForeground(TakePresenterOutput()));
+    for (const CursorStep& step : TypingSteps) {
+      SCOPED_TRACE(step.What);
+      step.Change();
+      PresentConsole();
+      const std::string bytes = TakePresenterOutput();
+      terminal.Feed(EraseInDefaultForeground(bytes));
+      EXPECT_EQ(ForegroundUnderCursor(terminal), ConsoleForegroundUnderCursor()) << Hex(bytes);
+      ExpectTerminalShowsConsole(terminal);
+    }
+  }
+}
+
+// Where the entry can set and reset the cursor's colour (Cs and Cr), the cursor takes the
+// colour of the console's cell under it while it is shown, as the PC's does, and every way out
+// resets it; after a stop the repaint sets it again. Elsewhere nothing of it is sent.
+TEST(Presenter, GivesTheCursorTheColourOfItsCellWhereTheTerminalCanResetIt) {
+  const struct {
+    const char* Terminal;
+    bool Settable;
+  } cases[] = {{"xterm-256color", true},
+               {"tmux-256color", true},
+               {"rxvt-unicode-256color", false},  // sets it (OSC 12) but cannot reset it
+               {"linux", false}};
+  const char* const LightCyan = "rgb:55/ff/ff";
+  const char* const LightGreen = "rgb:55/ff/55";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Terminal);
+    StartPresenting(c.Terminal);
+    DrawForm();
+    PresentConsole();
+    std::string bytes = TakePresenterOutput();
+    EXPECT_EQ(CursorColourAfter(bytes), "") << "the cursor is hidden: its colour is left alone";
+    SetConsoleCursorVisible(true);
+    MoveCursor(21, 1);
+    PresentConsole();
+    bytes += TakePresenterOutput();
+    EXPECT_EQ(CursorColourAfter(bytes), c.Settable ? LightCyan : "");
+    SetForeground(10);
+    PutText("ab");
+    MoveCursor(21, 1);
+    PresentConsole();
+    bytes += TakePresenterOutput();
+    EXPECT_EQ(CursorColourAfter(bytes), c.Settable ? LightGreen : "");
+    PresentConsole();
+    EXPECT_EQ(TakePresenterOutput(), "") << "the colour is sent only when it changes";
+    char restore[256];
+    // A signal's way out (prepared at the start) and the program's end after its last flush.
+    const std::string given(restore, static_cast<size_t>(FormatRestoreBytes(restore, 256)));
+    EXPECT_EQ(CursorColourAfter(bytes + given), "");
+    const std::string atEnd(restore,
+                            static_cast<size_t>(FormatRestoreBytesAfterFlush(restore, 256)));
+    EXPECT_EQ(CursorColourAfter(bytes + atEnd), "");
+    // A stop gives the terminal back; the continue repaints and sets the colour again.
+    bytes += given;
+    RepaintConsole(80, 25);
+    PresentConsole();
+    bytes += TakePresenterOutput();
+    EXPECT_EQ(CursorColourAfter(bytes), c.Settable ? LightGreen : "");
+  }
+}
+
+// The farewell as the last screen: the whole screen cleared in the terminal's own colours (a
+// terminal whose background is not black shows its own there, and the shell writes on in it),
+// the thank-you line in the colours the last action left, the spaces between its words
+// included, the cursor below it in the terminal's own colour, and the pen reset after it.
+TEST(Presenter, LeavesTheFarewellInTheTerminalsOwnColours) {
+  const struct {
+    const char* Terminal;
+    bool StatusShown;  // light magenta after a status message, light cyan after the form
+  } cases[] = {{"xterm-256color", false}, {"xterm-256color", true}, {"tmux-256color", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Terminal) + (c.StatusShown ? " after a status message" : ""));
+    StartPresenting(c.Terminal);
+    DrawForm();
+    if (c.StatusShown) ShowStatus("There are NO printer(s) installed!");
+    SetConsoleCursorVisible(true);
+    MoveCursor(21, 1);
+    PresentConsole();
+    VirtualTerminal terminal(80, 25);
+    terminal.Feed(TakePresenterOutput());
+    SayGoodbye();
+    PresentLastScreen();
+    std::string bytes = TakePresenterOutput();
+    char restore[256];
+    bytes += std::string(restore, static_cast<size_t>(FormatRestoreBytesAfterFlush(restore, 256)));
+    terminal.Feed(bytes);
+    int textEnd = 0;  // the thank-you line's last character
+    for (int column = 1; column <= 80; ++column) {
+      if (ScreenCellAt(column, 1).Char != ' ') textEnd = column;
+    }
+    ASSERT_GT(textEnd, 30);
+    const int textColour = AnsiOf(c.StatusShown ? 13 : 11);
+    int mismatches = 0;
+    for (int row = 1; row <= 25 && mismatches < 5; ++row) {
+      for (int column = 1; column <= 80 && mismatches < 5; ++column) {
+        const bool text = row == 1 && column <= textEnd;
+        VTermScreenCell cell = terminal.Cell(column, row);
+        const uint32_t glyph = terminal.Glyph(column, row);
+        const int bg = ColourIndex(cell.bg, false);
+        const int fg = ColourIndex(cell.fg, true);
+        const bool right = glyph == Cp437CodePoint(ScreenCellAt(column, row).Char) &&
+                           (text ? bg == 0 && (glyph == ' ' || fg == textColour) : bg == -1);
+        if (!right) {
+          ++mismatches;
+          ADD_FAILURE() << "cell (" << column << ", " << row << ") U+" << std::hex << glyph
+                        << std::dec << " fg " << fg << " bg " << bg << (text ? ", text" : "");
+        }
+      }
+    }
+    int column = 0;
+    int row = 0;
+    terminal.Cursor(column, row);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(column, 1);
+    EXPECT_TRUE(terminal.CursorVisible);
+    EXPECT_EQ(CursorColourAfter(bytes), "");
+    terminal.Feed("$ ");  // the shell's prompt
+    EXPECT_EQ(ColourIndex(terminal.Cell(1, 3).fg, true), -1);
+    EXPECT_EQ(ColourIndex(terminal.Cell(1, 3).bg, false), -1);
+  }
 }
 
 }  // namespace

@@ -40,7 +40,13 @@ std::string ShownText(const std::string& bytes) {
       text += static_cast<char>(byte);
       continue;
     }
-    if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
+    if (i + 1 < bytes.size() && bytes[i + 1] == ']') {
+      // An operating system command, ended by BEL or ST (ESC \).
+      i += 2;
+      while (i < bytes.size() && bytes[i] != '\a' && !(bytes[i] == 0x1B && i + 1 < bytes.size()))
+        ++i;
+      if (i < bytes.size() && bytes[i] == 0x1B) ++i;
+    } else if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
       i += 2;
       while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7E)) ++i;
     } else if (i + 1 < bytes.size() && bytes[i + 1] >= 0x20 && bytes[i + 1] <= 0x2F) {

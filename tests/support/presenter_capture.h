@@ -14,5 +14,6 @@ std::string TakePresenterOutput();
 bool LoadTestTerminal(const char* terminal);
 
 // The text that bytes show, with the control sequences the presenter sends taken out: CSI,
-// ESC with one intermediate and a final byte (charset selection), ESC with one byte, SI.
+// OSC (to BEL or ST), ESC with one intermediate and a final byte (charset selection), ESC with
+// one byte, SI.
 std::string ShownText(const std::string& bytes);

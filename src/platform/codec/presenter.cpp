@@ -18,13 +18,14 @@ constexpr char BellByte = '\a';
 
 // Everything the presenter knows of the terminal, for every file of the presenter.
 PresenterState Presenter;
+PresenterBuffers Buffers;
 
 namespace {
 
 // Hands the buffered output to the writer.
 void FlushOutput() {
   if (Presenter.OutputLength > 0 && Presenter.Writer != nullptr) {
-    Presenter.Writer(Presenter.Output, Presenter.OutputLength);
+    Presenter.Writer(Buffers.Output, Presenter.OutputLength);
   }
   Presenter.OutputLength = 0;
 }
@@ -33,7 +34,7 @@ void FlushOutput() {
 
 void Send(const char* bytes, int count) {
   if (Presenter.OutputLength + count > OutputCapacity) FlushOutput();
-  for (int i = 0; i < count; ++i) Presenter.Output[Presenter.OutputLength++] = bytes[i];
+  for (int i = 0; i < count; ++i) Buffers.Output[Presenter.OutputLength++] = bytes[i];
 }
 
 void Send(const char* text) {
@@ -56,6 +57,25 @@ void SendCursorVisibility(bool visible) {
   if (Presenter.CursorVisible == wanted) return;
   Send(visible ? Presenter.Caps.CursorNormal : Presenter.Caps.CursorInvisible);
   Presenter.CursorVisible = wanted;
+}
+
+// The PC's colours as X colour specifications (the VGA palette), for the cursor's colour.
+constexpr const char* PcColourSpecs[16] = {
+    "rgb:00/00/00", "rgb:00/00/aa", "rgb:00/aa/00", "rgb:00/aa/aa", "rgb:aa/00/00", "rgb:aa/00/aa",
+    "rgb:aa/55/00", "rgb:aa/aa/aa", "rgb:55/55/55", "rgb:55/55/ff", "rgb:55/ff/55", "rgb:55/ff/ff",
+    "rgb:ff/55/55", "rgb:ff/55/ff", "rgb:ff/ff/55", "rgb:ff/ff/ff"};
+
+// Gives the terminal's cursor the foreground of the console's cell under it, as the PC draws its
+// cursor, where the terminal can set its cursor's colour and reset it on the way out: a terminal
+// that draws the cursor in a colour of its own would else hide it on a cell whose background is
+// that colour (its default foreground on the form's black, with a light theme).
+void SendCursorColour(int column, int row) {
+  if (Presenter.Monochrome || Presenter.Caps.SetCursorColour[0] == '\0') return;
+  int colour = ScreenCellAt(column, row).Attr & 0x0F;
+  if (Presenter.CursorColour == colour) return;
+  Send(FormatTerminfoText(Presenter.Caps.SetCursorColour, PcColourSpecs[colour]));
+  Presenter.CursorColour = colour;
+  Presenter.CursorColourSet = true;
 }
 
 // Sends the console's stream of text written before the screen was placed, as plain text at the
@@ -116,7 +136,11 @@ void PresentConsole() {
     bool cannotHide = Presenter.Caps.CursorInvisible[0] == '\0';
     if ((ConsoleCursorVisible() || cannotHide) && column <= Presenter.TerminalColumns &&
         row <= Presenter.TerminalRows) {
-      if (ConsoleCursorVisible()) InkCursorCell(column, row);
+      // The last screen leaves the cursor to the terminal's own colours, for the shell.
+      if (ConsoleCursorVisible() && !Presenter.LastScreen) {
+        InkCursorCell(column, row);
+        SendCursorColour(column, row);
+      }
       MoveCursorTo(column, row);
     }
     if (ConsoleCursorVisible()) {
@@ -130,6 +154,11 @@ void PresentConsole() {
   FlushOutput();
 }
 
+void PresentLastScreen() {
+  Presenter.LastScreen = true;
+  PresentConsole();
+}
+
 void RepaintConsole(int terminalColumns, int terminalRows) {
   Presenter.TerminalColumns = terminalColumns;
   Presenter.TerminalRows = terminalRows;
@@ -137,6 +166,7 @@ void RepaintConsole(int terminalColumns, int terminalRows) {
   Presenter.CursorKnown = false;
   Presenter.PenKnown = false;
   Presenter.CursorVisible = -1;
+  Presenter.CursorColour = -1;
   Presenter.Stale = true;
   Presenter.Wipe = true;
   ForgetAllInk();
@@ -164,17 +194,22 @@ int AppendRestoreParts(const char* const* parts, int count, char* bytes, int len
 }  // namespace
 
 int FormatRestoreBytes(char* bytes, int capacity) {
+  // The cursor's colour is reset wherever the presenter may set it: a signal can come at any time.
+  bool colours = !Presenter.Monochrome && Presenter.Caps.SetCursorColour[0] != '\0';
   const char* parts[] = {Presenter.Caps.ResetAttributes, Presenter.Caps.CursorNormal,
+                         colours ? Presenter.Caps.ResetCursorColour : "",
                          Presenter.Caps.KeypadLocal};
-  return AppendRestoreParts(parts, 3, bytes, 0, capacity);
+  return AppendRestoreParts(parts, 4, bytes, 0, capacity);
 }
 
 int FormatRestoreBytesAfterFlush(char* bytes, int capacity) {
   bool reset = Presenter.PenKnown && Presenter.CurrentPen == DefaultPen;
   bool shown = Presenter.CursorVisible == 1;
   const char* parts[] = {reset ? "" : Presenter.Caps.ResetAttributes,
-                         shown ? "" : Presenter.Caps.CursorNormal, Presenter.Caps.KeypadLocal};
-  return AppendRestoreParts(parts, 3, bytes, 0, capacity);
+                         shown ? "" : Presenter.Caps.CursorNormal,
+                         Presenter.CursorColourSet ? Presenter.Caps.ResetCursorColour : "",
+                         Presenter.Caps.KeypadLocal};
+  return AppendRestoreParts(parts, 4, bytes, 0, capacity);
 }
 
 int FormatCursorMove(int column, int row, char* bytes, int capacity) {

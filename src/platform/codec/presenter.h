@@ -26,6 +26,12 @@ void DistrustBackColourErase();
 // cursor and the bell. Hands everything to the writer before it returns.
 void PresentConsole();
 
+// The last flush before the terminal goes back to the shell at the program's regular end: as
+// PresentConsole, but a screen cleared for it is cleared in the terminal's own colours, its text
+// (each row from its first to its last character) drawn in the console's colours, and the cursor
+// left in the terminal's own colour; the shell then writes on a screen of its own colours.
+void PresentLastScreen();
+
 // The terminal was resized or may have lost what it showed: the next PresentConsole repaints
 // everything that fits.
 void RepaintConsole(int terminalColumns, int terminalRows);
@@ -34,12 +40,13 @@ void RepaintConsole(int terminalColumns, int terminalRows);
 // hands the bytes to the writer.
 void PresentCursorAt(int column, int row);
 
-// Bytes that give the terminal back: attributes reset, cursor visible, keypad local.
+// Bytes that give the terminal back: attributes reset, cursor visible and its colour reset,
+// keypad local.
 // Returns their length; they fit in capacity or are cut.
 int FormatRestoreBytes(char* bytes, int capacity);
 
 // The same after a flush, less what the terminal is known to show already: the attributes reset
-// or the cursor visible are not sent again.
+// or the cursor visible are not sent again, the cursor's colour reset only when it was set.
 int FormatRestoreBytesAfterFlush(char* bytes, int capacity);
 
 // Bytes that move the cursor to screen position (column, row); returns their length.

@@ -1,7 +1,7 @@
 // The presenter's terminal capabilities: what the loaded terminfo entry offers (colours, the
-// cursor's address and moves, attributes, erases, background colour erase, the last cell's
-// scroll) copied once, and the distrust of the entry's bce where the terminal's erase does not
-// honour it. Layer: codec, below the host.
+// cursor's address, moves and colour, attributes, erases, background colour erase, the last
+// cell's scroll) copied once, and the distrust of the entry's bce where the terminal's erase does
+// not honour it. Layer: codec, below the host.
 
 #include "platform/codec/presenter.h"
 #include "platform/codec/presenter_state.h"
@@ -48,6 +48,12 @@ void TakeCapabilities(PresenterCaps& caps) {
   TakeCap("hpa", caps.ColumnAddress);
   TakeCap("el", caps.EraseLineEnd);
   TakeCap("ech", caps.EraseChars);
+  // The cursor's colour is set only where it can be reset on the way out.
+  if (!CopyTerminfoString("Cs", caps.SetCursorColour) ||
+      !CopyTerminfoString("Cr", caps.ResetCursorColour)) {
+    caps.SetCursorColour[0] = '\0';
+    caps.ResetCursorColour[0] = '\0';
+  }
   if (!CopyTerminfoString("setaf", caps.SetForeground) ||
       !CopyTerminfoString("setab", caps.SetBackground)) {
     caps.AnsiColours = false;

@@ -23,15 +23,15 @@ int VisibleRows() {
 // Writes one cell at the cursor and follows the cursor; past the terminal's last column its
 // place depends on the terminal's margins, so it is forgotten.
 void SendCellWith(int column, int row, ScreenCell shown, const Pen& pen) {
-  Presenter.Shown[row - 1][column - 1] = shown;
+  Buffers.Shown[row - 1][column - 1] = shown;
   if (column == Presenter.TerminalColumns && row == Presenter.TerminalRows &&
       Presenter.Caps.ScrollsAtLastCell) {
-    Presenter.Ink[row - 1][column - 1] = InkUnknown;
+    Buffers.Ink[row - 1][column - 1] = InkUnknown;
     return;  // the terminal would scroll; the corner cell is left as it is
   }
   MoveCursorTo(column, row);
   UsePen(pen);
-  Presenter.Ink[row - 1][column - 1] = static_cast<int8_t>(pen.Foreground);
+  Buffers.Ink[row - 1][column - 1] = static_cast<int8_t>(pen.Foreground);
   char bytes[MaxGlyphBytes];
   Send(bytes, EncodeGlyph(shown.Char, Presenter.Utf8, bytes));
   if (++Presenter.CursorColumn > Presenter.TerminalColumns) Presenter.CursorKnown = false;
@@ -42,28 +42,20 @@ void SendCell(int column, int row, ScreenCell shown) {
   SendCellWith(column, row, shown, PenOf(shown));
 }
 
-// The foreground that an erase in pen leaves in the cells: the pen's own where the terminal fills
-// with the current colours (bce), else not known.
-int8_t ErasedInk(const Pen& pen) {
-  return Presenter.Caps.BackColourErase ? static_cast<int8_t>(pen.Foreground) : InkUnknown;
-}
-
 // Sets the foreground known for cells from column from to column to of row.
 void SetInk(int row, int from, int to, int8_t ink) {
-  for (int at = from; at <= to; ++at) Presenter.Ink[row - 1][at - 1] = ink;
-}
-
-// Sets the foreground known for every cell.
-void SetAllInk(int8_t ink) {
-  for (auto& row : Presenter.Ink) {
-    for (int8_t& cell : row) cell = ink;
-  }
+  for (int at = from; at <= to; ++at) Buffers.Ink[row - 1][at - 1] = ink;
 }
 
 }  // namespace
 
-// Forgets the foreground of every cell.
-void ForgetAllInk() { SetAllInk(InkUnknown); }
+// Forgets the foreground of every cell the terminal has room for; the others are never shown.
+void ForgetAllInk() {
+  int rows = Presenter.TerminalRows < MaxScreenRows ? Presenter.TerminalRows : MaxScreenRows;
+  int columns =
+      Presenter.TerminalColumns < MaxScreenColumns ? Presenter.TerminalColumns : MaxScreenColumns;
+  for (int row = 1; row <= rows; ++row) SetInk(row, 1, columns, InkUnknown);
+}
 
 namespace {
 
@@ -88,15 +80,33 @@ Pen ClearPen(ScreenCell blank, int rows, int columns) {
 // Whether a cell of the console differs from what the terminal shows; sets shown to its form.
 bool CellChanged(int column, int row, ScreenCell& shown) {
   shown = ShownForm(ScreenCellAt(column, row));
-  const ScreenCell& old = Presenter.Shown[row - 1][column - 1];
+  const ScreenCell& old = Buffers.Shown[row - 1][column - 1];
   return !Presenter.RowKnown[row - 1] || old.Char != shown.Char || old.Attr != shown.Attr;
 }
 
-// Whether the terminal's clear can blank the screen in the look of shown, a blank cell.
+// Whether the terminal's clear can blank the screen in the look of shown, a blank cell. The last
+// screen's blanks take the terminal's own look, which its clear always gives.
 bool ClearShows(ScreenCell shown) {
   if (Presenter.Caps.ClearScreen[0] == '\0') return false;
+  if (Presenter.LastScreen) return true;
   if (Presenter.Monochrome) return shown.Attr == MonoNormal;
   return Presenter.Caps.BackColourErase;
+}
+
+// After the last screen's clear: the blanks of each row between its first and its last character
+// are part of its text (the spaces between words) and are sent in their own colours.
+void MarkTextRuns(int rows, int columns) {
+  for (int row = 1; row <= rows; ++row) {
+    int first = 0;
+    int last = 0;
+    for (int column = 1; column <= columns; ++column) {
+      if (ShownForm(ScreenCellAt(column, row)).Char == Blank) continue;
+      if (first == 0) first = column;
+      last = column;
+    }
+    for (int column = first; first > 0 && column <= last; ++column)
+      Buffers.Shown[row - 1][column - 1] = {0x00, 0x00};  // no shown form: sent again
+  }
 }
 
 }  // namespace
@@ -124,7 +134,10 @@ void ClearWhenMostlyBlank() {
   }
   ScreenCell blank = {Blank, static_cast<uint8_t>(best)};
   int drawnAfterClear = best < 0 ? rows * columns : rows * columns - counts[best];
-  if (best < 0 || drawnAfterClear * 2 >= changed || !ClearShows(blank)) {
+  // The last screen is cleared whenever it is mostly blank, so that its blanks take the
+  // terminal's own colours; else only when that sends less.
+  int limit = Presenter.LastScreen ? rows * columns : changed;
+  if (best < 0 || drawnAfterClear * 2 >= limit || !ClearShows(blank)) {
     if (wipe && Presenter.Caps.ClearScreen[0] != '\0') {
       UsePen(DefaultPen);
       Send(Presenter.Caps.ClearScreen);
@@ -134,14 +147,14 @@ void ClearWhenMostlyBlank() {
     }
     return;
   }
-  Pen pen = ClearPen(blank, rows, columns);
-  UsePen(pen);
+  UsePen(Presenter.LastScreen ? DefaultPen : ClearPen(blank, rows, columns));
   Send(Presenter.Caps.ClearScreen);
-  SetAllInk(ErasedInk(pen));
+  ForgetAllInk();
   for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) Presenter.Shown[row - 1][column - 1] = blank;
+    for (int column = 1; column <= columns; ++column) Buffers.Shown[row - 1][column - 1] = blank;
     Presenter.RowKnown[row - 1] = true;
   }
+  if (Presenter.LastScreen) MarkTextRuns(rows, columns);
   Presenter.CursorKnown = true;
   Presenter.CursorColumn = 1;
   Presenter.CursorRow = 1;
@@ -198,8 +211,8 @@ int EraseBlankRun(int column, int row, ScreenCell blank) {
     if (erase[0] == '\0' || TextLength(erase) + MoveAfterErase >= changed - column + 1) return 0;
   }
   SendErase(column, row, erase, pen);
-  for (int at = column; at <= changed; ++at) Presenter.Shown[row - 1][at - 1] = blank;
-  SetInk(row, column, changed, ErasedInk(pen));
+  for (int at = column; at <= changed; ++at) Buffers.Shown[row - 1][at - 1] = blank;
+  SetInk(row, column, changed, InkUnknown);
   return changed;
 }
 
@@ -228,27 +241,15 @@ void SendChangedCells() {
 }
 
 // Gives the blank under the visible cursor its own foreground when the terminal's cell may carry
-// another (a blank shows none, and an erase leaves what the terminal chooses): terminals draw a
-// block cursor in the foreground of its cell, as the PC does. Where the terminal's erase fills
-// with the current colours, the blanks of the same attribute from the cursor on are erased in
-// that pen, which inks the cells the cursor moves to next as well; else the one cell is written.
+// another (a blank shows none): terminals draw a block cursor in the foreground of its cell, as
+// the PC does. The one cell is written as a space in its pen; an erase would not do, for the
+// foreground it leaves is the terminal's choice (alacritty erases in its default foreground).
 void InkCursorCell(int column, int row) {
   if (Presenter.Monochrome || column > VisibleColumns() || row > VisibleRows()) return;
   const ScreenCell& cell = ScreenCellAt(column, row);
   ScreenCell shown = ShownForm(cell);
   if (shown.Char != Blank) return;  // a character is written in its own foreground already
   Pen pen = PenOfAttr(cell.Attr);
-  if (Presenter.Ink[row - 1][column - 1] == pen.Foreground) return;
-  int end = column;
-  while (end < VisibleColumns() && ScreenCellAt(end + 1, row).Attr == cell.Attr &&
-         ShownForm(ScreenCellAt(end + 1, row)).Char == Blank) {
-    ++end;
-  }
-  const char* erase = FormatTerminfo(Presenter.Caps.EraseChars, end - column + 1);
-  if (!EraseShows(pen) || erase[0] == '\0') {
-    SendCellWith(column, row, shown, pen);
-    return;
-  }
-  SendErase(column, row, erase, pen);
-  SetInk(row, column, end, static_cast<int8_t>(pen.Foreground));
+  if (Buffers.Ink[row - 1][column - 1] == pen.Foreground) return;
+  SendCellWith(column, row, shown, pen);
 }

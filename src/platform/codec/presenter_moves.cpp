@@ -54,7 +54,7 @@ void AppendRewrite(Move& move, int row, int from, int to) {
     return;
   }
   for (int at = from; at < to && move.Length >= 0; ++at) {
-    const ScreenCell& cell = Presenter.Shown[row - 1][at - 1];
+    const ScreenCell& cell = Buffers.Shown[row - 1][at - 1];
     if (!(PenOf(cell) == Presenter.CurrentPen)) {
       move.Length = -1;
       return;

@@ -60,10 +60,20 @@ struct PresenterCaps {
   char ColumnAddress[TerminfoStringCapacity] = {};
   char EraseLineEnd[TerminfoStringCapacity] = {};
   char EraseChars[TerminfoStringCapacity] = {};
+  char SetCursorColour[TerminfoStringCapacity] = {};    // Cs, with Cr to reset it, or neither
+  char ResetCursorColour[TerminfoStringCapacity] = {};  // Cr
   bool AnsiColours = true;  // setaf/setab (ANSI order) rather than setf/setb (PC order)
   int Colours = 0;
   bool BackColourErase = false;    // clearing fills with the current background
   bool ScrollsAtLastCell = false;  // writing the bottom-right cell scrolls (am without xenl)
+};
+
+// The presenter's large buffers, apart from its state so that they stay zero until used: only the
+// part the screen covers is ever touched (a start-up touches no page it does not draw).
+struct PresenterBuffers {
+  ScreenCell Shown[MaxScreenRows][MaxScreenColumns];  // as compared: see ShownForm; per known row
+  int8_t Ink[MaxScreenRows][MaxScreenColumns];        // the foreground each cell was written in
+  char Output[OutputCapacity];
 };
 
 // Everything the presenter knows of the terminal.
@@ -74,27 +84,28 @@ struct PresenterState {
   bool Monochrome = false;
   int TerminalColumns = 80;
   int TerminalRows = 25;
-  ScreenCell Shown[MaxScreenRows][MaxScreenColumns] = {};  // as compared: see ShownForm
-  int8_t Ink[MaxScreenRows][MaxScreenColumns] = {};  // the foreground each cell was written in
   bool RowKnown[MaxScreenRows] = {};
   bool PenKnown = false;
   Pen CurrentPen = DefaultPen;
   bool CursorKnown = false;
   int CursorColumn = 1;
   int CursorRow = 1;
-  int CursorVisible = -1;  // -1 unknown, 0 hidden, 1 shown
+  int CursorVisible = -1;        // -1 unknown, 0 hidden, 1 shown
+  int CursorColour = -1;         // the PC colour the cursor was set to (Cs), -1 unknown or none
+  bool CursorColourSet = false;  // Cs was sent: the way out resets it (Cr)
+  bool LastScreen = false;       // the last flush: blanks in the terminal's own colours
   bool KeypadSent = false;
   bool Placed = false;  // the screen has been taken over from the stream
   bool Stale = true;    // cells must be compared even if the console did not change
   bool Wipe = true;     // the terminal holds text of others (at start, after a resize)
   uint32_t Changes = 0;
   uint32_t Bells = 0;
-  char Output[OutputCapacity] = {};
   int OutputLength = 0;
 };
 
-// The presenter's one state, defined in presenter.cpp.
+// The presenter's one state and its buffers, defined in presenter.cpp.
 extern PresenterState Presenter;
+extern PresenterBuffers Buffers;
 
 // The output buffer (presenter.cpp): bytes for the writer, handed over at a flush or when full.
 void Send(const char* bytes, int count);

@@ -78,3 +78,9 @@ const char* FormatTerminfo(const char* capability, int first, int second) {
   const char* result = tiparm(capability, first, second);
   return result != nullptr ? result : "";
 }
+
+const char* FormatTerminfoText(const char* capability, const char* text) {
+  if (capability[0] == '\0') return "";
+  const char* result = tiparm(capability, text);
+  return result != nullptr ? result : "";
+}

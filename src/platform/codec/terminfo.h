@@ -22,3 +22,5 @@ bool TerminfoFlag(const char* name);
 // Instantiates a parameterised capability string with one or two numbers; "" when it cannot.
 const char* FormatTerminfo(const char* capability, int first);
 const char* FormatTerminfo(const char* capability, int first, int second);
+// The same with one text parameter (%p1%s).
+const char* FormatTerminfoText(const char* capability, const char* text);

@@ -94,8 +94,10 @@ void AttachConsole() {
   Console.Columns = columns < MaxScreenColumns ? columns : MaxScreenColumns;
   Console.Rows = rows < MaxScreenRows ? rows : MaxScreenRows;
   Console.Monochrome = monochrome;
-  for (auto& row : Console.Cells) {
-    for (auto& cell : row) cell = {BlankChar, DefaultAttr};
+  // Only the screen's own cells: the rest are never read, and stay untouched pages.
+  for (int row = 0; row < Console.Rows; ++row) {
+    for (int column = 0; column < Console.Columns; ++column)
+      Console.Cells[row][column] = {BlankChar, DefaultAttr};
   }
   Console.Left = 1;
   Console.Top = 1;

@@ -117,7 +117,13 @@ void HostEndProgram(int exitCode, const char* reportLine, const char* reasonLine
   // Given back to the shell (a stop, then the end in the background), the terminal is the
   // shell's as it is.
   if (Terminal.Tty >= 0 && HoldsTerminal()) {
-    PresentConsole();
+    // The regular end leaves its screen (the farewell) to the shell in the terminal's own colours;
+    // a report or a break leaves the screen as it stands.
+    if (exitCode == 0 && reportLine == nullptr) {
+      PresentLastScreen();
+    } else {
+      PresentConsole();
+    }
     if (ConsoleScreenPlaced() && (reportLine != nullptr || !ConsoleCursorVisible())) {
       PresentCursorAt(1, Terminal.ScreenRows);
     }
