@@ -14,11 +14,11 @@
 #include <string>
 
 #include "form/label_form.h"
-#include "platform/bios.h"
 #include "printing/label_printing.h"
 #include "support/cups_server.h"
 #include "support/scripted_host.h"
 #include "support/sheet_model.h"
+#include "transport/bios_printer.h"
 
 namespace {
 

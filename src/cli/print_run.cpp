@@ -6,9 +6,9 @@
 #include "files/form_values.h"
 #include "outcome/outcome.h"
 #include "platform/headless_host.h"
-#include "platform/printer_device.h"
 #include "printing/label_printing.h"
 #include "printing/printer_checks.h"
+#include "transport/printer_device.h"
 
 namespace {
 

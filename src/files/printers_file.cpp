@@ -19,7 +19,7 @@
 
 #include "files/form_file.h"
 #include "labels/port_languages.h"
-#include "platform/printer_port_setup.h"
+#include "transport/printer_port_setup.h"
 
 namespace {
 

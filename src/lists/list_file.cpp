@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "platform/printer_device.h"
+#include "transport/printer_device.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "form/label_form.h"
 #include "labels/port_languages.h"
-#include "platform/bios.h"
+#include "transport/bios_printer.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
-#include "platform/core/cups_job.h"
-#include "platform/core/printer_buffer.h"
-#include "platform/core/printer_device_state.h"
+#include "transport/core/cups_job.h"
+#include "transport/core/printer_buffer.h"
+#include "transport/core/printer_device_state.h"
 
 namespace {
 

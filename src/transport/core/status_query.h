@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/printer_port_setup.h"
+#include "transport/printer_port_setup.h"
 
 // Sends query's question on descriptor and reads the answer within its wait: the status byte the
 // answer gives, or 90h (ready) when the question cannot be sent or the printer stays silent or

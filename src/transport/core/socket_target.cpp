@@ -2,7 +2,7 @@
 // that gives up after five seconds and stops every 100 ms to look for a Ctrl-C, then a blocking
 // socket that the printer device writes like any other descriptor.
 
-#include "platform/core/socket_target.h"
+#include "transport/core/socket_target.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -17,10 +17,10 @@
 #include <cstring>
 
 #include "base/clock.h"
-#include "platform/bios.h"
 #include "platform/console_host.h"
-#include "platform/core/dos_errors.h"
-#include "platform/core/status_query.h"
+#include "transport/bios_printer.h"
+#include "transport/core/dos_errors.h"
+#include "transport/core/status_query.h"
 
 namespace {
 

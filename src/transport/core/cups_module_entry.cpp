@@ -2,8 +2,8 @@
 // the program's look for a Ctrl-C, which the target calls while it waits for a server.
 
 #include "platform/console_host.h"
-#include "platform/core/cups_module.h"
-#include "platform/core/cups_target.h"
+#include "transport/core/cups_module.h"
+#include "transport/core/cups_target.h"
 
 namespace {
 

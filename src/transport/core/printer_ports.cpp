@@ -1,6 +1,6 @@
 // Printer ports on Linux: the target of each port and the status byte the BIOS would report.
 
-#include "platform/core/printer_ports.h"
+#include "transport/core/printer_ports.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -17,11 +17,11 @@
 
 #include "base/files.h"
 #include "base/utf8.h"
-#include "platform/bios.h"
-#include "platform/core/cups_target.h"
-#include "platform/core/socket_target.h"
-#include "platform/core/status_query.h"
-#include "platform/printer_device.h"
+#include "transport/bios_printer.h"
+#include "transport/core/cups_target.h"
+#include "transport/core/socket_target.h"
+#include "transport/core/status_query.h"
+#include "transport/printer_device.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/printer_device.h"
-#include "platform/printer_port_setup.h"
+#include "transport/printer_device.h"
+#include "transport/printer_port_setup.h"
 
 // What a port's target is, which decides how it is opened and how its errors are numbered.
 enum class PrinterTargetKind {

@@ -13,7 +13,7 @@
 
 #include "base/clock.h"
 #include "platform/console_host.h"
-#include "platform/core/cups_job.h"
+#include "transport/core/cups_job.h"
 
 namespace {
 

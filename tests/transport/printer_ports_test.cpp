@@ -1,6 +1,6 @@
 // The targets behind LPT1..LPT3 and the BIOS status byte and equipment word they give.
 
-#include "platform/core/printer_ports.h"
+#include "transport/core/printer_ports.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/bios.h"
+#include "transport/bios_printer.h"
 
 namespace {
 

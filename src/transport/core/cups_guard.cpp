@@ -11,7 +11,7 @@
 #include <cerrno>
 
 #include "base/clock.h"
-#include "platform/core/cups_job.h"
+#include "transport/core/cups_job.h"
 
 void ReleaseGuard(bool done) {
   if (CupsJob.GuardPipe < 0) return;

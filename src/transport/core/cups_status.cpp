@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "base/clock.h"
-#include "platform/bios.h"
-#include "platform/core/cups_job.h"
-#include "platform/core/cups_target.h"
+#include "transport/bios_printer.h"
+#include "transport/core/cups_job.h"
+#include "transport/core/cups_target.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // takes the job, refuses the connection, resets it or answers ~HS; and a ZPL printer on a device
 // that answers on its own line.
 
-#include "platform/core/socket_target.h"
+#include "transport/core/socket_target.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,12 +15,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/bios.h"
-#include "platform/core/printer_ports.h"
 #include "labels/zpl_status.h"
-#include "platform/printer_device.h"
 #include "support/printer_job.h"
 #include "support/socket_server.h"
+#include "transport/bios_printer.h"
+#include "transport/core/printer_ports.h"
+#include "transport/printer_device.h"
 
 namespace {
 

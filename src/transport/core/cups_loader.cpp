@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "base/module_loader.h"
-#include "platform/bios.h"
 #include "platform/console_host.h"
-#include "platform/core/cups_module.h"
-#include "platform/core/cups_target.h"
-#include "platform/core/dos_errors.h"
+#include "transport/bios_printer.h"
+#include "transport/core/cups_module.h"
+#include "transport/core/cups_target.h"
+#include "transport/core/dos_errors.h"
 
 namespace {
 

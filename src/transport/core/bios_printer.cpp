@@ -1,8 +1,9 @@
 // BIOS equipment list (11h) and printer status (17h/02h) services over the Linux printer ports.
 
-#include "platform/bios.h"
-#include "platform/core/printer_ports.h"
-#include "platform/printer_device.h"
+#include "transport/bios_printer.h"
+
+#include "transport/core/printer_ports.h"
+#include "transport/printer_device.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Printer faults made by the operating system, met by the real printing code: each ends the
 // program with its DOS number in the report, and what was handed over before stays delivered.
 
-#include "platform/printer_device.h"
+#include "transport/printer_device.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

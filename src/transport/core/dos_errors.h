@@ -1,7 +1,7 @@
 #pragma once
 // The DOS error numbers that a failed printer operation reports, made from the host's errno.
 
-#include "platform/printer_device.h"
+#include "transport/printer_device.h"
 
 // Which column of the error table applies: DOS numbers file errors and device errors apart.
 enum class DosErrorColumn {

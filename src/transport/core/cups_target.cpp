@@ -5,7 +5,7 @@
 // (cups_status.cpp) and the guard (cups_guard.cpp), built into the CUPS module, which the
 // program loads on the first CUPS target (cups_loader.cpp).
 
-#include "platform/core/cups_target.h"
+#include "transport/core/cups_target.h"
 
 #include <cups/cups.h>
 
@@ -15,8 +15,8 @@
 
 #include "base/clock.h"
 #include "base/utf8.h"
-#include "platform/core/cups_job.h"
-#include "platform/core/dos_errors.h"
+#include "transport/core/cups_job.h"
+#include "transport/core/dos_errors.h"
 
 namespace {
 

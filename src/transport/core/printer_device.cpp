@@ -2,7 +2,7 @@
 // returning 0 or the DOS error number, with the target and the reason of a failure: the system's
 // words, or a print server's.
 
-#include "platform/printer_device.h"
+#include "transport/printer_device.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -26,12 +26,13 @@
 #include "base/replaced_file.h"
 #include "base/utf8.h"
 #include "platform/console_host.h"
-#include "platform/core/cups_target.h"
-#include "platform/core/dos_errors.h"
-#include "platform/core/printer_buffer.h"
-#include "platform/core/printer_device_state.h"
-#include "platform/core/printer_ports.h"
-#include "platform/core/socket_target.h"
+#include "platform/program_exit.h"
+#include "transport/core/cups_target.h"
+#include "transport/core/dos_errors.h"
+#include "transport/core/printer_buffer.h"
+#include "transport/core/printer_device_state.h"
+#include "transport/core/printer_ports.h"
+#include "transport/core/socket_target.h"
 
 extern char** environ;
 
@@ -432,6 +433,13 @@ const char* NextCancelText = nullptr;
 // The document format of the next job, for the next open; null for a raw stream.
 const char* NextFormat = nullptr;
 
+// The ending's flush: what the open device holds goes out before the program ends.
+int FlushForEnding(const char*& reason) {
+  PrinterResult flushed = FlushPrinterDevice();
+  reason = flushed.Reason;
+  return flushed.Number;
+}
+
 }  // namespace
 
 int FindPrinterPort(const PortText& name) {
@@ -447,6 +455,7 @@ void IgnoreWriteSignals() {
 }
 
 PrinterResult OpenPrinterDevice(const PortText& name) {
+  RegisterEndingFlush(FlushForEnding);
   HostFlush();
   HostBeginPrinting();
   ForgetDevice();

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/printer_port_setup.h"
+#include "transport/printer_port_setup.h"
 
 // True when a port's value names a socket target.
 bool IsSocketTargetName(const char* value);

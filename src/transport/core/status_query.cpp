@@ -1,6 +1,6 @@
 // The status question of a printer on a link that answers, sent and read within its wait.
 
-#include "platform/core/status_query.h"
+#include "transport/core/status_query.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "base/clock.h"
-#include "platform/bios.h"
+#include "transport/bios_printer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <climits>
 
 #include "base/replaced_file.h"
-#include "platform/core/dos_errors.h"
+#include "transport/core/dos_errors.h"
 
 // The device of the running print job. Only one is open at a time.
 struct PrinterDeviceState {

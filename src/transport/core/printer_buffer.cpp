@@ -1,6 +1,6 @@
 // The gather buffer of the open printer device: pieces in, chunks of up to 64 KiB out.
 
-#include "platform/core/printer_buffer.h"
+#include "transport/core/printer_buffer.h"
 
 #include <cstring>
 

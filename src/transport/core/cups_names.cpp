@@ -1,12 +1,12 @@
 // The prefixes of CUPS and IPP targets, shared by the program and the CUPS module.
 
-#include "platform/core/cups_names.h"
+#include "transport/core/cups_names.h"
 
 #include <strings.h>
 
 #include <cstring>
 
-#include "platform/core/cups_target.h"
+#include "transport/core/cups_target.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The one table that turns the host's errno into the DOS error numbers of the fatal report.
 
-#include "platform/core/dos_errors.h"
+#include "transport/core/dos_errors.h"
 
 #include <cerrno>
 #include <cstdint>

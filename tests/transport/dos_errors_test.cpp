@@ -1,6 +1,6 @@
 // The errno table of the fatal report, row by row, in both columns.
 
-#include "platform/core/dos_errors.h"
+#include "transport/core/dos_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/core/cups_job.h"
-#include "platform/core/cups_names.h"
+#include "transport/core/cups_job.h"
+#include "transport/core/cups_names.h"
 
 void CopyText(char* to, size_t size, const char* text) {
   size_t length = strnlen(text, size - 1);

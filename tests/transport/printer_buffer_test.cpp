@@ -11,14 +11,14 @@
 #include <string>
 
 #include "form/label_form.h"
-#include "platform/bios.h"
-#include "platform/printer_device.h"
 #include "platform/program_exit.h"
 #include "printing/label_printing.h"
 #include "support/printer_job.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_host.h"
 #include "support/sheet_model.h"
+#include "transport/bios_printer.h"
+#include "transport/printer_device.h"
 
 namespace {
 
