@@ -10,6 +10,8 @@
 #include "transport/core/cups_job.h"
 #include "transport/core/printer_buffer.h"
 #include "transport/core/printer_device_state.h"
+#include "transport/core/socket_target.h"
+#include "transport/core/target_kind.h"
 
 namespace {
 
@@ -33,7 +35,8 @@ void ForgetCupsJob() {
 }  // namespace
 
 void ForgetPrinterJob() {
-  if (PrinterDevice.Cups) ForgetCupsJob();
+  if (PrinterDevice.Kind == &CupsKind) ForgetCupsJob();
+  CloseKeptConnection();
   if (PrinterDevice.Descriptor >= 0) close(PrinterDevice.Descriptor);
   if (PrinterDevice.Command > 0) Reap(PrinterDevice.Command);
   ResetPrinterBuffer();

@@ -124,14 +124,43 @@ TEST_F(SocketTargetTest, APrinterThatDoesNotAnswerIsReadyAndATextPrinterIsNotAsk
   SocketServer text(SocketServerMode::Take, ZplStatusAnswer('1', '0', '0', '0'));
   ASSERT_TRUE(ConfigurePrinterPort(1, text.Target.c_str(), nullptr));
   EXPECT_EQ(ReadPortStatus(1), 0x90);
+  CloseKeptConnection();  // as an open that does not follow the check would
   ASSERT_TRUE(text.WaitForEnded(1));
   EXPECT_EQ(text.Received(), "");
   // STIKWELL_LPT1 makes the port a plain text printer, whatever the printers file says.
   ASSERT_TRUE(ConfigurePrinterPort(1, text.Target.c_str(), &ZplStatusQuery));
   setenv("STIKWELL_LPT1", text.Target.c_str(), 1);
   EXPECT_EQ(ReadPortStatus(1), 0x90);
+  CloseKeptConnection();
   ASSERT_TRUE(text.WaitForEnded(2));
   EXPECT_EQ(text.Received(), "");
+}
+
+// The connection that found the printer ready carries the job that follows: one connection for
+// the question and the format. A printer that is not ready keeps no connection, and a job
+// elsewhere closes the kept one.
+TEST_F(SocketTargetTest, TheConnectionThatAskedCarriesTheJobThatFollows) {
+  const std::string job = "^XA^FDx^FS^XZ";
+  SocketServer ready(SocketServerMode::Take, ZplStatusAnswer('0', '0', '0'));
+  ASSERT_TRUE(ConfigurePrinterPort(1, ready.Target.c_str(), &ZplStatusQuery));
+  EXPECT_EQ(ReadPortStatus(1), 0x90);
+  EXPECT_EQ(PrintText(job), 0);
+  ASSERT_TRUE(ready.WaitForEnded(1));
+  EXPECT_EQ(ready.Connections(), 1);
+  EXPECT_EQ(ready.Received(), "~HS" + job);
+
+  SocketServer out(SocketServerMode::Take, ZplStatusAnswer('1', '0', '0'));
+  ASSERT_TRUE(ConfigurePrinterPort(1, out.Target.c_str(), &ZplStatusQuery));
+  EXPECT_EQ(ReadPortStatus(1), 0xB0);
+  ASSERT_TRUE(out.WaitForEnded(1)) << "a printer that is not ready keeps no connection";
+
+  SocketServer left(SocketServerMode::Take, ZplStatusAnswer('0', '0', '0'));
+  ASSERT_TRUE(ConfigurePrinterPort(1, left.Target.c_str(), &ZplStatusQuery));
+  EXPECT_EQ(ReadPortStatus(1), 0x90);
+  setenv("STIKWELL_LPT1", "/dev/null", 1);
+  EXPECT_EQ(PrintText(job), 0);
+  ASSERT_TRUE(left.WaitForEnded(1)) << "a job elsewhere closes the kept connection";
+  EXPECT_EQ(left.Connections(), 1);
 }
 
 TEST_F(SocketTargetTest, AZplPrinterOnADeviceAnswersOnItsOwnLine) {

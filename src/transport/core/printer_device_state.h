@@ -9,17 +9,18 @@
 #include "base/replaced_file.h"
 #include "transport/core/dos_errors.h"
 
+struct TargetKind;
+
 // The device of the running print job. Only one is open at a time.
 struct PrinterDeviceState {
   bool Open = false;                               // a job has opened its device
   int Descriptor = -1;                             // the file, device, FIFO or command pipe
   pid_t Command = -1;                              // the command's process, or -1
   DosErrorColumn Column = DosErrorColumn::Device;  // how this target's errors are numbered
-  bool Cups = false;                               // the job goes to a CUPS queue, not a descriptor
-  bool Socket = false;                             // the descriptor is a network printer's socket
-  bool Cancellable = false;                        // a socket or device: a break sends CancelText
+  const TargetKind* Kind = nullptr;                // the row of the target's kind, once opened
   const char* CancelText = nullptr;  // what tells the printer to drop the job, or null
   const char* Format = nullptr;      // the document's MIME type; null for a raw stream
+  const char* JobName = nullptr;     // what a spooler lists the job as
   ReplacedFile Document;             // a document's file, written beside its path until the close
 };
 

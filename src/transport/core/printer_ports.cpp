@@ -1,10 +1,8 @@
-// Printer ports on Linux: the target of each port and the status byte the BIOS would report.
+// Printer ports on Linux: the target of each port, named by its form or found at its path, and the
+// status byte the BIOS would report, asked of the row of the target's kind.
 
 #include "transport/core/printer_ports.h"
 
-#include <fcntl.h>
-#include <linux/lp.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -18,9 +16,7 @@
 #include "base/files.h"
 #include "base/utf8.h"
 #include "transport/bios_printer.h"
-#include "transport/core/cups_target.h"
-#include "transport/core/socket_target.h"
-#include "transport/core/status_query.h"
+#include "transport/core/target_kind.h"
 #include "transport/printer_device.h"
 
 namespace {
@@ -36,26 +32,8 @@ constexpr const char* DefaultDevices[PrinterPortCount] = {"/dev/lp0", "/dev/lp1"
 constexpr unsigned ParallelPrinterMajor = 6;
 constexpr unsigned UsbPrinterMajor = 180;
 
-// The value that names the program's standard output, as for most commands.
-constexpr char OutputName[] = "-";
-
 // "TARGET: TEXT" of what the last status query found wrong with the setup of its target.
 char SetupProblem[4 * PATH_MAX + 64] = {};
-
-// A value starting with this character names a command instead of a path.
-constexpr char CommandMark = '|';
-
-// Status of a port whose target cannot be asked: the printer is not busy and selected.
-constexpr uint8_t ReadyStatus = PrinterNotBusy | PrinterSelected;
-
-// The BIOS inverts the ACK and ERROR lines of the status register and drops its low three bits.
-constexpr int InvertedLines = PrinterAcknowledge | PrinterIoError;
-constexpr int StatusBits = 0xF8;
-
-// USB printer class status: paper empty (20h), select (10h), not error (08h). The rest of the
-// byte reads as an idle parallel port: not busy and ACK high.
-constexpr int UsbClassBits = 0x38;
-constexpr int UsbIdleLines = 0xC0;
 
 // The driver of a character device node from its device number.
 PrinterDriver DriverOf(dev_t device) {
@@ -135,29 +113,10 @@ const char* PortValue(int port) {
   return configured[0] != '\0' ? configured : nullptr;
 }
 
-// Asks a printer on a device that can be read for its status with its language's question; ready
-// when the device cannot be read or stays silent.
-uint8_t AskDeviceStatus(const char* path, const PrinterStatusQuery& query) {
-  int descriptor = open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return ReadyStatus;
-  uint8_t status = AskPrinterStatus(descriptor, query);
-  close(descriptor);
-  return status;
-}
-
 // True when path is a character device node.
 bool IsDeviceNode(const char* path) {
   struct stat info {};
   return stat(path, &info) == 0 && S_ISCHR(info.st_mode);
-}
-
-// Asks a printer device for its LPGETSTATUS value; false when it cannot be opened or asked.
-bool QueryPrinterStatus(const char* path, int& raw) {
-  int descriptor = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  bool asked = ioctl(descriptor, LPGETSTATUS, &raw) == 0;
-  close(descriptor);
-  return asked;
 }
 
 }  // namespace
@@ -182,12 +141,8 @@ PrinterTarget FindPrinterTarget(int port) {
   if (port < 1 || port > PrinterPortCount)
     return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};
   const char* value = PortValue(port);
-  if (value != nullptr && value[0] == CommandMark)
-    return {PrinterTargetKind::Command, PrinterDriver::Other, value + 1};
-  if (IsCupsTargetName(value)) return {PrinterTargetKind::Cups, PrinterDriver::Other, value};
-  if (IsSocketTargetName(value)) return {PrinterTargetKind::Socket, PrinterDriver::Other, value};
-  if (value != nullptr && std::strcmp(value, OutputName) == 0)
-    return {PrinterTargetKind::Output, PrinterDriver::Other, value};
+  PrinterTarget named = RecogniseTargetName(value);
+  if (named.Kind != PrinterTargetKind::None) return named;
   if (value != nullptr && value[0] != '\0') return PathTarget(port, value);
   if (IsDeviceNode(DefaultDevices[port - 1])) return PathTarget(port, DefaultDevices[port - 1]);
   return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};
@@ -196,36 +151,18 @@ PrinterTarget FindPrinterTarget(int port) {
 uint8_t ReadPortStatus(int port) {
   PrinterTarget target = FindPrinterTarget(port);
   SetupProblem[0] = '\0';
-  if (target.Kind == PrinterTargetKind::None) return 0;
-  if (target.Kind == PrinterTargetKind::Cups) {
-    uint8_t status = ReadCupsStatus(target.Text);
-    const char* problem = CupsSetupProblem();
-    if (problem != nullptr && target.Text != nullptr) {
-      // The target's name is the user's, escaped as every message's outside bytes are.
-      size_t length = EscapeControls(target.Text, SetupProblem, sizeof SetupProblem - 64);
-      std::snprintf(SetupProblem + length, sizeof SetupProblem - length, ": %s", problem);
-    }
-    return status;
-  }
+  const TargetKind* kind = FindTargetKind(target.Kind);
+  if (kind == nullptr) return 0;
   const PrinterStatusQuery* query =
       PortSetByEnvironment(port) ? nullptr : ConfiguredPorts[port - 1].Query;
-  if (target.Kind == PrinterTargetKind::Socket) return ReadSocketStatus(target.Text, query);
-  if (target.Kind != PrinterTargetKind::Device) return ReadyStatus;
-  uint8_t status = ReadyStatus;
-  int raw = 0;
-  if (target.Driver != PrinterDriver::Other) {
-    if (!QueryPrinterStatus(target.Text, raw)) return PrinterIoError;
-    status =
-        target.Driver == PrinterDriver::Parallel ? ParallelStatusByte(raw) : UsbStatusByte(raw);
-  }
-  if (query != nullptr && status == ReadyStatus) status = AskDeviceStatus(target.Text, *query);
-  return status;
+  return kind->Status(target, query);
+}
+
+void NoteSetupProblem(const char* target, const char* problem) {
+  if (problem == nullptr || target == nullptr) return;
+  // The target's name is the user's, escaped as every message's outside bytes are.
+  size_t length = EscapeControls(target, SetupProblem, sizeof SetupProblem - 64);
+  std::snprintf(SetupProblem + length, sizeof SetupProblem - length, ": %s", problem);
 }
 
 const char* PrinterSetupProblem() { return SetupProblem[0] != '\0' ? SetupProblem : nullptr; }
-
-uint8_t ParallelStatusByte(int raw) {
-  return static_cast<uint8_t>((raw ^ InvertedLines) & StatusBits);
-}
-
-uint8_t UsbStatusByte(int raw) { return ParallelStatusByte((raw & UsbClassBits) | UsbIdleLines); }

@@ -40,12 +40,18 @@ struct PrinterTarget {
 // /dev/, is a device that is not there, not a file to create.
 PrinterTarget FindPrinterTarget(int port);
 
-// The BIOS status byte of port (1..3): 00h without a target, from LPGETSTATUS on a printer device
-// (08h when that fails), from the printer's IPP attributes for a CUPS target, 90h (ready) for
-// every other target.
+// The BIOS status byte of port (1..3): 00h without a target, else the row of the target's kind
+// asks it: from LPGETSTATUS on a printer device (08h when that fails), from the printer's IPP
+// attributes for a CUPS target, the language's question on a socket or a device that answers,
+// 90h (ready) for every other target.
 uint8_t ReadPortStatus(int port);
 
-// BIOS status byte from the raw LPGETSTATUS value of the parallel driver (the status register).
+// Keeps "TARGET: PROBLEM" as what the status query of the port's target found wrong with its
+// setup (PrinterSetupProblem); nothing when problem is null.
+void NoteSetupProblem(const char* target, const char* problem);
+
+// BIOS status byte from the raw LPGETSTATUS value of the parallel driver (the status register)
+// (device_target.cpp).
 uint8_t ParallelStatusByte(int raw);
 
 // BIOS status byte from the LPGETSTATUS value of the USB printer driver (the class status byte).

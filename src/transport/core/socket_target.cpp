@@ -1,6 +1,8 @@
-// Socket targets: the printer's address read from "socket://HOST[:PORT]", a non-blocking connect
+// The socket kind: the printer's address read from "socket://HOST[:PORT]", a non-blocking connect
 // that gives up after five seconds and stops every 100 ms to look for a Ctrl-C, then a blocking
-// socket that the printer device writes like any other descriptor.
+// socket that the printer device writes like any other descriptor. The connection that asked the
+// printer's status is kept for the job that follows at once, so a check and its job cost the
+// printer one connection.
 
 #include "transport/core/socket_target.h"
 
@@ -20,7 +22,10 @@
 #include "platform/console_host.h"
 #include "transport/bios_printer.h"
 #include "transport/core/dos_errors.h"
+#include "transport/core/printer_device_state.h"
 #include "transport/core/status_query.h"
+#include "transport/core/target_job.h"
+#include "transport/core/target_kind.h"
 
 namespace {
 
@@ -141,7 +146,93 @@ int ConnectPlace(const SocketPlace& place, int& error, const char*& reason) {
   return descriptor;
 }
 
+// How long a break waits for room to send the cancel to a network printer, and how often it
+// tries meanwhile, in milliseconds.
+constexpr int CancelWithinMs = 500;
+constexpr int CancelRetryMs = 5;
+
+// The connection of the last status query that found the printer ready, kept for a job on the
+// same target.
+struct KeptConnection {
+  char Name[ConfiguredTargetSize] = {};  // the target's value
+  int Descriptor = -1;
+};
+
+KeptConnection Kept;
+
+// Keeps descriptor as the connection to name; a name too long to keep closes it.
+void KeepConnection(const char* name, int descriptor) {
+  CloseKeptConnection();
+  const size_t length = std::strlen(name);
+  if (length >= sizeof Kept.Name) {
+    close(descriptor);
+    return;
+  }
+  std::memcpy(Kept.Name, name, length + 1);
+  Kept.Descriptor = descriptor;
+}
+
+// The kept connection to name when the printer has neither closed it nor sent anything since the
+// answer was read; else -1, and a kept connection is closed.
+int TakeKeptConnection(const char* name) {
+  const int descriptor = Kept.Descriptor;
+  const bool same = descriptor >= 0 && std::strcmp(Kept.Name, name) == 0;
+  Kept = KeptConnection{};
+  if (!same) {
+    if (descriptor >= 0) close(descriptor);
+    return -1;
+  }
+  pollfd watch = {descriptor, POLLIN, 0};
+  if (poll(&watch, 1, 0) != 0) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+const char* RecogniseSocket(const char* value) {
+  return IsSocketTargetName(value) ? value : nullptr;
+}
+
+// Takes the connection the check kept, else connects; a failure keeps the reason the connection
+// gave.
+int OpenSocketTarget(const PrinterTarget& target) {
+  PrinterDevice.Column = DosErrorColumn::Device;
+  int descriptor = TakeKeptConnection(target.Text);
+  if (descriptor >= 0) {
+    PrinterDevice.Descriptor = descriptor;
+    return 0;
+  }
+  const char* reason = nullptr;
+  int error = ConnectSocketTarget(target.Text, descriptor, reason);
+  if (error != 0) return FailBecause(error, reason != nullptr ? reason : "no connection");
+  PrinterDevice.Descriptor = descriptor;
+  return 0;
+}
+
+// The socket may be full of what a slow printer has not read yet: the cancel goes in as soon as
+// it has room, within a short wait.
+void CancelSocketJob() {
+  const char* text = PrinterDevice.CancelText;
+  const size_t length = std::strlen(text);
+  for (int waited = 0; waited <= CancelWithinMs; waited += CancelRetryMs) {
+    ssize_t sent = send(PrinterDevice.Descriptor, text, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent >= 0 || (errno != EAGAIN && errno != EINTR)) break;
+    poll(nullptr, 0, CancelRetryMs);
+  }
+}
+
 }  // namespace
+
+const TargetKind SocketKind = {
+    PrinterTargetKind::Socket, RecogniseSocket, OpenSocketTarget, WriteDescriptorTarget,
+    CloseDescriptorTarget,     CancelSocketJob, ReadSocketStatus,
+};
+
+void CloseKeptConnection() {
+  if (Kept.Descriptor >= 0) close(Kept.Descriptor);
+  Kept = KeptConnection{};
+}
 
 bool IsSocketTargetName(const char* value) {
   return value != nullptr && strncasecmp(value, SocketPrefix, sizeof SocketPrefix - 1) == 0;
@@ -159,14 +250,19 @@ int ConnectSocketTarget(const char* name, int& descriptor, const char*& reason) 
   return descriptor >= 0 ? 0 : DosErrorNumber(error, DosErrorColumn::Device);
 }
 
-uint8_t ReadSocketStatus(const char* name, const PrinterStatusQuery* query) {
+uint8_t ReadSocketStatus(const PrinterTarget& target, const PrinterStatusQuery* query) {
+  CloseKeptConnection();
   SocketPlace place;
-  if (!ReadPlace(name, place)) return UnreachableStatus;
+  if (!ReadPlace(target.Text, place)) return UnreachableStatus;
   int error = 0;
   const char* reason = nullptr;
   int descriptor = ConnectPlace(place, error, reason);
   if (descriptor < 0) return UnreachableStatus;
   uint8_t status = query != nullptr ? AskPrinterStatus(descriptor, *query) : ReadyStatus;
-  close(descriptor);
+  if (status == ReadyStatus) {
+    KeepConnection(target.Text, descriptor);
+  } else {
+    close(descriptor);
+  }
   return status;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "transport/core/printer_ports.h"
 #include "transport/printer_port_setup.h"
 
 // True when a port's value names a socket target.
@@ -17,6 +18,11 @@ inline constexpr int SocketConnectWithinMs = 5000;
 // reason set to the failure's words (a static text).
 int ConnectSocketTarget(const char* name, int& descriptor, const char*& reason);
 
-// The status byte of the target named name: 08h when it cannot be connected to; with a query the
-// answer to its question on the connection (90h when it stays silent); else 90h.
-uint8_t ReadSocketStatus(const char* name, const PrinterStatusQuery* query);
+// The status byte of a socket target: 08h when it cannot be connected to; with a query the
+// answer to its question on the connection (90h when it stays silent); else 90h. A connection
+// that found the printer ready is kept: the next open of the same target writes its job on it
+// when the printer has neither closed it nor sent more since; any other open closes it.
+uint8_t ReadSocketStatus(const PrinterTarget& target, const PrinterStatusQuery* query);
+
+// Closes the connection the last status query kept, if any.
+void CloseKeptConnection();
