@@ -37,6 +37,7 @@ void ForgetCupsJob() {
 void ForgetPrinterJob() {
   if (PrinterDevice.Kind == &CupsKind) ForgetCupsJob();
   CloseKeptConnection();
+  CloseKeptServerConnection();
   if (PrinterDevice.Descriptor >= 0) close(PrinterDevice.Descriptor);
   if (PrinterDevice.Command > 0) Reap(PrinterDevice.Command);
   ResetPrinterBuffer();

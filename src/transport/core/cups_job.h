@@ -1,8 +1,8 @@
 #pragma once
 // The state the CUPS files share, kept in one place for them and for the tests' fresh start: the
 // job being sent (where its printer is, the connection, the job's number, its guard process and
-// the reason of a failure), how the waits for a server go, the setup problem of the last status
-// query, and the procedures the files call in one another.
+// the reason of a failure), the connection a status query kept, how the waits for a server go, the
+// setup problem of the last status query, and the procedures the files call in one another.
 
 #include <cups/cups.h>
 #include <sys/types.h>
@@ -40,6 +40,24 @@ struct CupsJobState {
 
 // The one CUPS job (cups_target.cpp).
 extern CupsJobState CupsJob;
+
+// The connection of the last status query that found its printer ready, kept so that the job
+// that follows on the same target makes its requests on it too.
+struct CupsKeptConnection {
+  http_t* Http = nullptr;        // the connection, or null
+  char Name[HTTP_MAX_URI] = {};  // the target's value it was asked for
+  CupsPlace Place;               // its printer, the default destination found
+};
+
+// The one kept connection (cups_status.cpp).
+extern CupsKeptConnection CupsKept;
+
+// The connection kept for the target named name, with its place, when the server has neither
+// closed it nor sent anything since; else null, and a kept connection is closed.
+http_t* TakeKeptServerConnection(const char* name, CupsPlace& place);
+
+// Closes the kept connection, if any.
+void CloseKeptServerConnection();
 
 // How the waits for a server go (cups_connection.cpp).
 struct CupsWaitState {

@@ -1,8 +1,10 @@
 // The state of a CUPS queue or IPP printer for the printer check: its IPP attributes asked on a
 // fresh connection and turned into the BIOS status byte (paper out, stopped or rejecting jobs,
-// ready), and a queue that is not there kept as a setup problem.
+// ready), and a queue that is not there kept as a setup problem. The connection that found the
+// printer ready is kept for the job that follows on it.
 
 #include <cups/cups.h>
+#include <poll.h>
 
 #include <cstring>
 #include <iterator>
@@ -35,6 +37,8 @@ constexpr const char NoSuchQueue[] = "no such queue";
 }  // namespace
 
 char CupsSetupText[CupsReasonSize] = {};
+
+CupsKeptConnection CupsKept;
 
 namespace {
 
@@ -84,7 +88,26 @@ uint8_t AskPrinterStatus(http_t* http, CupsPlace& place) {
 
 }  // namespace
 
+http_t* TakeKeptServerConnection(const char* name, CupsPlace& place) {
+  http_t* http = CupsKept.Http;
+  const bool same = http != nullptr && std::strcmp(CupsKept.Name, name) == 0;
+  if (same) place = CupsKept.Place;
+  CupsKept.Http = nullptr;
+  CupsKept.Name[0] = '\0';
+  pollfd watch = {same ? httpGetFd(http) : -1, POLLIN, 0};
+  if (same && poll(&watch, 1, 0) == 0) return http;
+  if (http != nullptr) httpClose(http);
+  return nullptr;
+}
+
+void CloseKeptServerConnection() {
+  if (CupsKept.Http != nullptr) httpClose(CupsKept.Http);
+  CupsKept.Http = nullptr;
+  CupsKept.Name[0] = '\0';
+}
+
 uint8_t ReadCupsStatus(const char* name) {
+  CloseKeptServerConnection();
   CupsPlace place;
   CupsSetupText[0] = '\0';
   if (!FindPlace(name, place)) return UnaskableStatus;
@@ -92,8 +115,15 @@ uint8_t ReadCupsStatus(const char* name) {
   CupsJob.Reason[0] = '\0';
   if (http == nullptr) return UnaskableStatus;
   uint8_t status = AskPrinterStatus(http, place);
-  httpClose(http);
   CupsWait.Deadline = -1;
+  const size_t length = std::strlen(name);
+  if (status != ReadyStatus || length >= sizeof CupsKept.Name) {
+    httpClose(http);
+    return status;
+  }
+  std::memcpy(CupsKept.Name, name, length + 1);
+  CupsKept.Place = place;
+  CupsKept.Http = http;
   return status;
 }
 

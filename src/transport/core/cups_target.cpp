@@ -1,6 +1,7 @@
 // A print action on a CUPS queue or network printer through libcups: one job, raw or a document
 // of the language's format (a PDF): Create-Job, then Send-Document streamed as the program
-// writes, finished at close; a failure ends the job with its true reason kept for the report.
+// writes, finished at close; a failure ends the job with its true reason kept for the report. The
+// job's requests go on the connection its printer check kept, when there is one.
 // With the place (cups_place.cpp), the connection (cups_connection.cpp), the status query
 // (cups_status.cpp) and the guard (cups_guard.cpp), built into the CUPS module, which the
 // program loads on the first CUPS target (cups_loader.cpp).
@@ -129,9 +130,17 @@ int OpenCupsJob(const char* name, const char* jobName, const char* format) {
     return FailWith(DosDeviceWriteFault,
                     "the printer's name is not a CUPS queue or an IPP address");
   }
-  CupsJob.Http = ConnectToServer(CupsJob.Place, NowMilliseconds() + AnswerWithinMs);
+  // The connection the check kept, when it was for this target, with the default destination it
+  // found; else a new one.
+  CupsJob.Http = TakeKeptServerConnection(name, CupsJob.Place);
+  const bool kept = CupsJob.Http != nullptr;
+  if (kept) {
+    SetWaitDeadline(AnswerWithinMs);
+  } else {
+    CupsJob.Http = ConnectToServer(CupsJob.Place, NowMilliseconds() + AnswerWithinMs);
+  }
   if (CupsJob.Http == nullptr) return DosDriveNotReady;
-  if (CupsJob.Place.DefaultQueue && !FindDefaultQueue(CupsJob.Http, CupsJob.Place)) {
+  if (!kept && CupsJob.Place.DefaultQueue && !FindDefaultQueue(CupsJob.Http, CupsJob.Place)) {
     return FailJob(NoDefaultDestination);
   }
   int refused = CreateJob(jobName);
