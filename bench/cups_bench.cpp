@@ -13,12 +13,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "form/label_form.h"
 #include "printing/label_printing.h"
@@ -161,43 +163,49 @@ void TestLabelOnConnectionsApart(benchmark::State& state) {
   state.counters["connects"] = connects;
 }
 
-// Seconds taken by rounds of print, and the connects of its last round.
+// One print action timed: its milliseconds and its connects.
 struct ActionFigures {
-  double Seconds = 0;
+  double Ms = 0;
   int Connects = 0;
 };
 
-ActionFigures TimeActions(int (*print)(), int rounds) {
+ActionFigures TimeAction(int (*print)()) {
   ActionFigures figures;
   const auto start = std::chrono::steady_clock::now();
-  for (int round = 0; round < rounds; ++round) figures.Connects = print();
-  figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  figures.Connects = print();
+  figures.Ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return figures;
 }
 
-// The two shapes of the print action side by side, in turns, as ratios of apart to one.
+// The median of times.
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The two shapes of the print action side by side, one of each in turn so that the server's load
+// meets both alike, as ratios of apart to one: connects, and the median time of an action.
 void CompareConnectionShapes() {
   if (!Server->Running()) return;
-  constexpr int Rounds = 20;
-  constexpr int Turns = 5;
+  constexpr int Turns = 100;
   StartTestLabelAction();
-  double one = 0;
-  double apart = 0;
+  std::vector<double> one;
+  std::vector<double> apart;
   ActionFigures oneFigures;
   ActionFigures apartFigures;
   for (int turn = 0; turn < Turns; ++turn) {
-    oneFigures = TimeActions(PrintOnOneConnection, Rounds);
-    apartFigures = TimeActions(PrintOnConnectionsApart, Rounds);
-    one += oneFigures.Seconds;
-    apart += apartFigures.Seconds;
+    oneFigures = TimeAction(PrintOnOneConnection);
+    apartFigures = TimeAction(PrintOnConnectionsApart);
+    one.push_back(oneFigures.Ms);
+    apart.push_back(apartFigures.Ms);
   }
-  std::printf("print action on a CUPS queue   connects  ms/action\n");
-  std::printf("  one connection               %8d  %9.2f\n", oneFigures.Connects,
-              1000 * one / (Rounds * Turns));
-  std::printf("  connections apart            %8d  %9.2f\n", apartFigures.Connects,
-              1000 * apart / (Rounds * Turns));
+  std::printf("print action on a CUPS queue   connects  median ms\n");
+  std::printf("  one connection               %8d  %9.2f\n", oneFigures.Connects, Median(one));
+  std::printf("  connections apart            %8d  %9.2f\n", apartFigures.Connects, Median(apart));
   std::printf("  ratio apart / one            %8.2f  %9.2f\n",
-              static_cast<double>(apartFigures.Connects) / oneFigures.Connects, apart / one);
+              static_cast<double>(apartFigures.Connects) / oneFigures.Connects,
+              Median(apart) / Median(one));
 }
 
 BENCHMARK(CheckLiveQueue)->Unit(benchmark::kMillisecond);
