@@ -96,6 +96,11 @@ int CloseCommandTarget() {
 }  // namespace
 
 const TargetKind CommandKind = {
-    PrinterTargetKind::Command, RecogniseCommand, StartCommandTarget, WriteDescriptorTarget,
-    CloseCommandTarget,         nullptr,          ReadyTargetStatus,
+    .Kind = PrinterTargetKind::Command,
+    .Mark = "|",
+    .Recognise = RecogniseCommand,
+    .Open = StartCommandTarget,
+    .Write = WriteDescriptorTarget,
+    .Close = CloseCommandTarget,
+    .Status = ReadyTargetStatus,
 };

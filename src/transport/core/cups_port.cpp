@@ -44,6 +44,10 @@ uint8_t ReadCupsTargetStatus(const PrinterTarget& target, const PrinterStatusQue
 }  // namespace
 
 const TargetKind CupsKind = {
-    PrinterTargetKind::Cups, RecogniseCups, OpenCupsTarget,       WriteCupsTarget,
-    CloseCupsTarget,         nullptr,       ReadCupsTargetStatus,
+    .Kind = PrinterTargetKind::Cups,
+    .Recognise = RecogniseCups,
+    .Open = OpenCupsTarget,
+    .Write = WriteCupsTarget,
+    .Close = CloseCupsTarget,
+    .Status = ReadCupsTargetStatus,
 };

@@ -100,6 +100,10 @@ uint8_t ParallelStatusByte(int raw) {
 uint8_t UsbStatusByte(int raw) { return ParallelStatusByte((raw & UsbClassBits) | UsbIdleLines); }
 
 const TargetKind DeviceKind = {
-    PrinterTargetKind::Device, nullptr,         OpenDeviceTarget, WriteDescriptorTarget,
-    CloseDescriptorTarget,     CancelDeviceJob, ReadDeviceStatus,
+    .Kind = PrinterTargetKind::Device,
+    .Open = OpenDeviceTarget,
+    .Write = WriteDescriptorTarget,
+    .Close = CloseDescriptorTarget,
+    .Cancel = CancelDeviceJob,
+    .Status = ReadDeviceStatus,
 };

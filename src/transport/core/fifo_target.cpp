@@ -30,6 +30,9 @@ int OpenFifoTarget(const PrinterTarget& target) {
 }  // namespace
 
 const TargetKind FifoKind = {
-    PrinterTargetKind::Fifo, nullptr, OpenFifoTarget,    WriteDescriptorTarget,
-    CloseDescriptorTarget,   nullptr, ReadyTargetStatus,
+    .Kind = PrinterTargetKind::Fifo,
+    .Open = OpenFifoTarget,
+    .Write = WriteDescriptorTarget,
+    .Close = CloseDescriptorTarget,
+    .Status = ReadyTargetStatus,
 };

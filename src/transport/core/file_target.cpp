@@ -97,6 +97,9 @@ int CloseFileTarget() {
 void RemoveDocumentFile() { DropReplacedFile(PrinterDevice.Document); }
 
 const TargetKind FileKind = {
-    PrinterTargetKind::File, nullptr, OpenFileTarget,    WriteDescriptorTarget,
-    CloseFileTarget,         nullptr, ReadyTargetStatus,
+    .Kind = PrinterTargetKind::File,
+    .Open = OpenFileTarget,
+    .Write = WriteDescriptorTarget,
+    .Close = CloseFileTarget,
+    .Status = ReadyTargetStatus,
 };

@@ -37,6 +37,10 @@ int OpenOutputTarget(const PrinterTarget&) {
 }  // namespace
 
 const TargetKind OutputKind = {
-    PrinterTargetKind::Output, RecogniseOutput, OpenOutputTarget,  WriteDescriptorTarget,
-    CloseDescriptorTarget,     nullptr,         ReadyTargetStatus,
+    .Kind = PrinterTargetKind::Output,
+    .Recognise = RecogniseOutput,
+    .Open = OpenOutputTarget,
+    .Write = WriteDescriptorTarget,
+    .Close = CloseDescriptorTarget,
+    .Status = ReadyTargetStatus,
 };

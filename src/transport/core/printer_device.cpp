@@ -45,23 +45,22 @@ struct JobFailure {
 
 JobFailure Failure;
 
-// Notes the target's name as the user wrote it: a command with its '|', a port without a target
-// by the port's name.
-void NameTarget(const PrinterTarget& target, const PortText& port) {
-  if (target.Kind == PrinterTargetKind::None) {
+// Notes the target's name as the user wrote it, with its kind's mark (a command's '|'); a port
+// without a target by the port's name.
+void NameTarget(const TargetKind* kind, const PrinterTarget& target, const PortText& port) {
+  if (kind == nullptr) {
     std::snprintf(Failure.Target, sizeof Failure.Target, "%.*s", port.Length,
                   reinterpret_cast<const char*>(port.Chars));
   } else {
-    std::snprintf(Failure.Target, sizeof Failure.Target, "%s%s",
-                  target.Kind == PrinterTargetKind::Command ? "|" : "", target.Text);
+    std::snprintf(Failure.Target, sizeof Failure.Target, "%s%s", kind->Mark, target.Text);
   }
 }
 
 // Opens the target of port by its kind; a port without a target is a device that is not there.
 int OpenTarget(int port, const PortText& name) {
   PrinterTarget target = FindPrinterTarget(port);
-  NameTarget(target, name);
   const TargetKind* kind = FindTargetKind(target.Kind);
+  NameTarget(kind, target, name);
   if (kind == nullptr) {
     PrinterDevice.Column = DosErrorColumn::Device;
     return FailBecause(DosErrorNumber(ENODEV, DosErrorColumn::Device), "the port has no printer");
@@ -145,7 +144,7 @@ PrinterResult OpenPrinterDevice(const PortText& name) {
   int port = FindPrinterPort(name);
   int error = 0;
   if (port == 0) {
-    NameTarget({PrinterTargetKind::None, PrinterDriver::Other, nullptr}, name);
+    NameTarget(nullptr, {PrinterTargetKind::None, PrinterDriver::Other, nullptr}, name);
     error = FailOnErrno(ENOENT, DosErrorColumn::Device);
   } else {
     error = OpenTarget(port, name);

@@ -225,8 +225,13 @@ void CancelSocketJob() {
 }  // namespace
 
 const TargetKind SocketKind = {
-    PrinterTargetKind::Socket, RecogniseSocket, OpenSocketTarget, WriteDescriptorTarget,
-    CloseDescriptorTarget,     CancelSocketJob, ReadSocketStatus,
+    .Kind = PrinterTargetKind::Socket,
+    .Recognise = RecogniseSocket,
+    .Open = OpenSocketTarget,
+    .Write = WriteDescriptorTarget,
+    .Close = CloseDescriptorTarget,
+    .Cancel = CancelSocketJob,
+    .Status = ReadSocketStatus,
 };
 
 void CloseKeptConnection() {

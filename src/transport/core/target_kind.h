@@ -11,9 +11,11 @@
 
 struct TargetKind {
   PrinterTargetKind Kind;
+  // What the user writes before the target's text ("|" for a command), for naming it in reports.
+  const char* Mark = "";
   // The target's text when a port's value names this kind (the value, or what follows its mark),
   // else null; null for the kinds of a path, told apart by what stands at the path.
-  const char* (*Recognise)(const char* value);
+  const char* (*Recognise)(const char* value) = nullptr;
   // Opens the job's target: 0 or the DOS error number, with the failure noted.
   int (*Open)(const PrinterTarget& target);
   // Writes count bytes whole: 0 or the DOS error number, with the failure noted.
@@ -22,7 +24,7 @@ struct TargetKind {
   int (*Close)();
   // Sends the open job's cancel text without waiting long; async-signal-safe. Null: a break
   // only ends the job.
-  void (*Cancel)();
+  void (*Cancel)() = nullptr;
   // The BIOS status byte of the target, with the language's question when the port has one.
   uint8_t (*Status)(const PrinterTarget& target, const PrinterStatusQuery* query);
 };
