@@ -1,24 +1,46 @@
 // How long a printer check through a CUPS target takes: against a live queue of a private cupsd,
-// a port where nothing listens, and a server that takes the connection and never answers; and
-// the full label sheet (9 columns, 99999 rows) sent as one job to a live raw queue.
+// a port where nothing listens, and a server that takes the connection and never answers; the
+// full label sheet (9 columns, 99999 rows) sent as one job to a live raw queue; and a print action
+// (its check, then the test label's job) with every exchange on the connection the check made,
+// side by side with the same action on a connection of its own for each status question (asked
+// twice) and for the job, counted in connects and timed, as ratios.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "form/label_form.h"
-#include "platform/bios.h"
 #include "printing/label_printing.h"
+#include "printing/printer_checks.h"
 #include "support/cups_server.h"
 #include "support/scripted_host.h"
 #include "support/sheet_model.h"
+#include "transport/bios_printer.h"
+#include "transport/core/cups_job.h"
+
+// Every connect of this process, counted: the CUPS files are linked into the benchmark, so the
+// library's connects and the program's own come here first.
+std::atomic<int> Connects{0};
+
+extern "C" int connect(int descriptor, const sockaddr* address, socklen_t length) {
+  using Connect = int (*)(int, const sockaddr*, socklen_t);
+  static const Connect real = reinterpret_cast<Connect>(dlsym(RTLD_NEXT, "connect"));
+  ++Connects;
+  return real(descriptor, address, length);
+}
 
 namespace {
 
@@ -89,10 +111,110 @@ void SheetToLiveQueue(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * SheetBytes());
 }
 
+// The live queue's target on LPT1 and a console with the form's lines.
+void StartTestLabelAction() {
+  setenv("STIKWELL_LPT1", ("ipp://" + Server->Address() + "/printers/bench").c_str(), 1);
+  StartScriptedConsole();
+  for (int n = 0; n < 5; ++n) AssignText(LabelForm.MessageLine[n], Lines[n]);
+}
+
+// The test label's print action as the program makes it: one check, then the job, which takes
+// the connection the check kept; its connects.
+int PrintOnOneConnection() {
+  const int before = Connects;
+  if (CheckPrinter(TestLabelOutOfPaper).Result != PrinterCheckResult::Passed) return -1;
+  PrintTestLabel();
+  return Connects - before;
+}
+
+// The same action with each exchange on a connection of its own: the status asked twice (ready,
+// then paper), each connection dropped after its answer, then the job's own.
+int PrintOnConnectionsApart() {
+  const int before = Connects;
+  for (int ask = 0; ask < 2; ++ask) {
+    if (BiosPrinterStatus(0) != 0x90) return -1;
+    CloseKeptServerConnection();
+  }
+  PrintTestLabel();
+  return Connects - before;
+}
+
+void TestLabelOnOneConnection(benchmark::State& state) {
+  if (!Server->Running()) return state.SkipWithError(Server->Problem.c_str());
+  StartTestLabelAction();
+  int connects = 0;
+  try {
+    for (auto _ : state) connects = PrintOnOneConnection();
+  } catch (const ProgramEnded&) {
+    return state.SkipWithError((LastReportLine() + " " + CupsJob.Reason).c_str());
+  }
+  state.counters["connects"] = connects;
+}
+
+void TestLabelOnConnectionsApart(benchmark::State& state) {
+  if (!Server->Running()) return state.SkipWithError(Server->Problem.c_str());
+  StartTestLabelAction();
+  int connects = 0;
+  try {
+    for (auto _ : state) connects = PrintOnConnectionsApart();
+  } catch (const ProgramEnded&) {
+    return state.SkipWithError((LastReportLine() + " " + CupsJob.Reason).c_str());
+  }
+  state.counters["connects"] = connects;
+}
+
+// One print action timed: its milliseconds and its connects.
+struct ActionFigures {
+  double Ms = 0;
+  int Connects = 0;
+};
+
+ActionFigures TimeAction(int (*print)()) {
+  ActionFigures figures;
+  const auto start = std::chrono::steady_clock::now();
+  figures.Connects = print();
+  figures.Ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return figures;
+}
+
+// The median of times.
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The two shapes of the print action side by side, one of each in turn so that the server's load
+// meets both alike, as ratios of apart to one: connects, and the median time of an action.
+void CompareConnectionShapes() {
+  if (!Server->Running()) return;
+  constexpr int Turns = 100;
+  StartTestLabelAction();
+  std::vector<double> one;
+  std::vector<double> apart;
+  ActionFigures oneFigures;
+  ActionFigures apartFigures;
+  for (int turn = 0; turn < Turns; ++turn) {
+    oneFigures = TimeAction(PrintOnOneConnection);
+    apartFigures = TimeAction(PrintOnConnectionsApart);
+    one.push_back(oneFigures.Ms);
+    apart.push_back(apartFigures.Ms);
+  }
+  std::printf("print action on a CUPS queue   connects  median ms\n");
+  std::printf("  one connection               %8d  %9.2f\n", oneFigures.Connects, Median(one));
+  std::printf("  connections apart            %8d  %9.2f\n", apartFigures.Connects, Median(apart));
+  std::printf("  ratio apart / one            %8.2f  %9.2f\n",
+              static_cast<double>(apartFigures.Connects) / oneFigures.Connects,
+              Median(apart) / Median(one));
+}
+
 BENCHMARK(CheckLiveQueue)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckRefusingServer)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckSilentServer)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(SheetToLiveQueue)->Unit(benchmark::kMillisecond)->Iterations(1);
+// A few jobs each: the private cupsd keeps at most 500.
+BENCHMARK(TestLabelOnOneConnection)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(TestLabelOnConnectionsApart)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 
@@ -102,6 +224,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  try {
+    CompareConnectionShapes();
+  } catch (const ProgramEnded& ended) {
+    std::printf("the print action failed: %s\n", LastReportLine().c_str());
+  }
   Server.reset();
   return 0;
 }

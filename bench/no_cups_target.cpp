@@ -3,8 +3,8 @@
 
 #include <strings.h>
 
-#include "platform/core/cups_target.h"
-#include "platform/core/dos_errors.h"
+#include "transport/core/cups_target.h"
+#include "transport/core/dos_errors.h"
 
 bool IsCupsTargetName(const char* value) {
   return value != nullptr &&

@@ -20,7 +20,7 @@
 #include "labels/stock_geometry.h"
 #include "outcome/outcome.h"
 #include "pdf/label_preview.h"
-#include "platform/printer_device.h"
+#include "transport/printer_device.h"
 #include "printing/label_printing.h"
 
 namespace {

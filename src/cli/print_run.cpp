@@ -10,9 +10,9 @@
 #include "outcome/outcome.h"
 #include "pdf/label_document.h"
 #include "platform/headless_host.h"
-#include "platform/printer_device.h"
 #include "printing/label_printing.h"
 #include "printing/printer_checks.h"
+#include "transport/printer_device.h"
 
 namespace {
 

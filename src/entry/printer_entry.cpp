@@ -4,9 +4,9 @@
 #include "entry/printer_entry.h"
 
 #include "form/label_form.h"
-#include "platform/printer_device.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
+#include "transport/printer_device.h"
 
 namespace {
 

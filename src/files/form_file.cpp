@@ -17,7 +17,7 @@
 #include "entry/field_rules.h"
 #include "files/form_values.h"
 #include "files/limit_texts.h"
-#include "platform/printer_device.h"
+#include "transport/printer_device.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "files/form_file.h"
 #include "labels/language_texts.h"
 #include "labels/port_languages.h"
-#include "platform/printer_device.h"
-#include "platform/printer_port_setup.h"
+#include "transport/printer_device.h"
+#include "transport/printer_port_setup.h"
 
 namespace {
 

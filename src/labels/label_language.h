@@ -7,7 +7,7 @@
 
 #include "labels/label_row.h"
 #include "labels/stock_table.h"
-#include "platform/printer_port_setup.h"
+#include "transport/printer_port_setup.h"
 
 // Where a language's bytes go: send hands them to the printer and ends the program on a failure;
 // fail ends it with the printer's write fault and reason, for a job the language cannot make.

@@ -17,7 +17,7 @@
 #include "labels/label_language.h"
 #include "labels/label_line_text.h"
 #include "labels/stock_geometry.h"
-#include "platform/bios.h"
+#include "transport/bios_printer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "labels/zpl_status.h"
 
-#include "platform/bios.h"
+#include "transport/bios_printer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/printer_port_setup.h"
+#include "transport/printer_port_setup.h"
 
 // How a ZPL printer is asked for its state: ~HS, answered within 2 s.
 extern const PrinterStatusQuery ZplStatusQuery;

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "lists/label_list.h"
-#include "platform/printer_device.h"
+#include "transport/printer_device.h"
 
 namespace {
 

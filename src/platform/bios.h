@@ -1,5 +1,6 @@
 #pragma once
-// Stand-ins for the PC BIOS services and data bytes the program uses. Every value is read afresh.
+// Stand-ins for the PC BIOS services and data bytes of the console (the screen and keyboard); the
+// printer services are the transport's (transport/bios_printer.h). Every value is read afresh.
 
 #include <cstdint>
 
@@ -17,16 +18,3 @@ inline constexpr uint16_t CursorHiddenBit = 0x2000;
 
 // Interrupt 16h, function 00h: waits for a key and returns AX (AH scan code, AL character code).
 uint16_t BiosReadKey();
-
-// Interrupt 11h: the equipment word; bits 14 and 15 hold the number of parallel printers.
-uint16_t BiosEquipmentWord();
-
-// Interrupt 17h, function 02h: the status byte of printer number index (0 for LPT1).
-uint8_t BiosPrinterStatus(int16_t index);
-
-// Printer status bits as the BIOS returns them in AH.
-inline constexpr uint8_t PrinterNotBusy = 0x80;
-inline constexpr uint8_t PrinterAcknowledge = 0x40;
-inline constexpr uint8_t PrinterOutOfPaperBit = 0x20;
-inline constexpr uint8_t PrinterSelected = 0x10;
-inline constexpr uint8_t PrinterIoError = 0x08;

@@ -6,9 +6,9 @@
 #include "labels/label_language.h"
 #include "labels/port_languages.h"
 #include "platform/counted_string.h"
-#include "platform/printer_device.h"
 #include "platform/program_exit.h"
 #include "printing/label_printing.h"
+#include "transport/printer_device.h"
 
 namespace {
 

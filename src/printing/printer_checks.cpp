@@ -4,33 +4,30 @@
 
 #include "form/label_form.h"
 #include "labels/port_languages.h"
-#include "platform/bios.h"
+#include "transport/bios_printer.h"
 
 namespace {
 
 // Bits 14 and 15 of the equipment word (INT 11h) count the parallel printers.
 constexpr int PrinterCountShift = 14;
 
-}  // namespace
-
-int CountPrinters() { return BiosEquipmentWord() >> PrinterCountShift; }
-
-bool PrinterReady(int16_t index) {
-  uint8_t status = BiosPrinterStatus(index);
+// True when a status byte says not busy, selected and without an I/O error.
+bool StatusSaysReady(uint8_t status) {
   return (status & PrinterNotBusy) != 0 && (status & PrinterSelected) != 0 &&
          (status & PrinterIoError) == 0;
 }
 
-bool PrinterOutOfPaper(int16_t index) {
-  return (BiosPrinterStatus(index) & PrinterOutOfPaperBit) != 0;
-}
+}  // namespace
+
+int CountPrinters() { return BiosEquipmentWord() >> PrinterCountShift; }
 
 PrinterCheck CheckPrinter(const char* outOfPaperMessage) {
   if (CountPrinters() == 0)
     return {PrinterCheckResult::NoPrinter, "There are NO printer(s) installed!"};
-  if (!PrinterReady(LabelForm.PrinterIndex))
-    return {PrinterCheckResult::NotReady, "Print not ready."};
-  if (PrinterOutOfPaper(LabelForm.PrinterIndex))
+  // Asked once: each question may cost the printer a connection and its wait for an answer.
+  const uint8_t status = BiosPrinterStatus(LabelForm.PrinterIndex);
+  if (!StatusSaysReady(status)) return {PrinterCheckResult::NotReady, "Print not ready."};
+  if ((status & PrinterOutOfPaperBit) != 0)
     return {PrinterCheckResult::OutOfPaper, outOfPaperMessage};
   return {PrinterCheckResult::Passed, nullptr};
 }

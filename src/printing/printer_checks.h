@@ -11,12 +11,6 @@ inline constexpr const char* LabelsOutOfPaper = "Printer is out of labels or pap
 // Number of parallel printers in the BIOS equipment word, 0..3.
 int CountPrinters();
 
-// True when printer index is not busy, selected and without an I/O error.
-bool PrinterReady(int16_t index);
-
-// True when printer index reports that it is out of paper.
-bool PrinterOutOfPaper(int16_t index);
-
 // What a printer check found.
 enum class PrinterCheckResult { Passed, NoPrinter, NotReady, OutOfPaper, TooWide };
 
@@ -29,7 +23,8 @@ struct PrinterCheck {
   const char* Message;
 };
 
-// Checks the form's printer: installed, ready, with paper (outOfPaperMessage when not).
+// Checks the form's printer: installed, ready, with paper (outOfPaperMessage when not); its status
+// is asked once.
 PrinterCheck CheckPrinter(const char* outOfPaperMessage);
 
 // Checks the form's printer for the label sheet: the form's row of labels (the starting column's

@@ -67,7 +67,9 @@ TEST_F(PrintersRunTest, ATextPortPrintsTheSheetToItsTargetUnlessTheVariableNames
   const std::string file = "[LPT2]\ntarget = \"" + printer.Target + "\"\n";
   RunResult result = RunWithPrinters(file, {"--print", "-P", "lpt2", "-c", "3", "--line1", "ABC"});
   EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
-  ASSERT_TRUE(printer.WaitForEnded(3));  // the two status queries of the check, then the job
+  // The check's connection carries the job.
+  ASSERT_TRUE(printer.WaitForEnded(1));
+  EXPECT_EQ(printer.Connections(), 1);
   EXPECT_EQ(printer.Received(), ExpectedSheet({{"ABC", "", "", "", ""}, 3, 1, 1}));
   result = RunWithPrinters(file, {"--test", "-P", "LPT2"}, {{"STIKWELL_LPT2", Output}});
   EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
@@ -221,11 +223,13 @@ TEST_F(PrintersRunTest, AZplPrintersStateAnswersThePrinterCheck) {
         {"--print", "--line1", "x"});
     EXPECT_EQ(result.ExitCode, row.Status);
     EXPECT_EQ(result.Stderr, row.Message);
-    // The check asks twice (ready, then paper) before a job connects: all three must have ended
-    // before what they sent is looked at.
-    ASSERT_TRUE(printer.WaitForEnded(row.Status == 0 ? 3 : 1));
+    // The check asks once, and the job goes on the connection that asked: one connection
+    // whatever the printer answered, ~HS once, and the format after it when it was ready.
+    ASSERT_TRUE(printer.WaitForEnded(1));
+    EXPECT_EQ(printer.Connections(), 1);
     const std::string received = printer.Received();
     EXPECT_EQ(received.substr(0, 3), "~HS");
+    EXPECT_EQ(received.find("~HS", 3), std::string::npos);
     EXPECT_EQ(received.find("^XA") != std::string::npos, row.Status == 0);
   }
 }
@@ -248,7 +252,7 @@ TEST_F(PrintersRunTest, ASignalEndingAZplJobCancelsItOnThePrinter) {
   kill(run.Pid(), SIGINT);
   RunResult result = run.Finish();
   EXPECT_EQ(result.ExitCode, 128 + SIGINT);
-  ASSERT_TRUE(printer.WaitForEnded(3));  // the two status queries, then the job
+  ASSERT_TRUE(printer.WaitForEnded(1));  // the check's connection, which carried the job
   const std::string received = printer.Received();
   ASSERT_GE(received.size(), 3u);
   EXPECT_EQ(received.substr(received.size() - 3), "~JA");

@@ -8,7 +8,7 @@
 
 #include "labels/label_language.h"
 #include "labels/stock_geometry.h"
-#include "platform/bios.h"
+#include "transport/bios_printer.h"
 #include "support/tspl_reader.h"
 
 namespace {

@@ -109,9 +109,8 @@ TEST_F(PrinterChecksTest, StatusDecidesMessageAndPrinting) {
     EXPECT_EQ(StatusText(), c.Message);
     EXPECT_EQ(Printed(), c.Message.empty());
     EXPECT_EQ(FormRedrawn(), c.Redrawn);
-    if (c.EquipmentWord >> 14 == 0) {
-      EXPECT_EQ(PrinterStatusQueries(), queriesBefore);
-    }
+    // No printer is never asked; one is asked once, whatever it answers.
+    EXPECT_EQ(PrinterStatusQueries(), queriesBefore + (c.EquipmentWord >> 14 == 0 ? 0 : 1));
   }
 }
 

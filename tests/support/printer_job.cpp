@@ -7,9 +7,11 @@
 
 #include <cerrno>
 
-#include "platform/core/cups_job.h"
-#include "platform/core/printer_buffer.h"
-#include "platform/core/printer_device_state.h"
+#include "transport/core/cups_job.h"
+#include "transport/core/printer_buffer.h"
+#include "transport/core/printer_device_state.h"
+#include "transport/core/socket_target.h"
+#include "transport/core/target_kind.h"
 
 namespace {
 
@@ -33,7 +35,9 @@ void ForgetCupsJob() {
 }  // namespace
 
 void ForgetPrinterJob() {
-  if (PrinterDevice.Cups) ForgetCupsJob();
+  if (PrinterDevice.Kind == &CupsKind) ForgetCupsJob();
+  CloseKeptConnection();
+  CloseKeptServerConnection();
   if (PrinterDevice.Descriptor >= 0) close(PrinterDevice.Descriptor);
   if (PrinterDevice.Command > 0) Reap(PrinterDevice.Command);
   ResetPrinterBuffer();

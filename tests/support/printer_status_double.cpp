@@ -3,9 +3,9 @@
 
 #include "support/printer_status_double.h"
 
-#include "platform/bios.h"
-#include "platform/core/printer_ports.h"
-#include "platform/printer_device.h"
+#include "transport/bios_printer.h"
+#include "transport/core/printer_ports.h"
+#include "transport/printer_device.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/console_host.h"
 #include "platform/key_queue.h"
 #include "platform/key_words.h"
-#include "platform/printer_device.h"
 #include "platform/text_console.h"
 #include "screen/form_screen.h"
+#include "transport/printer_device.h"
 
 namespace {
 

@@ -68,6 +68,13 @@ bool SocketServer::WaitForBytes(size_t bytes) {
   return Changed.wait_for(guard, Guard, [&] { return Bytes.size() >= bytes; });
 }
 
+int SocketServer::Connections() {
+  // Under the lock, which the server holds from its accept to its count: none is missed.
+  std::lock_guard<std::mutex> guard(Lock);
+  pollfd watch = {Listener, POLLIN, 0};
+  return Accepted + (poll(&watch, 1, 0) > 0 ? 1 : 0);
+}
+
 void SocketServer::Resume() {
   {
     std::lock_guard<std::mutex> guard(Lock);
@@ -81,7 +88,12 @@ void SocketServer::Serve() {
     pollfd watch[2] = {{Listener, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
     if (poll(watch, 2, -1) < 0) continue;
     if (watch[1].revents != 0) return;
-    int connection = accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
+    int connection = -1;
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      connection = accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection >= 0) ++Accepted;
+    }
     if (connection < 0) continue;
     ServeConnection(connection);
     close(connection);

@@ -35,6 +35,9 @@ class SocketServer {
   bool WaitForEnded(int count);
   // Waits until at least bytes bytes have arrived; false when they did not.
   bool WaitForBytes(size_t bytes);
+  // How many connections have been made to the server so far: those accepted, and one more when
+  // one waits to be accepted.
+  int Connections();
   // Lets a stalled server read on.
   void Resume();
 
@@ -51,6 +54,7 @@ class SocketServer {
   std::condition_variable Changed;
   std::string Bytes;
   int Ended = 0;
+  int Accepted = 0;
   bool Resumed = false;
   bool Stopping = false;
   std::thread Worker;

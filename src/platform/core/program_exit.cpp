@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "platform/console_host.h"
-#include "platform/printer_device.h"
 
 namespace {
 
@@ -16,13 +15,18 @@ constexpr const char* EndPlace = "EndProgram";
 // Longest report line: "Runtime error NNN at " and the place.
 constexpr int ReportLineSize = 160;
 
+// What the ending writes out first, or null.
+EndingFlush Flush = nullptr;
+
 }  // namespace
+
+void RegisterEndingFlush(EndingFlush flush) { Flush = flush; }
 
 void EndProgram(int exitCode) {
   // A device still open keeps nothing back: its last chunk goes out before the program ends.
-  PrinterResult flushed = FlushPrinterDevice();
-  if (flushed.Number != 0 && exitCode == 0)
-    ReportRuntimeError(flushed.Number, EndPlace, flushed.Reason);
+  const char* reason = nullptr;
+  int failure = Flush != nullptr ? Flush(reason) : 0;
+  if (failure != 0 && exitCode == 0) ReportRuntimeError(failure, EndPlace, reason);
   HostEndProgram(exitCode, nullptr, nullptr);
 }
 

@@ -8,7 +8,7 @@
 
 #include <csignal>
 
-#include "platform/printer_device.h"
+#include "transport/printer_device.h"
 
 namespace {
 

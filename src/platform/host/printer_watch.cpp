@@ -8,8 +8,8 @@
 #include "platform/console_host.h"
 #include "platform/host/terminal_host.h"
 #include "platform/key_queue.h"
-#include "platform/printer_device.h"
 #include "platform/text_console.h"
+#include "transport/printer_device.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/host/terminal_host.h"
 #include "platform/host/terminal_host_state.h"
-#include "platform/printer_device.h"
+#include "transport/printer_device.h"
 
 // Set by the signal handlers, read between waits.
 volatile sig_atomic_t ResizePending = 0;
