@@ -20,8 +20,8 @@
 #include "labels/stock_geometry.h"
 #include "outcome/outcome.h"
 #include "pdf/label_preview.h"
-#include "transport/printer_device.h"
 #include "printing/label_printing.h"
+#include "transport/printer_device.h"
 
 namespace {
 

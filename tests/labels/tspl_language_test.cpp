@@ -8,8 +8,8 @@
 
 #include "labels/label_language.h"
 #include "labels/stock_geometry.h"
-#include "transport/bios_printer.h"
 #include "support/tspl_reader.h"
+#include "transport/bios_printer.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The files a run reads (the form file, the list, its standard input, the printers file), kept
-// from ever being its printer: a target that turns out to be one of them is refused before a byte is written.
+// from ever being its printer: a target that turns out to be one of them is refused before a byte
+// is written.
 
 #include <sys/stat.h>
 #include <unistd.h>
