@@ -16,7 +16,8 @@ std::string UsageText() {
       "  or:  stikwell --test [OPTION]... [FORM]\n"
       "  or:  stikwell --print --list FILE [OPTION]... [FORM]\n"
       "  or:  stikwell --preview FILE.png|FILE.pdf [--list FILE] [OPTION]... [FORM]\n"
-      "Print the same five lines on every label of continuous label stock.\n"
+      "Print the same five lines on every label, or one label per record of a list,\n"
+      "on continuous stock, label rolls or sheets.\n"
       "\n"
       "With no option, show the form on the terminal. FORM is a form file: the form\n"
       "starts from its values and saves every change to it; --print and --test only\n"
@@ -50,10 +51,11 @@ std::string UsageText() {
       "\n"
       "Printers: LPTn prints plain text to $STIKWELL_LPTn, else as the printers file\n"
       "(--printers, ~/.config/stikwell/printers.toml, /etc/stikwell/printers.toml)\n"
-      "says, else to /dev/lp(n-1). A target is a file or a device, '-' for standard\n"
-      "output, '|command' for a command's input, cups:QUEUE or cups: (the default\n"
-      "destination) for a CUPS queue, ipp://HOST/printers/QUEUE or ipps://... for an\n"
-      "IPP printer, or socket://HOST[:PORT] for a network printer's raw port.\n"
+      "says: its target, its language (text, zpl, tspl, epl or pdf) and its stock;\n"
+      "else plain text to /dev/lp(n-1). A target is a file or a device, '-' for\n"
+      "standard output, '|command' for a command's input, cups:QUEUE or cups: (the\n"
+      "default destination) for a CUPS queue, ipp://HOST/printers/QUEUE or ipps://...\n"
+      "for an IPP printer, or socket://HOST[:PORT] for a network printer's raw port.\n"
       "Full documentation: man stikwell\n";
   return text;
 }
