@@ -21,6 +21,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/held_signals.h"
 #include "files/form_file.h"
 
 namespace {
@@ -39,9 +40,6 @@ constexpr int TemporaryNameTries = 64;
 
 // Times the start looks again when the form was replaced while it was being locked.
 constexpr int LockTries = 16;
-
-// Signals that are never held: faults end the program where they happen.
-constexpr int FaultSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP};
 
 // One symbolic link on the way from FORM to the form file, as found at the start.
 struct LinkHop {
@@ -247,14 +245,6 @@ Outcome ReadOpenedFile(int file, LabelFormRecord& form) {
   return {};
 }
 
-// Holds every signal but the faults; the mask before goes into saved.
-void HoldEndingSignals(sigset_t& saved) {
-  sigset_t held;
-  sigfillset(&held);
-  for (int signal : FaultSignals) sigdelset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, &saved);
-}
-
 // Makes a new temporary file in the folder, locked; its name goes into name. -1 with errno set
 // when none can be made.
 int MakeTemporaryFile(std::string& name) {
@@ -409,9 +399,8 @@ bool FormStoreReadOnly() { return Store.ReadOnly; }
 FormSaveOutcome SaveFormStore(const LabelFormRecord& form) {
   if (Store.ReadOnly) return {FormSaveResult::ReadOnly, {}};
   const std::string text = FormatFormFile(form);
-  sigset_t saved;
-  HoldEndingSignals(saved);
+  const HeldSignals held = HoldEndingSignals();
   FormSaveOutcome outcome = SaveHeld(text);
-  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  ReleaseSignals(held);
   return outcome;
 }
