@@ -17,7 +17,7 @@ namespace {
 
 // The attributes a job state query asks for.
 constexpr const char* JobAttributes[] = {"job-state", "job-state-reasons", "job-printer-uri",
-                                         "job-printer-state-message"};
+                                         "output-device-assigned"};
 
 // Copies a server's text into a fixed buffer, escaped as every message is.
 void KeepServerText(char* to, size_t size, const char* text) {
@@ -38,8 +38,15 @@ void KeepReasons(ipp_t* response, CupsJobReport& report) {
   KeepServerText(report.Reasons, sizeof report.Reasons, joined);
 }
 
-// The name of the printer in report: the last part of job-printer-uri (".../printers/NAME").
+// The name of the printer in report: the device the server assigned the job to (a class's member),
+// else the last part of job-printer-uri (".../printers/NAME").
 void KeepPrinter(ipp_t* response, CupsJobReport& report) {
+  ipp_attribute_t* device = ippFindAttribute(response, "output-device-assigned", IPP_TAG_ZERO);
+  const char* name = device != nullptr ? ippGetString(device, 0, nullptr) : nullptr;
+  if (name != nullptr && name[0] != '\0') {
+    KeepServerText(report.Printer, sizeof report.Printer, name);
+    return;
+  }
   ipp_attribute_t* uri = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI);
   const char* text = uri != nullptr ? ippGetString(uri, 0, nullptr) : nullptr;
   if (text == nullptr) return;

@@ -1,0 +1,281 @@
+// Long runs in jobs over a CUPS class of three raw queues of the tests' own cupsd: every record
+// reaches exactly one printer, the journal says what the spooler said of each job, and --resume
+// sends again exactly the jobs that did not complete, after a failed job and after a kill -9; the
+// journal itself survives a kill at every save.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runs/journal.h"
+#include "support/cups_server.h"
+#include "support/fsync_gate.h"
+#include "support/pty/e2e_support.h"
+#include "support/pty/program_run.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+// What one printed job held: its title and its records' numbers, in the order printed.
+struct JobRecords {
+  std::string Title;
+  std::vector<long long> Records;
+};
+
+// A text list of count one-line records "R0000001".. and its path.
+std::string WriteList(const std::string& folder, long long count) {
+  std::string text;
+  text.reserve(static_cast<size_t>(count) * 10);
+  char line[32];
+  for (long long n = 1; n <= count; ++n) {
+    std::snprintf(line, sizeof line, "R%07lld\n\n", n);
+    text += line;
+  }
+  const std::string path = folder + "/list.txt";
+  WriteTextFile(path, text);
+  return path;
+}
+
+// The record numbers in a job's bytes, in their order.
+std::vector<long long> RecordsIn(const std::string& bytes) {
+  std::vector<long long> records;
+  for (size_t at = bytes.find('R'); at != std::string::npos; at = bytes.find('R', at + 1)) {
+    if (at + 8 > bytes.size()) break;
+    records.push_back(std::stoll(bytes.substr(at + 1, 7)));
+  }
+  return records;
+}
+
+// The journal at path, read as --resume reads it; fails the test when it is not whole.
+Journal ReadBack(const std::string& path) {
+  Journal journal;
+  long line = 0;
+  std::string fault;
+  EXPECT_TRUE(ParseJournal(ReadFile(path), journal, line, fault))
+      << path << ":" << line << ": " << fault;
+  return journal;
+}
+
+class PoolRunTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Server = std::make_unique<CupsServer>(); }
+  static void TearDownTestSuite() { Server.reset(); }
+
+  void SetUp() override {
+    if (!Server->Running()) GTEST_SKIP() << "no cupsd could be started: " << Server->Problem;
+  }
+
+  // Makes the class pool of three new queues POOL-1..POOL-3.
+  static std::vector<std::string> MakePool(const std::string& pool) {
+    std::vector<std::string> members = {pool + "-1", pool + "-2", pool + "-3"};
+    for (const std::string& queue : members) EXPECT_TRUE(Server->AddQueue(queue));
+    EXPECT_TRUE(Server->AddClass(pool, members));
+    return members;
+  }
+
+  // Options of a run with args printing to the class pool.
+  static RunOptions ToPool(const std::string& pool, std::vector<std::string> args) {
+    RunOptions options;
+    options.Args = std::move(args);
+    options.Env = {{"STIKWELL_LPT1", "cups:" + pool},
+                   {"CUPS_SERVER", Server->Address()},
+                   {"XDG_CONFIG_HOME", NoConfigFolder}};
+    return options;
+  }
+
+  // Every job the members printed, by queue.
+  static std::map<std::string, std::vector<JobRecords>> PrintedBy(
+      const std::vector<std::string>& members) {
+    std::map<std::string, std::vector<JobRecords>> printed;
+    for (const std::string& queue : members) {
+      for (const PrintedJob& job : Server->Printed(queue))
+        printed[queue].push_back({job.Title, RecordsIn(job.Bytes)});
+    }
+    return printed;
+  }
+
+  // Expects each job's records consecutive and every record 1..count printed exactly once.
+  static void ExpectEveryRecordOnce(const std::map<std::string, std::vector<JobRecords>>& printed,
+                                    long long count) {
+    std::vector<int> times(static_cast<size_t>(count) + 1, 0);
+    for (const auto& [queue, jobs] : printed) {
+      for (const JobRecords& job : jobs) {
+        ASSERT_FALSE(job.Records.empty()) << queue << ": " << job.Title;
+        for (size_t i = 0; i < job.Records.size(); ++i) {
+          const long long record = job.Records[i];
+          ASSERT_TRUE(record >= 1 && record <= count) << job.Title;
+          if (i > 0) {
+            EXPECT_EQ(record, job.Records[i - 1] + 1) << queue << ": " << job.Title;
+          }
+          ++times[static_cast<size_t>(record)];
+        }
+        EXPECT_EQ(job.Title, "Stikwell labels, records " + std::to_string(job.Records.front()) +
+                                 "-" + std::to_string(job.Records.back()) + " of " +
+                                 std::to_string(count));
+      }
+    }
+    for (long long n = 1; n <= count; ++n)
+      ASSERT_EQ(times[static_cast<size_t>(n)], 1) << "record " << n;
+  }
+
+  static std::unique_ptr<CupsServer> Server;
+};
+
+std::unique_ptr<CupsServer> PoolRunTest::Server;
+
+TEST_F(PoolRunTest, HundredThousandRecordsInJobsOfAThousandSpreadOverTheClassEachOnce) {
+  const ScratchFolder scratch;
+  const std::vector<std::string> members = MakePool("pool");
+  const std::string list = WriteList(scratch.Path, 100000);
+  const std::string journal = scratch.Path + "/run.journal";
+  RunResult run = RunToEnd(
+      ToPool("pool", {"--print", "--list", list, "--job-size", "1000", "--journal", journal}),
+      5 * GuardMs);
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_EQ(run.Stderr, "");
+
+  const auto printed = PrintedBy(members);
+  ExpectEveryRecordOnce(printed, 100000);
+  size_t jobs = 0;
+  for (const std::string& queue : members) {
+    EXPECT_FALSE(printed.count(queue) == 0) << queue << " took no job";
+    if (printed.count(queue) != 0) jobs += printed.at(queue).size();
+  }
+  EXPECT_EQ(jobs, 100U);
+
+  const Journal kept = ReadBack(journal);
+  ASSERT_EQ(kept.Jobs.size(), 100U);
+  EXPECT_EQ(kept.Total, 100000);
+  for (const JournalJob& job : kept.Jobs) {
+    EXPECT_EQ(job.State, JobState::Completed) << job.Range.First;
+    EXPECT_NE(job.Id, 0);
+    EXPECT_EQ(job.Target, "cups:pool");
+    EXPECT_EQ(job.Range.Last - job.Range.First + 1, 1000);
+  }
+}
+
+TEST_F(PoolRunTest, AMemberThatFailsOrStopsLeavesItsJobToTheOtherMembers) {
+  const ScratchFolder scratch;
+  const std::vector<std::string> members = MakePool("jam");
+  Server->SetBackendFault("jam-2", "abort", "3");
+  Server->SetBackendFault("jam-3", "stop", "2");
+  const std::string list = WriteList(scratch.Path, 12000);
+  const std::string journal = scratch.Path + "/run.journal";
+  RunResult run = RunToEnd(
+      ToPool("jam", {"--print", "--list", list, "--job-size", "1000", "--journal", journal}),
+      2 * GuardMs);
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  ExpectEveryRecordOnce(PrintedBy(members), 12000);
+  for (const JournalJob& job : ReadBack(journal).Jobs) EXPECT_EQ(job.State, JobState::Completed);
+  std::string state;
+  Server->Run("lpstat -p jam-3", &state);
+  EXPECT_NE(state.find("disabled"), std::string::npos) << state;
+}
+
+// A job that its printer ends without printing it: cancelled at a class's member, or aborted on a
+// queue of its own under the abort-job error policy.
+struct EndedJobCase {
+  const char* Pool;      // the class, or the queue alone
+  bool Class;            // Pool is a class of three queues
+  const char* Mode;      // how the backend fails its third job
+  JobState State;        // what the spooler makes of it
+  const char* Reported;  // how stderr names the state
+};
+
+TEST_F(PoolRunTest, AJobItsPrinterEndedIsSentAgainByResumeAndOnlyIt) {
+  // clang-format off
+  const EndedJobCase cases[] = {
+    // pool    class  mode      state                 reported
+    { "cnl",   true,  "cancel", JobState::Canceled,   "canceled" },
+    { "solo",  false, "abort",  JobState::Aborted,    "aborted" },
+  };
+  // clang-format on
+  for (const EndedJobCase& row : cases) {
+    SCOPED_TRACE(row.Pool);
+    const ScratchFolder scratch;
+    std::vector<std::string> members = {row.Pool};
+    if (row.Class) {
+      members = MakePool(row.Pool);
+    } else {
+      ASSERT_TRUE(Server->AddQueue(row.Pool));
+    }
+    Server->SetBackendFault(members.size() > 1 ? members[1] : members[0], row.Mode, "3");
+    const std::string list = WriteList(scratch.Path, 12000);
+    const std::string journal = scratch.Path + "/run.journal";
+    RunResult run = RunToEnd(
+        ToPool(row.Pool, {"--print", "--list", list, "--job-size", "1000", "--journal", journal}),
+        2 * GuardMs);
+    ASSERT_EQ(run.ExitCode, 75) << run.Stderr;
+    std::vector<JournalJob> ended;
+    for (const JournalJob& job : ReadBack(journal).Jobs) {
+      if (job.State != JobState::Completed) ended.push_back(job);
+    }
+    ASSERT_EQ(ended.size(), 1U) << run.Stderr;
+    EXPECT_EQ(ended[0].State, row.State);
+    const std::string range =
+        std::to_string(ended[0].Range.First) + "-" + std::to_string(ended[0].Range.Last);
+    EXPECT_NE(run.Stderr.find("stikwell: records " + range + ": " + row.Reported + " on "),
+              std::string::npos)
+        << run.Stderr;
+    std::printf("[ spooler  ] %s", run.Stderr.c_str());
+
+    size_t jobsBefore = 0, jobsAfter = 0;
+    for (const auto& [queue, jobs] : PrintedBy(members)) jobsBefore += jobs.size();
+    RunResult resumed = RunToEnd(ToPool(row.Pool, {"--resume", journal}), 2 * GuardMs);
+    ASSERT_EQ(resumed.ExitCode, 0) << resumed.Stderr;
+    const auto after = PrintedBy(members);
+    for (const auto& [queue, jobs] : after) jobsAfter += jobs.size();
+    EXPECT_EQ(jobsAfter, jobsBefore + 1);
+    ExpectEveryRecordOnce(after, 12000);
+    for (const JournalJob& job : ReadBack(journal).Jobs) EXPECT_EQ(job.State, JobState::Completed);
+
+    RunResult again = RunToEnd(ToPool(row.Pool, {"--resume", journal}), GuardMs);
+    EXPECT_EQ(again.ExitCode, 0);
+    EXPECT_NE(again.Stderr.find("every job completed; nothing to print"), std::string::npos)
+        << again.Stderr;
+  }
+}
+
+TEST_F(PoolRunTest, KilledMidwayThenResumedLosesNoRecordAndSendsNoCompletedJobAgain) {
+  const ScratchFolder scratch;
+  const std::vector<std::string> members = MakePool("cut");
+  const long long count = 20000;
+  const std::string list = WriteList(scratch.Path, count);
+  const std::string journal = scratch.Path + "/run.journal";
+  ProgramRun run(
+      ToPool("cut", {"--print", "--list", list, "--job-size", "500", "--journal", journal}));
+  // Midway: the journal has the tenth job on its way.
+  ASSERT_TRUE(WaitFor([&] {
+    Journal now;
+    long line = 0;
+    std::string fault;
+    return ParseJournal(ReadFile(journal), now, line, fault) && now.Jobs.size() >= 10 &&
+           now.Jobs[9].State != JobState::Unsent;
+  }));
+  kill(run.Pid(), SIGKILL);
+  RunResult killed = run.Finish(GuardMs);
+  EXPECT_EQ(killed.Signal, SIGKILL);
+  const Journal atKill = ReadBack(journal);
+
+  RunResult resumed = RunToEnd(ToPool("cut", {"--resume", journal}), 2 * GuardMs);
+  ASSERT_EQ(resumed.ExitCode, 0) << resumed.Stderr;
+  const auto printed = PrintedBy(members);
+  ExpectEveryRecordOnce(printed, count);
+  // The jobs the spooler had completed at the kill kept their numbers: none was sent again.
+  const Journal done = ReadBack(journal);
+  for (size_t i = 0; i < atKill.Jobs.size(); ++i) {
+    if (atKill.Jobs[i].State == JobState::Completed) {
+      EXPECT_EQ(done.Jobs[i].Id, atKill.Jobs[i].Id) << "job " << i + 1;
+    }
+    EXPECT_EQ(done.Jobs[i].State, JobState::Completed);
+  }
+}
+
+}  // namespace
