@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -275,6 +276,54 @@ TEST_F(PoolRunTest, KilledMidwayThenResumedLosesNoRecordAndSendsNoCompletedJobAg
       EXPECT_EQ(done.Jobs[i].Id, atKill.Jobs[i].Id) << "job " << i + 1;
     }
     EXPECT_EQ(done.Jobs[i].State, JobState::Completed);
+  }
+}
+
+// The journal of a run to a file, killed at each of its saves in turn: every kill leaves the journal
+// before that save or after it, whole, and the completed jobs it names are in the file; --resume
+// then ends the run.
+TEST(JournalSaveTest, SurvivesAKillAtEverySave) {
+  const ScratchFolder scratch;
+  const std::string list = WriteList(scratch.Path, 5);
+  for (int held = 1;; ++held) {
+    SCOPED_TRACE("killed at fsync " + std::to_string(held));
+    const std::string output = scratch.Path + "/labels-" + std::to_string(held) + ".txt";
+    const std::string journal = scratch.Path + "/run-" + std::to_string(held) + ".journal";
+    FsyncGate gate(scratch.Path, STIKWELL_FSYNC_GATE_LIBRARY);
+    RunOptions options = PrintingTo(
+        output, {"--print", "--list", list, "--job-size", "1", "--journal", journal});
+    gate.Arm(options);
+    ProgramRun run(options);
+    bool reached = true;
+    for (int passed = 1; passed < held && reached; ++passed) {
+      reached = gate.WaitUntilHeld(run.Pid());
+      gate.Release();
+    }
+    reached = reached && gate.WaitUntilHeld(run.Pid());
+    if (!reached) {
+      // Every save has been met: the run ended by itself.
+      EXPECT_EQ(run.Finish(GuardMs).ExitCode, 0);
+      EXPECT_GT(held, 5);
+      break;
+    }
+    kill(run.Pid(), SIGKILL);
+    EXPECT_EQ(run.Finish(GuardMs).Signal, SIGKILL);
+    gate.Release();
+    if (access(journal.c_str(), F_OK) != 0) continue;  // killed in the first save
+    const Journal atKill = ReadBack(journal);
+    ASSERT_EQ(atKill.Jobs.size(), 5U);
+    const std::vector<long long> printed = RecordsIn(ReadFile(output));
+    for (const JournalJob& job : atKill.Jobs) {
+      if (job.State != JobState::Completed) continue;
+      EXPECT_NE(std::find(printed.begin(), printed.end(), job.Range.First), printed.end())
+          << "record " << job.Range.First << " completed but not printed";
+    }
+    RunResult resumed = RunToEnd(PrintingTo(output, {"--resume", journal}), GuardMs);
+    ASSERT_EQ(resumed.ExitCode, 0) << resumed.Stderr;
+    for (const JournalJob& job : ReadBack(journal).Jobs) EXPECT_EQ(job.State, JobState::Completed);
+    std::set<long long> all(printed.begin(), printed.end());
+    for (long long record : RecordsIn(ReadFile(output))) all.insert(record);
+    EXPECT_EQ(all.size(), 5U);
   }
 }
 
