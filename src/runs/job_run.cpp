@@ -40,16 +40,16 @@ bool SaveNow() {
   return !Run.Saved.Failed();
 }
 
-// Hands out the next row of the job being sent; on its first row the spooler has created the job,
-// and its number goes to the journal before a byte of it can be printed.
+// Hands out the next row of the job being sent. On its first row the job is open: the journal
+// says so, with the number the spooler gave it, before a byte of it can be printed. Until then
+// the journal's "unsent" is as true: a job the spooler created and never got whole is cancelled
+// by its guard.
 bool NextJobRow(void* /*context*/, const LabelText* labels[]) {
   if (!Run.NumberAsked) {
     Run.NumberAsked = true;
-    const int id = Run.KeepsJobs ? LastPrinterJobId() : 0;
-    if (id != 0) {
-      Run.Job->Id = id;
-      SaveNow();
-    }
+    Run.Job->State = JobState::Sending;
+    Run.Job->Id = Run.KeepsJobs ? LastPrinterJobId() : 0;
+    SaveNow();
   }
   if (Run.RowsLeft <= 0) return false;
   --Run.RowsLeft;
@@ -73,11 +73,9 @@ bool NeedsSending(const JournalJob& job) {
 // Sends one job whole; the program ends with its report when the printer fails.
 void SendJob(JournalJob& job) {
   Journal& journal = Run.Request->Log;
-  job.State = JobState::Sending;
   job.Id = 0;
   job.Printer.clear();
   job.Reasons.clear();
-  if (!SaveNow()) return;
   const std::string title = JobTitle(journal.ListRun, job.Range, journal.Total);
   Run.Job = &job;
   Run.RowsLeft = job.Range.LastRow - job.Range.FirstRow + 1;
@@ -86,14 +84,19 @@ void SendJob(JournalJob& job) {
   PrintLabelSheet(NextJobRow, nullptr);
   NamePrinterJob(nullptr);
   Run.Job = nullptr;
-  // A spooler has taken the job whole; any other target has every byte of it, closed.
-  job.State = Run.KeepsJobs && job.Id != 0 ? JobState::Pending : JobState::Completed;
-  if (Run.KeepsJobs && !Run.Request->JournalPath.empty() &&
-      NowMilliseconds() - Run.LastAsked >= AskEveryMs) {
-    AskJobStates(journal, Run.Port);
-    Run.LastAsked = NowMilliseconds();
+  // A spooler has taken the job whole; any other target has every byte of it, closed. What the
+  // spooler holds needs no save of its own: "sending" with its number sends the next run to the
+  // spooler to ask, as "pending" would.
+  if (!Run.KeepsJobs || job.Id == 0) {
+    job.State = JobState::Completed;
+    SaveNow();
+    return;
   }
-  SaveNow();
+  job.State = JobState::Pending;
+  if (!Run.Request->JournalPath.empty() && NowMilliseconds() - Run.LastAsked >= AskEveryMs) {
+    Run.LastAsked = NowMilliseconds();
+    if (AskJobStates(journal, Run.Port)) SaveNow();
+  }
 }
 
 // The journal's jobs for a new run: the plan, none sent yet.

@@ -11,7 +11,7 @@
 namespace {
 
 // Time between two rounds of questions while the wait goes on, in milliseconds.
-constexpr long Pause = 200;
+constexpr long Pause = 20;
 
 // True when the job has been numbered by the spooler and is not done yet.
 bool AwaitsState(const JournalJob& job) { return job.Id != 0 && !IsFinalState(job.State); }

@@ -39,6 +39,8 @@ constexpr int StartAttempts = 3;
 // do; with FOLDER/media-empty present it tells cupsd the printer has no paper; otherwise it
 // writes the job's bytes to FOLDER/job-ID.out, whole or not at all, and its user, title and
 // document format to FOLDER/job-ID.about. FOLDER/count counts the jobs it was given; with
+// FOLDER/rate holding a number of bytes per second, the job takes as long as a printer of that
+// speed would (a sleep after it has the bytes). With
 // FOLDER/fault holding "abort N" or "stop N" the Nth job (or with "@TITLE" each job of that title)
 // reads its bytes, keeps none of them and fails: exit 1 (the job aborted, under the abort-job error
 // policy), exit 4 (the queue stopped) or exit 5 (the job cancelled).
@@ -61,6 +63,12 @@ if [ -e "$folder/fault" ]; then
     [ "$mode" = cancel ] && exit 5
     exit 1
   fi
+fi
+if [ -e "$folder/rate" ]; then
+  size=$(wc -c <"$folder/job-$1.part")
+  read -r rate <"$folder/rate"
+  delay=$(awk -v size="$size" -v rate="$rate" 'BEGIN { printf "%.3f", size / rate }')
+  sleep "$delay"
 fi
 mv "$folder/job-$1.part" "$folder/job-$1.out"
 )";
@@ -324,4 +332,18 @@ void CupsServer::SetBackendFault(const std::string& queue, const std::string& mo
 long long CupsServer::JobsGiven(const std::string& queue) const {
   const std::string text = ReadFile(Scratch.Path + "/jobs/" + queue + "/count");
   return text.empty() ? 0 : std::stoll(text);
+}
+
+size_t CupsServer::PrintedCount(const std::string& queue) const {
+  size_t count = 0;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(Scratch.Path + "/jobs/" + queue, error)) {
+    if (entry.path().extension() == ".out") ++count;
+  }
+  return count;
+}
+
+void CupsServer::SetBackendRate(const std::string& queue, long long bytesPerSecond) const {
+  WriteText(Scratch.Path + "/jobs/" + queue + "/rate", std::to_string(bytesPerSecond) + "\n", 0644);
 }

@@ -58,6 +58,12 @@ class CupsServer {
   void SetBackendFault(const std::string& queue, const std::string& mode,
                        const std::string& job) const;
 
+  // Makes the backend of queue take as long as a printer of bytesPerSecond for each job.
+  void SetBackendRate(const std::string& queue, long long bytesPerSecond) const;
+
+  // How many jobs queue has printed whole so far, without reading them.
+  size_t PrintedCount(const std::string& queue) const;
+
   // How many jobs the backend of queue was given, printed or failed.
   long long JobsGiven(const std::string& queue) const;
 

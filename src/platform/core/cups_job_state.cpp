@@ -1,5 +1,6 @@
-// A job's state as its spooler tells it: Get-Job-Attributes on a fresh connection to the server
-// of the job's target, for the run that keeps a journal of its jobs. job-state with its reasons,
+// A job's state as its spooler tells it: Get-Job-Attributes to the server of the job's target, for
+// the run that keeps a journal of its jobs; the connection is kept for the next question to the
+// same server, since a run asks about each of its jobs again and again. job-state with its reasons,
 // and the printer that took the job when the server says so (a class's member).
 
 #include <cups/cups.h>
@@ -79,6 +80,32 @@ int AskJobState(http_t* http, CupsPlace& place, int jobId, CupsJobReport& report
   return answered ? 0 : DosDeviceWriteFault;
 }
 
+// The connection kept for the questions, and the server it goes to.
+struct StateConnection {
+  http_t* Http = nullptr;
+  char Host[HTTP_MAX_HOST] = {};
+  int Port = 0;
+};
+
+StateConnection Kept;
+
+// Closes the kept connection.
+void DropConnection() {
+  if (Kept.Http != nullptr) httpClose(Kept.Http);
+  Kept = StateConnection{};
+}
+
+// The connection to the server of place: the kept one when it goes there, else a new one.
+http_t* ConnectionFor(const CupsPlace& place) {
+  if (Kept.Http != nullptr && Kept.Port == place.Port && std::strcmp(Kept.Host, place.Host) == 0)
+    return Kept.Http;
+  DropConnection();
+  Kept.Http = ConnectToServer(place, NowMilliseconds() + AnswerWithinMs);
+  CopyText(Kept.Host, sizeof Kept.Host, place.Host);
+  Kept.Port = place.Port;
+  return Kept.Http;
+}
+
 }  // namespace
 
 int ReadCupsJobState(const char* name, int jobId, CupsJobReport* report) {
@@ -88,10 +115,14 @@ int ReadCupsJobState(const char* name, int jobId, CupsJobReport* report) {
     KeepReason("the printer's name is not a CUPS queue or an IPP address");
     return DosDeviceWriteFault;
   }
-  http_t* http = ConnectToServer(place, NowMilliseconds() + AnswerWithinMs);
-  if (http == nullptr) return DosDriveNotReady;
+  http_t* http = ConnectionFor(place);
+  if (http == nullptr) {
+    DropConnection();
+    return DosDriveNotReady;
+  }
   const int result = AskJobState(http, place, jobId, *report);
-  httpClose(http);
+  // A connection that failed is not asked again.
+  if (result != 0) DropConnection();
   CupsWait.Deadline = -1;
   return result;
 }
