@@ -244,44 +244,77 @@ TEST_F(PoolRunTest, AJobItsPrinterEndedIsSentAgainByResumeAndOnlyIt) {
   }
 }
 
-TEST_F(PoolRunTest, KilledMidwayThenResumedLosesNoRecordAndSendsNoCompletedJobAgain) {
+TEST_F(PoolRunTest, TheFormsRowsGoAsJobsOfWholeRowsNamedByTheirRows) {
   const ScratchFolder scratch;
-  const std::vector<std::string> members = MakePool("cut");
-  const long long count = 20000;
-  const std::string list = WriteList(scratch.Path, count);
-  const std::string journal = scratch.Path + "/run.journal";
-  ProgramRun run(
-      ToPool("cut", {"--print", "--list", list, "--job-size", "500", "--journal", journal}));
-  // Midway: the journal has the tenth job on its way.
-  ASSERT_TRUE(WaitFor([&] {
-    Journal now;
-    long line = 0;
-    std::string fault;
-    return ParseJournal(ReadFile(journal), now, line, fault) && now.Jobs.size() >= 10 &&
-           now.Jobs[9].State != JobState::Unsent;
-  }));
-  kill(run.Pid(), SIGKILL);
-  RunResult killed = run.Finish(GuardMs);
-  EXPECT_EQ(killed.Signal, SIGKILL);
-  const Journal atKill = ReadBack(journal);
-
-  RunResult resumed = RunToEnd(ToPool("cut", {"--resume", journal}), 2 * GuardMs);
-  ASSERT_EQ(resumed.ExitCode, 0) << resumed.Stderr;
-  const auto printed = PrintedBy(members);
-  ExpectEveryRecordOnce(printed, count);
-  // The jobs the spooler had completed at the kill kept their numbers: none was sent again.
-  const Journal done = ReadBack(journal);
-  for (size_t i = 0; i < atKill.Jobs.size(); ++i) {
-    if (atKill.Jobs[i].State == JobState::Completed) {
-      EXPECT_EQ(done.Jobs[i].Id, atKill.Jobs[i].Id) << "job " << i + 1;
+  const std::vector<std::string> members = MakePool("rows");
+  RunResult run =
+      RunToEnd(ToPool("rows", {"--print", "--line1", "R0000001", "--columns", "3", "--amount", "10",
+                               "--job-size", "8", "--journal", scratch.Path + "/rows.journal"}),
+               GuardMs);
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  std::set<std::string> titles;
+  size_t labels = 0;
+  for (const auto& [queue, jobs] : PrintedBy(members)) {
+    for (const JobRecords& job : jobs) {
+      titles.insert(job.Title);
+      labels += job.Records.size();
     }
-    EXPECT_EQ(done.Jobs[i].State, JobState::Completed);
+  }
+  // Eight labels a job at three across: two rows a job.
+  EXPECT_EQ(titles, (std::set<std::string>{
+                        "Stikwell labels, rows 1-2 of 10", "Stikwell labels, rows 3-4 of 10",
+                        "Stikwell labels, rows 5-6 of 10", "Stikwell labels, rows 7-8 of 10",
+                        "Stikwell labels, rows 9-10 of 10"}));
+  EXPECT_EQ(labels, 30U);
+}
+
+TEST_F(PoolRunTest, KilledMidwayThenResumedLosesNoRecordAndSendsNoCompletedJobAgain) {
+  // A kill that nothing can catch, and a Ctrl-C, which cancels the job being sent.
+  for (const int signal : {SIGKILL, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const ScratchFolder scratch;
+    const std::string pool = signal == SIGKILL ? "cut" : "brk";
+    const std::vector<std::string> members = MakePool(pool);
+    const long long count = 20000;
+    const std::string list = WriteList(scratch.Path, count);
+    const std::string journal = scratch.Path + "/run.journal";
+    ProgramRun run(
+        ToPool(pool, {"--print", "--list", list, "--job-size", "500", "--journal", journal}));
+    // Midway: the journal has the tenth job on its way.
+    ASSERT_TRUE(WaitFor([&] {
+      Journal now;
+      long line = 0;
+      std::string fault;
+      return ParseJournal(ReadFile(journal), now, line, fault) && now.Jobs.size() >= 10 &&
+             now.Jobs[9].State != JobState::Unsent;
+    }));
+    kill(run.Pid(), signal);
+    RunResult killed = run.Finish(GuardMs);
+    if (signal == SIGKILL) {
+      EXPECT_EQ(killed.Signal, SIGKILL);
+    } else {
+      EXPECT_EQ(killed.ExitCode, 128 + signal);
+    }
+    const Journal atKill = ReadBack(journal);
+
+    RunResult resumed = RunToEnd(ToPool(pool, {"--resume", journal}), 2 * GuardMs);
+    ASSERT_EQ(resumed.ExitCode, 0) << resumed.Stderr;
+    const auto printed = PrintedBy(members);
+    ExpectEveryRecordOnce(printed, count);
+    // The jobs the spooler had completed at the kill kept their numbers: none was sent again.
+    const Journal done = ReadBack(journal);
+    for (size_t i = 0; i < atKill.Jobs.size(); ++i) {
+      if (atKill.Jobs[i].State == JobState::Completed) {
+        EXPECT_EQ(done.Jobs[i].Id, atKill.Jobs[i].Id) << "job " << i + 1;
+      }
+      EXPECT_EQ(done.Jobs[i].State, JobState::Completed);
+    }
   }
 }
 
-// The journal of a run to a file, killed at each of its saves in turn: every kill leaves the journal
-// before that save or after it, whole, and the completed jobs it names are in the file; --resume
-// then ends the run.
+// The journal of a run to a file, killed at each of its saves in turn: every kill leaves the
+// journal before that save or after it, whole, and the completed jobs it names are in the file;
+// --resume then ends the run.
 TEST(JournalSaveTest, SurvivesAKillAtEverySave) {
   const ScratchFolder scratch;
   const std::string list = WriteList(scratch.Path, 5);
@@ -290,8 +323,8 @@ TEST(JournalSaveTest, SurvivesAKillAtEverySave) {
     const std::string output = scratch.Path + "/labels-" + std::to_string(held) + ".txt";
     const std::string journal = scratch.Path + "/run-" + std::to_string(held) + ".journal";
     FsyncGate gate(scratch.Path, STIKWELL_FSYNC_GATE_LIBRARY);
-    RunOptions options = PrintingTo(
-        output, {"--print", "--list", list, "--job-size", "1", "--journal", journal});
+    RunOptions options =
+        PrintingTo(output, {"--print", "--list", list, "--job-size", "1", "--journal", journal});
     gate.Arm(options);
     ProgramRun run(options);
     bool reached = true;
