@@ -53,6 +53,7 @@ Measure RunUntilPrinted(const CupsServer& server, const std::vector<std::string>
   std::vector<std::string> all = {STIKWELL_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
   setenv("STIKWELL_LPT1", target.c_str(), 1);

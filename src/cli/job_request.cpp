@@ -81,6 +81,7 @@ Outcome ResumeJobRequest(const std::string& path, CommandLine& line, JobRunReque
   std::vector<std::string> args = {"stikwell"};
   args.insert(args.end(), journal.Args.begin(), journal.Args.end());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(args.size()), argv.data());

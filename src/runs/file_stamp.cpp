@@ -13,7 +13,7 @@
 namespace {
 
 // Bytes read at a time.
-constexpr size_t BlockBytes = 64 * 1024;
+constexpr size_t BlockBytes = size_t{64} * 1024;
 
 // The digest as lower-case hex.
 std::string HexDigest(const uint8_t (&digest)[SHA256_DIGEST_SIZE]) {

@@ -138,7 +138,7 @@ Outcome JobsOutcome() {
     if (job.State == JobState::Completed) continue;
     std::string line = JobRangeText(journal.ListRun, job.Range) + ": " + JobStateName(job.State);
     if (!IsFinalState(job.State) && job.Id != 0)
-      line = line + " (spooler job " + std::to_string(job.Id) + ")";
+      line += " (spooler job " + std::to_string(job.Id) + ")";
     line += " on " + (job.Printer.empty() ? job.Target : job.Printer);
     if (!job.Reasons.empty()) line += ": " + job.Reasons;
     if (!IsFinalState(job.State) && job.State != JobState::Unsent)

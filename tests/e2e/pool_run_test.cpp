@@ -39,7 +39,7 @@ std::string WriteList(const std::string& folder, long long count) {
     std::snprintf(line, sizeof line, "R%07lld\n\n", n);
     text += line;
   }
-  const std::string path = folder + "/list.txt";
+  std::string path = folder + "/list.txt";
   WriteTextFile(path, text);
   return path;
 }

@@ -318,7 +318,11 @@ std::string CupsServer::JobsListed(const std::string& queue, const std::string& 
 
 bool CupsServer::AddClass(const std::string& name, const std::vector<std::string>& members) {
   for (const std::string& member : members) {
-    if (!Run("lpadmin -p " + member + " -c " + name)) return false;
+    std::string command = "lpadmin -p ";
+    command += member;
+    command += " -c ";
+    command += name;
+    if (!Run(command)) return false;
   }
   return Run("cupsenable " + name + " && cupsaccept " + name);
 }
