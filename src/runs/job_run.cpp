@@ -49,7 +49,8 @@ bool NextJobRow(void* /*context*/, const LabelText* labels[]) {
     Run.NumberAsked = true;
     Run.Job->State = JobState::Sending;
     Run.Job->Id = Run.KeepsJobs ? LastPrinterJobId() : 0;
-    SaveNow();
+    // A job the journal cannot tell of is sent empty, and the run ends after it.
+    if (!SaveNow()) Run.RowsLeft = 0;
   }
   if (Run.RowsLeft <= 0) return false;
   --Run.RowsLeft;
@@ -73,6 +74,8 @@ bool NeedsSending(const JournalJob& job) {
 // Sends one job whole; the program ends with its report when the printer fails.
 void SendJob(JournalJob& job) {
   Journal& journal = Run.Request->Log;
+  const char* target = PortTargetText(Run.Port);
+  job.Target = target != nullptr ? target : "";
   job.Id = 0;
   job.Printer.clear();
   job.Reasons.clear();

@@ -360,4 +360,54 @@ TEST(JournalSaveTest, SurvivesAKillAtEverySave) {
   }
 }
 
+// What --resume cannot trust is refused before anything is printed: a journal cut short or
+// edited (naming its line), a list changed since, a journal that is not there; and a journal
+// that cannot be saved stops a run before its first job.
+TEST(JournalSaveTest, WhatCannotBeTrustedOrKeptStopsTheRunBeforeItPrints) {
+  const ScratchFolder scratch;
+  const std::string list = WriteList(scratch.Path, 6);
+  const std::string output = scratch.Path + "/labels.txt";
+  const std::string journal = scratch.Path + "/run.journal";
+  RunResult run = RunToEnd(
+      PrintingTo(output, {"--print", "--list", list, "--job-size", "2", "--journal", journal}),
+      GuardMs);
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  const std::string whole = ReadFile(journal);
+  struct Case {
+    std::string Journal;  // the journal's text, or empty for none
+    std::string List;     // the list's text, or empty to keep it
+    int Status;
+    std::string Message;  // what standard error starts with
+  };
+  const std::string cut = whole.substr(0, whole.rfind("end\t"));
+  const long lines = static_cast<long>(std::count(cut.begin(), cut.end(), '\n'));
+  const Case cases[] = {
+      {cut, "", 65,
+       "stikwell: " + journal + ":" + std::to_string(lines + 1) + ": the journal ends"},
+      {whole.substr(0, whole.size() - 1), "", 65, "stikwell: " + journal + ":"},
+      {whole, "R0000001\n", 65, "stikwell: " + list + ": the list changed since the journal"},
+      {"", "", 66, "stikwell: " + journal + ": No such file or directory"},
+  };
+  const std::string listText = ReadFile(list);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message);
+    unlink(journal.c_str());
+    if (!c.Journal.empty()) WriteTextFile(journal, c.Journal);
+    WriteTextFile(list, c.List.empty() ? listText : c.List);
+    const std::string before = ReadFile(output);
+    RunResult resumed = RunToEnd(PrintingTo(output, {"--resume", journal}), GuardMs);
+    EXPECT_EQ(resumed.ExitCode, c.Status) << resumed.Stderr;
+    EXPECT_EQ(resumed.Stderr.rfind(c.Message, 0), 0U) << resumed.Stderr;
+    EXPECT_EQ(ReadFile(output), before);
+  }
+
+  const std::string elsewhere = scratch.Path + "/labels-2.txt";
+  RunResult unsaved = RunToEnd(PrintingTo(elsewhere, {"--print", "--list", list, "--journal",
+                                                      scratch.Path + "/gone/run.journal"}),
+                               GuardMs);
+  EXPECT_EQ(unsaved.ExitCode, 73);
+  EXPECT_NE(unsaved.Stderr.find("cannot save the journal"), std::string::npos) << unsaved.Stderr;
+  EXPECT_NE(access(elsewhere.c_str(), F_OK), 0);
+}
+
 }  // namespace
