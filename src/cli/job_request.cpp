@@ -55,6 +55,7 @@ Outcome MakeJobRequest(const CommandLine& line, int argc, char** argv, JobRunReq
   request.JobSize = line.JobSize.value_or(0);
   if (!line.JournalPath) return {};
   request.JournalPath = *line.JournalPath;
+  request.JournalName = *line.JournalPath;
   Journal& journal = request.Log;
   journal.Folder = CurrentFolder();
   if (journal.Folder.empty())
@@ -71,6 +72,7 @@ Outcome MakeJobRequest(const CommandLine& line, int argc, char** argv, JobRunReq
 Outcome ResumeJobRequest(const std::string& path, CommandLine& line, JobRunRequest& request) {
   request = JobRunRequest{};
   request.JournalPath = AbsolutePath(path);
+  request.JournalName = path;
   Outcome read = ReadJournal(request.JournalPath, request.Log);
   if (read.Failed())
     return Failure(read.Status, path + read.Reasons.front().substr(request.JournalPath.size()));

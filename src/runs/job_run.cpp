@@ -158,7 +158,7 @@ Outcome JobsOutcome() {
 Outcome RunPlan(const std::vector<PlannedJob>& plan, bool list, long long total) {
   JobRunRequest& request = *Run.Request;
   if (request.Resume && !MatchesPlan(plan, list, total)) {
-    return Failure(ExitDataError, request.JournalPath +
+    return Failure(ExitDataError, request.JournalName +
                                       ": its jobs are not the ones this list and these options "
                                       "make");
   }
@@ -211,7 +211,7 @@ bool NothingToSend(JobRunRequest& request, JobRunEnd& end) {
   }
   end.Jobs = JobsOutcome();
   if (!end.Jobs.Failed())
-    end.Notice = request.JournalPath + ": every job completed; nothing to print";
+    end.Notice = request.JournalName + ": every job completed; nothing to print";
   return true;
 }
 

@@ -16,6 +16,7 @@
 struct JobRunRequest {
   long long JobSize = 0;    // labels per job; 0 is one job
   std::string JournalPath;  // the journal's file; empty for none
+  std::string JournalName;  // the journal as messages name it: as the command line gave it
   bool Resume = false;      // Log was read back: its jobs go on
   Journal Log;              // the journal: a new run's header, or the one read back
 };
