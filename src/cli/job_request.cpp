@@ -69,7 +69,7 @@ Outcome MakeJobRequest(const CommandLine& line, int argc, char** argv, JobRunReq
   return {};
 }
 
-Outcome ResumeJobRequest(std::string path, CommandLine& line, JobRunRequest& request) {
+Outcome ResumeJobRequest(const std::string& path, CommandLine& line, JobRunRequest& request) {
   request = JobRunRequest{};
   request.JournalPath = AbsolutePath(path);
   request.JournalName = path;

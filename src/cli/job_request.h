@@ -19,5 +19,5 @@ Outcome MakeJobRequest(const CommandLine& line, int argc, char** argv, JobRunReq
 // Reads the journal at path into request and the run it records into line, in the run's own
 // folder (the process moves there). Refused: a damaged journal (65, naming its line), its list or
 // form changed since (65, naming the file and what changed), a file that cannot be read (66).
-// path is a copy: line, which may hold it, is written over.
-Outcome ResumeJobRequest(std::string path, CommandLine& line, JobRunRequest& request);
+// path must not be held by line, which is written over.
+Outcome ResumeJobRequest(const std::string& path, CommandLine& line, JobRunRequest& request);

@@ -77,7 +77,9 @@ int RunCommandLine(int argc, char** argv) {
   if (line.Version) return WriteOutput(VersionText());
   JobRunRequest jobs;
   if (line.ResumePath) {
-    Outcome resumed = ResumeJobRequest(*line.ResumePath, line, jobs);
+    // A copy: the journal's run is read into line.
+    const std::string journal = *line.ResumePath;
+    Outcome resumed = ResumeJobRequest(journal, line, jobs);
     if (resumed.Failed()) return ReportOutcome(resumed);
     return RunLine(line, &jobs);
   }
