@@ -18,6 +18,9 @@ struct PrinterJobReport {
 // null when the port has no target.
 const char* PortTargetText(int port);
 
+// True when port's target is a file: a document job (a PDF) is written anew over what it held.
+bool PortIsFile(int port);
+
 // True when port's target is a spooler that keeps its jobs and their states.
 bool PortKeepsJobs(int port);
 

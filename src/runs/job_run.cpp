@@ -5,6 +5,7 @@
 #include "runs/job_run.h"
 
 #include "base/clock.h"
+#include "labels/port_languages.h"
 #include "platform/printer_device.h"
 #include "platform/printer_jobs.h"
 #include "printing/label_printing.h"
@@ -161,6 +162,12 @@ Outcome RunPlan(const std::vector<PlannedJob>& plan, bool list, long long total)
     return Failure(ExitDataError, request.JournalName +
                                       ": its jobs are not the ones this list and these options "
                                       "make");
+  }
+  // A file takes one document: each job's would replace the one before.
+  if (plan.size() > 1 && PortIsFile(Run.Port) && PortLanguage(Run.Port).DocumentFormat != nullptr) {
+    return Failure(ExitUsage,
+                   "--job-size: the port prints documents to a file, which holds one document "
+                   "(each job's would replace the one before); print to a queue or a command");
   }
   if (!request.Resume) StartJournal(plan, list, total);
   if (!SaveNow()) return Run.Saved;

@@ -410,4 +410,25 @@ TEST(JournalSaveTest, WhatCannotBeTrustedOrKeptStopsTheRunBeforeItPrints) {
   EXPECT_NE(access(elsewhere.c_str(), F_OK), 0);
 }
 
+// A pdf port's file holds one document, written anew by each job: jobs to it would keep only the
+// last one, so a run of more than one job is refused before it prints; one job is as before.
+TEST(JournalSaveTest, JobsOfAPdfPortToAFileAreRefusedBeforeTheyPrint) {
+  const ScratchFolder scratch;
+  const std::string list = WriteList(scratch.Path, 4);
+  const std::string output = scratch.Path + "/labels.pdf";
+  const std::string printers = scratch.Path + "/printers.toml";
+  WriteTextFile(printers, "[LPT1]\ntarget = \"" + output +
+                              "\"\nlanguage = \"pdf\"\nstock = \"dymo-30252\"\n");
+  RunOptions options;
+  options.Args = {"--printers", printers, "--print", "--list", list, "--job-size", "2"};
+  RunResult run = RunToEnd(options, GuardMs);
+  EXPECT_EQ(run.ExitCode, 64);
+  EXPECT_NE(run.Stderr.find("holds one document"), std::string::npos) << run.Stderr;
+  EXPECT_NE(access(output.c_str(), F_OK), 0);
+  options.Args.back() = "4";
+  run = RunToEnd(options, GuardMs);
+  EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_EQ(access(output.c_str(), F_OK), 0);
+}
+
 }  // namespace

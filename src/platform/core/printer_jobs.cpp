@@ -15,6 +15,8 @@ const char* PortTargetText(int port) {
   return target.Kind == PrinterTargetKind::None ? nullptr : target.Text;
 }
 
+bool PortIsFile(int port) { return FindPrinterTarget(port).Kind == PrinterTargetKind::File; }
+
 bool PortKeepsJobs(int port) { return FindPrinterTarget(port).Kind == PrinterTargetKind::Cups; }
 
 int LastPrinterJobId() { return CupsJobId(); }
