@@ -23,3 +23,10 @@ int CloseCupsJob() { return DosDeviceWriteFault; }
 const char* CupsFailureReason() { return ""; }
 
 const char* CupsSetupProblem() { return nullptr; }
+
+int CupsJobId() { return 0; }
+
+int ReadCupsJobState(const char*, int, CupsJobReport* report) {
+  *report = CupsJobReport{};
+  return DosDriveNotReady;
+}

@@ -21,7 +21,7 @@ install_missing_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev ncurses-base libtomlplusplus-dev \
-libcsv-dev libcups2-dev libcairo2-dev fonts-dejavu-core"
+libcsv-dev libcups2-dev libcairo2-dev nettle-dev fonts-dejavu-core"
 
 # What building the Debian package (dpkg-buildpackage, without its tests) needs on top of the
 # build.

@@ -4,6 +4,7 @@
 
 #include <getopt.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,23 @@ Outcome ListOptionsError(const CommandLine& line) {
   return {};
 }
 
+// The usage error of the options of a run in jobs that do not go together, or none; --resume
+// stands alone ("--resume FILE" or "--resume=FILE").
+Outcome JobOptionsError(const CommandLine& line, int argc, char** argv) {
+  const bool jobs = line.JobSize || line.JournalPath;
+  if (jobs && line.Mode != RunMode::Print) {
+    return Failure(ExitUsage,
+                   std::string(line.JobSize ? "--job-size" : "--journal") + " needs --print");
+  }
+  if (line.JournalPath && line.List.Path == std::string("-"))
+    return Failure(ExitUsage,
+                   "--journal needs a list file: standard input cannot be read again to resume");
+  const bool alone = argc == 3 || (argc == 2 && std::strchr(argv[1], '=') != nullptr);
+  if (line.ResumePath && !alone)
+    return Failure(ExitUsage, "--resume takes no other options: the journal holds the run's own");
+  return {};
+}
+
 }  // namespace
 
 ListOptions MakeListOptions(const CommandLine& line) {
@@ -166,6 +184,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   parsed.Error = PreviewOptionsError(parsed.Line);
   if (parsed.Error.Failed()) return parsed;
   parsed.Error = ListOptionsError(parsed.Line);
+  if (parsed.Error.Failed()) return parsed;
+  parsed.Error = JobOptionsError(parsed.Line, argc, argv);
   if (parsed.Error.Failed()) return parsed;
   const FieldOptions& fields = parsed.Line.Fields;
   if (fields.Columns && fields.Start && !ColumnsFit(*fields.Columns, *fields.Start)) {

@@ -51,6 +51,9 @@ struct CommandLine {
   std::optional<std::string> PrintersPath;  // --printers FILE
   FieldOptions Fields;
   ListRequest List;
+  std::optional<long long> JobSize;        // --job-size N: labels per job
+  std::optional<std::string> JournalPath;  // --journal FILE
+  std::optional<std::string> ResumePath;   // --resume FILE
 };
 
 // The command line read, or the usage error that stopped the reading.

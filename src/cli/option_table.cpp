@@ -127,6 +127,20 @@ Outcome StoreRecords(CommandLine& line, const char* value) {
   return {};
 }
 
+// Most labels a job may hold.
+constexpr long long MaxJobSize = 999999999;
+
+Outcome StoreJobSize(CommandLine& line, const char* value) {
+  long long number = 0;
+  const std::string_view text(value);
+  auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc{} || stop != text.data() + text.size() || number < 1 ||
+      number > MaxJobSize)
+    return Failure(ExitUsage, FilledText<"must be a number from 1 to %", MaxJobSize>.Chars);
+  line.JobSize = number;
+  return {};
+}
+
 Outcome StorePreview(CommandLine& line, const char* value) {
   if (!IsPreviewPath(value)) return Failure(ExitUsage, "must end in .png or .pdf");
   line.PreviewPath = value;
@@ -198,6 +212,12 @@ extern const OptionRow OptionRows[] = {
     [](CommandLine& l, const char* v) { l.PrintersPath = v; return Outcome(); } },
   { "preview",  0,   "FILE",  "draw what the port would print into FILE.png/.pdf",
     StorePreview },
+  { "job-size", 0,   "N",     "with --print: jobs of at most N labels (whole rows)",
+    StoreJobSize },
+  { "journal",  0,   "FILE",  "with --print: keep each job's state in FILE",
+    [](CommandLine& l, const char* v) { l.JournalPath = v; return Outcome(); } },
+  { "resume",   0,   "FILE",  "send again the jobs FILE says did not complete",
+    [](CommandLine& l, const char* v) { l.ResumePath = v; return Outcome(); } },
   { "help",     'h', nullptr, "show this help and exit",
     [](CommandLine& l, const char*) { l.Help = true; return Outcome(); } },
   { "version",  'V', nullptr, "show the version and exit",

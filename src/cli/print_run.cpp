@@ -67,6 +67,14 @@ Outcome CheckPortDrawing(const LabelFormRecord& form) {
   return CheckLabelDrawing(PortSettings(port).Font);
 }
 
+// The exit status of a run in jobs, its messages on standard error.
+int ReportJobRun(const JobRunEnd& end) {
+  if (end.List.Failed()) return ReportOutcome(end.List);
+  if (end.Check.Result != PrinterCheckResult::Passed) return ReportOutcome(CheckOutcome(end.Check));
+  if (!end.Notice.empty()) ReportOutcome({0, {end.Notice}});
+  return ReportOutcome(end.Jobs);
+}
+
 }  // namespace
 
 int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form) {
@@ -98,4 +106,15 @@ int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form)
   if (run.List.Failed()) return ReportOutcome(run.List);
   if (!run.Notice.empty()) ReportOutcome({0, {run.Notice}});
   return ReportOutcome(CheckOutcome(run.Check));
+}
+
+int PrintInJobsWithoutScreen(const LabelFormRecord& form, JobRunRequest& request) {
+  StartPrintRun(form);
+  return ReportJobRun(PrintFormInJobs(request));
+}
+
+int PrintListInJobsWithoutScreen(const ListOptions& list, const LabelFormRecord& form,
+                                 JobRunRequest& request) {
+  StartPrintRun(form);
+  return ReportJobRun(PrintListInJobs(WithFormTemplate(list, form), request));
 }

@@ -4,6 +4,7 @@
 #include "cli/command_line.h"
 #include "form/label_form.h"
 #include "lists/label_list.h"
+#include "runs/job_run.h"
 
 // Checks the printer and prints the labels (RunMode::Print) or the test label (RunMode::Test)
 // of form, exactly as the form does; returns the exit status. A failed printer operation ends the
@@ -17,3 +18,12 @@ ListOptions WithFormTemplate(const ListOptions& list, const LabelFormRecord& for
 // start and port, through the same printing as the form; returns the exit status. A bad or
 // unreadable list is reported and nothing is printed.
 int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form);
+
+// Checks the printer and prints form's rows in jobs as request asks; returns the exit status: 0
+// when every job completed, 75 listing those that did not.
+int PrintInJobsWithoutScreen(const LabelFormRecord& form, JobRunRequest& request);
+
+// Checks the whole list, then the printer, and prints the list in jobs as request asks; returns
+// the exit status.
+int PrintListInJobsWithoutScreen(const ListOptions& list, const LabelFormRecord& form,
+                                 JobRunRequest& request);

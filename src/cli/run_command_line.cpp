@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "cli/command_line.h"
 #include "cli/form_session.h"
+#include "cli/job_request.h"
 #include "cli/preview_run.h"
 #include "cli/print_run.h"
 #include "files/form_file.h"
@@ -39,19 +40,8 @@ Outcome MakeStartForm(const CommandLine& line, LabelFormRecord& form, LabelFormR
   return ApplyFieldOptions(line.Fields, form);
 }
 
-}  // namespace
-
-int RunCommandLine(int argc, char** argv) {
-  if (argc <= 1) {
-    Outcome printers = LoadPrinters(std::nullopt);
-    if (printers.Failed()) return ReportOutcome(printers);
-    RunProgram();
-  }
-  ParsedCommandLine parsed = ParseCommandLine(argc, argv);
-  if (parsed.Error.Failed()) return ReportOutcome(parsed.Error);
-  const CommandLine& line = parsed.Line;
-  if (line.Help) return WriteOutput(UsageText());
-  if (line.Version) return WriteOutput(VersionText());
+// Runs what line asks for; jobs is the run in jobs when there is one.
+int RunLine(const CommandLine& line, JobRunRequest* jobs) {
   Outcome printers = LoadPrinters(line.PrintersPath);
   if (printers.Failed()) return ReportOutcome(printers);
   LabelFormRecord form = {};
@@ -62,10 +52,39 @@ int RunCommandLine(int argc, char** argv) {
     ListOptions list = MakeListOptions(line);
     if (!line.List.Charset) list.Charset = PortListCharset(form.PrinterIndex + 1);
     if (line.PreviewPath) return PreviewListWithoutPrinting(*line.PreviewPath, list, form);
+    if (jobs != nullptr) return PrintListInJobsWithoutScreen(list, form, *jobs);
     return PrintListWithoutScreen(list, form);
   }
   if (line.PreviewPath) return PreviewWithoutPrinting(*line.PreviewPath, form);
+  if (jobs != nullptr) return PrintInJobsWithoutScreen(form, *jobs);
   if (line.Mode != RunMode::Form) return PrintWithoutScreen(line.Mode, form);
   if (line.FormPath) RunFormSavedTo(*line.FormPath, file, form);
   RunProgramFrom(form);
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  if (argc <= 1) {
+    Outcome printers = LoadPrinters(std::nullopt);
+    if (printers.Failed()) return ReportOutcome(printers);
+    RunProgram();
+  }
+  ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+  if (parsed.Error.Failed()) return ReportOutcome(parsed.Error);
+  CommandLine line = parsed.Line;
+  if (line.Help) return WriteOutput(UsageText());
+  if (line.Version) return WriteOutput(VersionText());
+  JobRunRequest jobs;
+  if (line.ResumePath) {
+    // A copy: the journal's run is read into line.
+    const std::string journal = *line.ResumePath;
+    Outcome resumed = ResumeJobRequest(journal, line, jobs);
+    if (resumed.Failed()) return ReportOutcome(resumed);
+    return RunLine(line, &jobs);
+  }
+  if (!WantsJobs(line)) return RunLine(line, nullptr);
+  Outcome made = MakeJobRequest(line, argc, argv, jobs);
+  if (made.Failed()) return ReportOutcome(made);
+  return RunLine(line, &jobs);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/held_signals.h"
 #include "base/run_temporary.h"
 #include "files/form_file.h"
 
@@ -36,9 +37,6 @@ constexpr char TemporaryPrefix[] = ".stikwell-form-";
 
 // Times the start looks again when the form was replaced while it was being locked.
 constexpr int LockTries = 16;
-
-// Signals that are never held: faults end the program where they happen.
-constexpr int FaultSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP};
 
 // One symbolic link on the way from FORM to the form file, as found at the start.
 struct LinkHop {
@@ -197,14 +195,6 @@ Outcome ReadOpenedFile(int file, LabelFormRecord& form) {
   return {};
 }
 
-// Holds every signal but the faults; the mask before goes into saved.
-void HoldEndingSignals(sigset_t& saved) {
-  sigset_t held;
-  sigfillset(&held);
-  for (int signal : FaultSignals) sigdelset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, &saved);
-}
-
 // Gives the new file the old file's owner and group, or its group alone, as far as this user may:
 // a save by root (sudo) leaves another user's form that user's. Otherwise it is the saver's.
 void KeepOwner(int file, const struct stat& old) {
@@ -336,9 +326,8 @@ Outcome OpenFormStore(const std::string& path, LabelFormRecord& form) {
 FormSaveOutcome SaveFormStore(const LabelFormRecord& form) {
   if (Store.ReadOnly) return {FormSaveResult::ReadOnly, {}};
   const std::string text = FormatFormFile(form);
-  sigset_t saved;
-  HoldEndingSignals(saved);
+  const HeldSignals held = HoldEndingSignals();
   FormSaveOutcome outcome = SaveHeld(text);
-  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  ReleaseSignals(held);
   return outcome;
 }

@@ -80,3 +80,6 @@ using ListRowsDrawer = void (*)(void* context, LabelRowSource source, void* rows
 // a printer: the printer is neither checked nor opened. Nothing is handed out unless every record
 // is good.
 ListRun DrawLabelList(const ListOptions& options, ListRowsDrawer draw, void* context);
+
+// The records that a list's rows (as handed to a ListRowsDrawer) hold, each Copies times.
+long long ListRowsRecordCount(const void* rows);

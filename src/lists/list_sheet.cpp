@@ -220,3 +220,7 @@ ListRun PrintLabelList(const ListOptions& options) {
 ListRun DrawLabelList(const ListOptions& options, ListRowsDrawer draw, void* context) {
   return HandOutList(options, draw, context, false);
 }
+
+long long ListRowsRecordCount(const void* rows) {
+  return static_cast<const ListRows*>(rows)->Spool->Labels;
+}

@@ -44,6 +44,13 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndEndWithStatus64) {
       {{"-c", "5", "-s", "6"}, "--columns 5 and --start 6: columns + start must be at most 10"},
       {{"--print", "--test"}, "--print and --test cannot be used together"},
       {{"a.toml", "b.toml"}, "one FORM only; extra argument 'b.toml'"},
+      {{"--job-size", "0"}, "--job-size '0': must be a number from 1 to 999999999"},
+      {{"--job-size", "10"}, "--job-size needs --print"},
+      {{"--test", "--journal", "j"}, "--journal needs --print"},
+      {{"--print", "--list", "-", "--journal", "j"},
+       "--journal needs a list file: standard input cannot be read again to resume"},
+      {{"--resume", "j", "--print"},
+       "--resume takes no other options: the journal holds the run's own"},
   };
   for (const Case& c : cases) {
     RunResult result = RunWithArgs(c.Args);

@@ -60,7 +60,7 @@ ROWS
 
 # Given the program, the long options offered are exactly those its --help lists.
 if [[ $# -gt 1 ]]; then
-  listed=$("$2" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z0-9]+' | grep -oE -- '--[a-z0-9]+' | sort | xargs)
+  listed=$("$2" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z0-9-]+' | grep -oE -- '--[a-z0-9-]+' | sort | xargs)
   COMP_WORDS=(stikwell --)
   COMP_CWORD=1
   _stikwell

@@ -38,7 +38,12 @@ constexpr int StartAttempts = 3;
 // The backend: "stikwelltest:FOLDER" devices. With no arguments it lists itself, as backends
 // do; with FOLDER/media-empty present it tells cupsd the printer has no paper; otherwise it
 // writes the job's bytes to FOLDER/job-ID.out, whole or not at all, and its user, title and
-// document format to FOLDER/job-ID.about.
+// document format to FOLDER/job-ID.about. FOLDER/count counts the jobs it was given; with
+// FOLDER/rate holding a number of bytes per second, the job takes as long as a printer of that
+// speed would (a sleep after it has the bytes). With
+// FOLDER/fault holding "abort N" or "stop N" the Nth job (or with "@TITLE" each job of that title)
+// reads its bytes, keeps none of them and fails: exit 1 (the job aborted, under the abort-job error
+// policy), exit 4 (the queue stopped) or exit 5 (the job cancelled).
 constexpr const char BackendScript[] = R"(#!/bin/sh
 [ $# -eq 0 ] && { echo 'direct stikwelltest "Unknown" "Stikwell test printer"'; exit 0; }
 folder=${DEVICE_URI#stikwelltest:}
@@ -47,7 +52,24 @@ if [ -e "$folder/media-empty" ]; then
   exit 0
 fi
 printf '%s\n%s\n%s\n' "$2" "$3" "$CONTENT_TYPE" >"$folder/job-$1.about"
+count=$(( $(cat "$folder/count" 2>/dev/null || echo 0) + 1 ))
+echo "$count" >"$folder/count"
 if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$folder/job-$1.part" || exit 1
+if [ -e "$folder/fault" ]; then
+  read -r mode at <"$folder/fault"
+  if [ "$count" = "$at" ] || [ "@$3" = "$at" ]; then
+    echo "ERROR: told to fail at job $count" >&2
+    [ "$mode" = stop ] && exit 4
+    [ "$mode" = cancel ] && exit 5
+    exit 1
+  fi
+fi
+if [ -e "$folder/rate" ]; then
+  size=$(wc -c <"$folder/job-$1.part")
+  read -r rate <"$folder/rate"
+  delay=$(awk -v size="$size" -v rate="$rate" 'BEGIN { printf "%.3f", size / rate }')
+  sleep "$delay"
+fi
 mv "$folder/job-$1.part" "$folder/job-$1.out"
 )";
 
@@ -292,4 +314,40 @@ std::string CupsServer::JobsListed(const std::string& queue, const std::string& 
   std::string output;
   Run("lpstat -W " + state + " -o " + queue, &output);
   return output;
+}
+
+bool CupsServer::AddClass(const std::string& name, const std::vector<std::string>& members) {
+  for (const std::string& member : members) {
+    std::string command = "lpadmin -p ";
+    command += member;
+    command += " -c ";
+    command += name;
+    if (!Run(command)) return false;
+  }
+  return Run("cupsenable " + name + " && cupsaccept " + name);
+}
+
+void CupsServer::SetBackendFault(const std::string& queue, const std::string& mode,
+                                 const std::string& job) const {
+  if (mode == "abort") Run("lpadmin -p " + queue + " -o printer-error-policy=abort-job");
+  WriteText(Scratch.Path + "/jobs/" + queue + "/fault", mode + " " + job + "\n", 0644);
+}
+
+long long CupsServer::JobsGiven(const std::string& queue) const {
+  const std::string text = ReadFile(Scratch.Path + "/jobs/" + queue + "/count");
+  return text.empty() ? 0 : std::stoll(text);
+}
+
+size_t CupsServer::PrintedCount(const std::string& queue) const {
+  size_t count = 0;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(Scratch.Path + "/jobs/" + queue, error)) {
+    if (entry.path().extension() == ".out") ++count;
+  }
+  return count;
+}
+
+void CupsServer::SetBackendRate(const std::string& queue, long long bytesPerSecond) const {
+  WriteText(Scratch.Path + "/jobs/" + queue + "/rate", std::to_string(bytesPerSecond) + "\n", 0644);
 }

@@ -48,6 +48,25 @@ class CupsServer {
   // The jobs printed on queue so far, in the order of their ids.
   std::vector<PrintedJob> Printed(const std::string& queue) const;
 
+  // Adds a class called name of the queues members, enabled and accepting jobs.
+  bool AddClass(const std::string& name, const std::vector<std::string>& members);
+
+  // Makes the backend of queue fail a job: job "N" its Nth job counted from its first, "@TITLE"
+  // every job of that title; mode "abort" (exit 1: the job aborted on a queue of its own, tried
+  // on another member in a class), "stop" (exit 4: the queue stopped, the job left pending) or
+  // "cancel" (exit 5: the job cancelled at the printer).
+  void SetBackendFault(const std::string& queue, const std::string& mode,
+                       const std::string& job) const;
+
+  // Makes the backend of queue take as long as a printer of bytesPerSecond for each job.
+  void SetBackendRate(const std::string& queue, long long bytesPerSecond) const;
+
+  // How many jobs queue has printed whole so far, without reading them.
+  size_t PrintedCount(const std::string& queue) const;
+
+  // How many jobs the backend of queue was given, printed or failed.
+  long long JobsGiven(const std::string& queue) const;
+
   // Makes the backend of queue report that the printer has no paper instead of printing, or not.
   void SetMediaEmpty(const std::string& queue, bool empty) const;
 

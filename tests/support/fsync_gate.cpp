@@ -63,6 +63,25 @@ bool FsyncGate::WaitUntilHeld(PtySession& session) {
   });
 }
 
+void FsyncGate::Arm(RunOptions& options) const {
+  PtyOptions pty;
+  Arm(pty);
+  options.Env.insert(options.Env.end(), pty.Env.begin(), pty.Env.end());
+}
+
+bool FsyncGate::WaitUntilHeld(pid_t pid) {
+  return WaitFor([&] {
+           if (Writer < 0) Writer = open(Path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+           if (Writer >= 0) return true;
+           // A program that has ended (a zombie until it is reaped) never comes to the gate.
+           std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+           std::string pidText, name, state;
+           stat >> pidText >> name >> state;
+           return state == "Z" || state.empty();
+         }) &&
+         Writer >= 0;
+}
+
 void FsyncGate::Release() {
   if (Writer < 0) return;
   const char byte = 'g';

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/pty/program_run.h"
 #include "support/pty/pty_session.h"
 
 // A FIFO in a folder of the test's, through which the interposer holds each fsync of a regular
@@ -22,6 +23,10 @@ class FsyncGate {
   void Arm(PtyOptions& options) const;
   // Pumps the session until the program waits at the gate; false when it never got there.
   bool WaitUntilHeld(PtySession& session);
+  // The same for a run without a terminal.
+  void Arm(RunOptions& options) const;
+  // Waits until the program pid waits at the gate; false when it never got there, or ended.
+  bool WaitUntilHeld(pid_t pid);
   // Lets the held fsync go on.
   void Release();
 

@@ -19,9 +19,12 @@ namespace {
 
 // How often a wait for a server stops to look for a Ctrl-C. The library's own waits start again
 // on every interrupt, so the printer watch holds its interrupts during a job (HostHoldInterrupts)
-// and the library's waits look for the break themselves, this often.
+// and the library's waits look for the break themselves, this often. Not much more often: libcups
+// 2.4 loses its place in an answer when its wait ends while the answer is on its way (a job taken
+// whole reported as a connection closed with EINVAL), which at 40 ms happened about once in a
+// thousand jobs sent back to back to a busy server.
 constexpr int BreakLookMs = 100;
-constexpr double LibraryWaitSeconds = 0.04;
+constexpr double LibraryWaitSeconds = 0.25;
 
 }  // namespace
 

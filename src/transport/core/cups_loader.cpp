@@ -93,3 +93,12 @@ const char* CupsSetupProblem() {
   Module.ReasonTold = true;
   return Module.Reason;
 }
+
+int CupsJobId() { return Module.Table != nullptr ? Module.Table->JobId() : 0; }
+
+int ReadCupsJobState(const char* name, int jobId, CupsJobReport* report) {
+  const CupsModuleTable* module = CupsModule();
+  if (module != nullptr) return module->ReadJobState(name, jobId, report);
+  *report = CupsJobReport{};
+  return DosDeviceWriteFault;
+}

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "transport/core/cups_job_report.h"
+
 extern "C" {
 
 // The table's version; a module with another one is refused.
-inline constexpr uint32_t CupsModuleVersion = 2;
+inline constexpr uint32_t CupsModuleVersion = 3;
 
 // The symbol under which the module exports its table.
 inline constexpr const char CupsModuleSymbol[] = "stikwell_cups_module";
@@ -31,5 +33,7 @@ struct CupsModuleTable {
   int (*CloseJob)();
   const char* (*FailureReason)();
   const char* (*SetupProblem)();
+  int (*JobId)();
+  int (*ReadJobState)(const char* name, int jobId, CupsJobReport* report);
 };
 }

@@ -24,7 +24,8 @@ extern "C" {
 __attribute__((visibility("default"))) extern const CupsModuleTable stikwell_cups_module;
 
 const CupsModuleTable stikwell_cups_module = {
-    CupsModuleVersion, Attach,       ReadCupsStatus,    OpenCupsJob,
-    WriteCupsJob,      CloseCupsJob, CupsFailureReason, CupsSetupProblem,
+    CupsModuleVersion, Attach,           ReadCupsStatus,    OpenCupsJob,
+    WriteCupsJob,      CloseCupsJob,     CupsFailureReason, CupsSetupProblem,
+    CupsJobId,         ReadCupsJobState,
 };
 }

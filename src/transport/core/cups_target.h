@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "transport/core/cups_job_report.h"
+
 // True when a port's value names a CUPS or IPP target: "cups:QUEUE", "cups:" (the default
 // destination), "ipp://HOST[:PORT]/..." or "ipps://...".
 bool IsCupsTargetName(const char* value);
@@ -32,3 +34,11 @@ const char* CupsFailureReason();
 // destination", the CUPS module that cannot be loaded), or null when the printer could be asked
 // or failed for another reason.
 const char* CupsSetupProblem();
+
+// The number the server gave the job opened last, once it is created; 0 before.
+int CupsJobId();
+
+// Asks the server of the target named name for the state of its job jobId into report; 0, or
+// the DOS number of the failure (152 when the server cannot be reached, 160 otherwise) with the
+// reason for CupsFailureReason.
+int ReadCupsJobState(const char* name, int jobId, CupsJobReport* report);
