@@ -47,15 +47,21 @@ void StartPrintRun(const LabelFormRecord& form) {
   LabelForm = form;
 }
 
-// The outcome of the printer check: done, or its message with the check's status. A printer that
-// is not ready because it is not set up (a queue that does not exist, a module of the program
+// The outcome of the printer check: done, or its message with the check's status, followed by
+// which printer and why ("TARGET: REASON") when the printer was asked. A printer that is not
+// ready because it is not set up (a queue or a host that does not exist, a module of the program
 // that cannot be loaded) is no printer to try again later: its problem with the setup's status.
 Outcome CheckOutcome(const PrinterCheck& check) {
   if (check.Result == PrinterCheckResult::Passed) return {};
   const char* problem = PrinterSetupProblem();
   if (check.Result == PrinterCheckResult::NotReady && problem != nullptr)
     return Failure(PrinterSetupNeedsModule() ? ExitUnavailable : ExitConfig, problem);
-  return Failure(StatusOfCheck(check.Result), check.Message);
+  Outcome failed = Failure(StatusOfCheck(check.Result), check.Message);
+  const bool asked = check.Result == PrinterCheckResult::NotReady ||
+                     check.Result == PrinterCheckResult::OutOfPaper;
+  const char* reason = PrinterStatusReason();
+  if (asked && reason != nullptr) failed.Reasons.emplace_back(reason);
+  return failed;
 }
 
 // Whether the form's port can draw its labels: a pdf port needs the drawing module and a

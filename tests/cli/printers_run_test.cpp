@@ -81,11 +81,15 @@ TEST_F(PrintersRunTest, ANetworkPrinterThatRefusesIsNotReadyAndFailsWithItsReaso
   const std::string refusing = RefusingSocketTarget();
   RunResult result = RunWithPrinters("[LPT1]\ntarget = \"" + refusing + "\"\n", {"--print"});
   EXPECT_EQ(result.ExitCode, 75);
-  EXPECT_EQ(result.Stderr, "stikwell: Print not ready.\n");
+  // The form's text, then which printer and why.
+  EXPECT_EQ(result.Stderr,
+            "stikwell: Print not ready.\nstikwell: " + refusing + ": Connection refused\n");
   // Named by the variable, the check is the same.
   RunOptions options = PrintingTo(refusing, {"--test"});
   result = RunToEnd(options);
   EXPECT_EQ(result.ExitCode, 75);
+  EXPECT_EQ(result.Stderr,
+            "stikwell: Print not ready.\nstikwell: " + refusing + ": Connection refused\n");
 }
 
 TEST_F(PrintersRunTest, AZplPortPrintsOneFormatPerDistinctRow) {
@@ -209,12 +213,18 @@ TEST_F(PrintersRunTest, AZplPrintersStateAnswersThePrinterCheck) {
     std::string Answer;
     int Status;
     const char* Message;
+    const char* Reason;  // what follows the message after the target
   };
   const Case cases[] = {
-      {ZplStatusAnswer('1', '0', '0'), 75, "stikwell: Printer is out of labels or papers.\n"},
-      {ZplStatusAnswer('0', '1', '0'), 75, "stikwell: Print not ready.\n"},
-      {ZplStatusAnswer('0', '0', '1'), 75, "stikwell: Print not ready.\n"},
-      {ZplStatusAnswer('0', '0', '0'), 0, ""},
+      {ZplStatusAnswer('1', '0', '0'), 75, "stikwell: Printer is out of labels or papers.\n",
+       "the printer reports paper out"},
+      {ZplStatusAnswer('0', '1', '0'), 75, "stikwell: Print not ready.\n",
+       "the printer reports paused"},
+      {ZplStatusAnswer('0', '0', '1'), 75, "stikwell: Print not ready.\n",
+       "the printer reports head open"},
+      {ZplStatusAnswer('1', '1', '0', '1'), 75, "stikwell: Print not ready.\n",
+       "the printer reports paper out, paused, ribbon out"},
+      {ZplStatusAnswer('0', '0', '0'), 0, "", ""},
   };
   for (const Case& row : cases) {
     SocketServer printer(SocketServerMode::Take, row.Answer);
@@ -222,7 +232,9 @@ TEST_F(PrintersRunTest, AZplPrintersStateAnswersThePrinterCheck) {
         "[LPT1]\ntarget = \"" + printer.Target + "\"\nlanguage = \"zpl\"\nstock = \"zebra-4x1\"\n",
         {"--print", "--line1", "x"});
     EXPECT_EQ(result.ExitCode, row.Status);
-    EXPECT_EQ(result.Stderr, row.Message);
+    const std::string reason =
+        row.Status != 0 ? "stikwell: " + printer.Target + ": " + row.Reason + "\n" : "";
+    EXPECT_EQ(result.Stderr, row.Message + reason);
     // The check asks once, and the job goes on the connection that asked: one connection
     // whatever the printer answered, ~HS once, and the format after it when it was ready.
     ASSERT_TRUE(printer.WaitForEnded(1));
