@@ -44,7 +44,8 @@ Outcome MakeStartForm(const CommandLine& line, LabelFormRecord& form, LabelFormR
 int RunCommandLine(int argc, char** argv) {
   if (argc <= 1) {
     Outcome printers = LoadPrinters(std::nullopt);
-    if (printers.Failed()) return ReportOutcome(printers);
+    if (printers.Failed() || !printers.Reasons.empty()) ReportOutcome(printers);
+    if (printers.Failed()) return printers.Status;
     RunProgram();
   }
   ParsedCommandLine parsed = ParseCommandLine(argc, argv);
@@ -53,7 +54,8 @@ int RunCommandLine(int argc, char** argv) {
   if (line.Help) return WriteOutput(UsageText());
   if (line.Version) return WriteOutput(VersionText());
   Outcome printers = LoadPrinters(line.PrintersPath);
-  if (printers.Failed()) return ReportOutcome(printers);
+  if (printers.Failed() || !printers.Reasons.empty()) ReportOutcome(printers);
+  if (printers.Failed()) return printers.Status;
   LabelFormRecord form = {};
   LabelFormRecord file = {};
   Outcome error = MakeStartForm(line, form, file);

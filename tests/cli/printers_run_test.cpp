@@ -92,6 +92,44 @@ TEST_F(PrintersRunTest, ANetworkPrinterThatRefusesIsNotReadyAndFailsWithItsReaso
             "stikwell: Print not ready.\nstikwell: " + refusing + ": Connection refused\n");
 }
 
+// Mistakes of the setup are named before anything is printed, never retried as a printer that is
+// not ready: a socket target the variable gives that names no printer (the port out of range
+// once printed to another port) is 65. What may be a mistake is said and the run goes on: a
+// path that reads as HOST:PORT is printed to as the file of that name; a HOME that cannot be
+// looked into leaves the default printers file out.
+TEST_F(PrintersRunTest, SetupMistakesAreNamedBeforeAnythingIsPrinted) {
+  RunOptions options = PrintingTo("socket://127.0.0.1:84651", {"--print", "--line1", "x"});
+  RunResult result = RunToEnd(options);
+  EXPECT_EQ(result.ExitCode, 65);
+  EXPECT_EQ(result.Stderr,
+            "stikwell: STIKWELL_LPT1: 'socket://127.0.0.1:84651': the port must be a number from "
+            "1 to 65535\n");
+
+  options = PrintingTo("127.0.0.1:9100", {"--print", "--line1", "x"});
+  options.WorkingDirectory = Folder;
+  result = RunToEnd(options);
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  EXPECT_EQ(result.Stderr,
+            "stikwell: warning: STIKWELL_LPT1: '127.0.0.1:9100' is written to a file of that "
+            "name; a printer at that address is socket://127.0.0.1:9100\n");
+  EXPECT_EQ(ReadFile(Folder + "/127.0.0.1:9100"), ExpectedSheet({{"x", "", "", "", ""}, 1, 1, 1}));
+
+  WriteTextFile(Folder + "/not-a-folder", "");
+  options = PrintingTo(Output, {"--print", "--line1", "x"});
+  options.Env.push_back({"HOME", Folder + "/not-a-folder"});
+  options.Env.push_back({"XDG_CONFIG_HOME", ""});
+  result = RunToEnd(options);
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  EXPECT_EQ(result.Stderr, "stikwell: warning: " + Folder +
+                               "/not-a-folder/.config/stikwell/printers.toml: Not a directory; "
+                               "going on without it\n");
+  EXPECT_EQ(ReadFile(Output), ExpectedSheet({{"x", "", "", "", ""}, 1, 1, 1}));
+  // Named with --printers, the same place is the user's own choice: it cannot be read (66).
+  options.Args = {"--printers", Folder + "/not-a-folder/printers.toml", "--print"};
+  result = RunToEnd(options);
+  EXPECT_EQ(result.ExitCode, 66) << result.Stderr;
+}
+
 TEST_F(PrintersRunTest, AZplPortPrintsOneFormatPerDistinctRow) {
   const std::string file =
       "[LPT1]\ntarget = \"" + Output + "\"\nlanguage = \"zpl\"\nstock = \"50x25mm\"\ndpi = 203\n";

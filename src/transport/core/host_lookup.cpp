@@ -36,7 +36,7 @@ struct LookupSlot {
 LookupSlot Slots[LookupSlots];
 
 constexpr const char NotKnown[] = "the host name is not known";
-constexpr const char NoAnswer[] = "the host name was not found within the time allowed";
+constexpr const char NoAnswer[] = "the name lookup had no answer in time";
 constexpr const char NoSlot[] = "too many name lookups are still waiting for an answer";
 
 // Frees the slots of lookups given up on that have ended since.

@@ -17,7 +17,7 @@ constexpr const char DefaultPort[] = "9100";
 constexpr long HighestPort = 65535;
 
 // What a name that names no socket printer is told.
-constexpr const char NoHost[] = "names no host: socket://HOST[:PORT]";
+constexpr const char NoHost[] = "no host is given: socket://HOST[:PORT]";
 constexpr const char BadPort[] = "the port must be a number from 1 to 65535";
 constexpr const char AfterPort[] = "nothing may follow the host and port: socket://HOST[:PORT]";
 constexpr const char Unbracketed[] =
