@@ -259,7 +259,8 @@ bool MakeEntry(const PortKeys& keys, int port, PrinterPortEntry& entry,
   }
   if (!ChooseStock(keys.Stock ? *keys.Stock : std::string(taken.DefaultStock), settings.Paper)) {
     faults.push_back({stockLine, name + ": stock: '" + Shown(*keys.Stock) +
-                                     "' is not a stock name or a size such as 89x28mm or 4x1in"});
+                                     "' is not a stock name or a size such as 89x28mm or 4x1in; " +
+                                     StockNameHint(*keys.Stock)});
     return false;
   }
   if (!entry.Language->TakesStock(settings.Paper.Kind)) {

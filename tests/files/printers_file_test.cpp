@@ -49,7 +49,18 @@ TEST_F(PrintersFileTest, FaultsAreNamedWithTheirLineAndKeyAndStatus65) {
       {"[LPT1]\ntarget = \"x\"\nstock = \"dymo-30252\"\n",
        "3: LPT1: stock: text prints on continuous stock"},
       {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"89x28\"\n",
-       "4: LPT1: stock: '89x28' is not a stock name or a size such as 89x28mm or 4x1in"},
+       "4: LPT1: stock: '89x28' is not a stock name or a size such as 89x28mm or 4x1in; did you "
+       "mean 89x28mm?"},
+      // A stock name the table does not have: its nearest name, else all of them.
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"pdf\"\nstock = \"L7160\"\n",
+       "4: LPT1: stock: 'L7160' is not a stock name or a size such as 89x28mm or 4x1in; did you "
+       "mean avery-l7160?"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"pdf\"\nstock = \"Dymo 30252\"\n",
+       "4: LPT1: stock: 'Dymo 30252' is not a stock name or a size such as 89x28mm or 4x1in; did "
+       "you mean dymo-30252?"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"pdf\"\nstock = \"label\"\n",
+       "4: LPT1: stock: 'label' is not a stock name or a size such as 89x28mm or 4x1in; the stock "
+       "names are continuous, dymo-30252, "},
       {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"4x1in\"\ndpi = 200\n",
        "5: LPT1: dpi: must be 152, 203, 300 or 600"},
       {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"4x1in\"\ngap = -1\n",
