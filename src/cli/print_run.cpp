@@ -3,10 +3,12 @@
 
 #include "cli/print_run.h"
 
+#include <string>
 #include <string_view>
 
 #include "files/form_values.h"
 #include "labels/port_languages.h"
+#include "lists/list_template.h"
 #include "outcome/outcome.h"
 #include "pdf/label_document.h"
 #include "platform/headless_host.h"
@@ -88,6 +90,28 @@ int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form) {
     PrintLabels();
   }
   return 0;
+}
+
+Outcome ReadLinesWithoutList(LabelFormRecord& form) {
+  for (int n = 1; n <= MessageLineCount; ++n) {
+    // Each line on its own: a line that is no template (a single brace) prints as it stands.
+    std::string lines[MessageLineCount];
+    lines[0] = MessageLineText(form, n);
+    ListTemplate parsed;
+    ListFault fault;
+    if (!ParseTemplate(lines, parsed, fault)) continue;
+    if (parsed.Active) {
+      return Failure(ExitUsage, "message line " + std::to_string(n) + " '" + lines[0] +
+                                    "' holds a field reference, which only a list fills: print "
+                                    "with --list FILE, or write {{ and }} for braces printed as "
+                                    "they are");
+    }
+    std::string merged;
+    MergeTemplateLine(
+        parsed, 0, [](size_t) { return std::string_view(); }, merged);
+    StoreMessageLine(form, n, merged);
+  }
+  return {};
 }
 
 ListOptions WithFormTemplate(const ListOptions& list, const LabelFormRecord& form) {

@@ -66,6 +66,10 @@ int RunCommandLine(int argc, char** argv) {
     if (line.PreviewPath) return PreviewListWithoutPrinting(*line.PreviewPath, list, form);
     return PrintListWithoutScreen(list, form);
   }
+  if (line.PreviewPath || line.Mode == RunMode::Print) {
+    Outcome lines = ReadLinesWithoutList(form);
+    if (lines.Failed()) return ReportOutcome(lines);
+  }
   if (line.PreviewPath) return PreviewWithoutPrinting(*line.PreviewPath, form);
   if (line.Mode != RunMode::Form) return PrintWithoutScreen(line.Mode, form);
   if (line.FormPath) RunFormSavedTo(*line.FormPath, file, form);

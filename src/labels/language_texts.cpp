@@ -76,7 +76,8 @@ std::string StockNameHint(std::string_view name) {
   if (nearest != nullptr && !given.empty()) return std::string("did you mean ") + nearest + "?";
   // A size without its unit.
   Stock size;
-  if (ChooseStock(std::string(name) + "mm", size)) return "did you mean " + std::string(name) + "mm?";
+  if (ChooseStock(std::string(name) + "mm", size))
+    return "did you mean " + std::string(name) + "mm?";
   return "the stock names are " + ListedWords(names, "and");
 }
 
