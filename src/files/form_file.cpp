@@ -4,7 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <toml++/toml.h>
+#include "files/toml_reader.h"
 #include <unistd.h>
 
 #include <algorithm>

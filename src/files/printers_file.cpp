@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <toml++/toml.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <string_view>
 
 #include "files/form_file.h"
+#include "files/toml_reader.h"
 #include "labels/language_texts.h"
 #include "labels/port_languages.h"
 #include "transport/printer_device.h"
@@ -387,6 +387,11 @@ PrintersFileRead ReadPrintersFile(const std::string& path) {
     read.Error = Failure(ExitNoInput, path + ": " + reason);
     return read;
   }
+  return ParsePrintersText(path, text);
+}
+
+PrintersFileRead ParsePrintersText(const std::string& path, const std::string& text) {
+  PrintersFileRead read;
   std::vector<PrintersFault> faults;
   try {
     toml::table document = toml::parse(text, path);

@@ -29,6 +29,9 @@ struct PrintersFileRead {
 // Reads and checks the printers file at path; errors name path, the line and the key.
 PrintersFileRead ReadPrintersFile(const std::string& path);
 
+// Checks text, the content of the printers file at path; errors name path, the line and the key.
+PrintersFileRead ParsePrintersText(const std::string& path, const std::string& text);
+
 // The printers file to read: given (--printers), else $XDG_CONFIG_HOME/stikwell/printers.toml
 // (~/.config/ when that is not set), else /etc/stikwell/printers.toml, of those that exist; none
 // when neither default exists. A default whose folder cannot be searched is passed over, with a
