@@ -169,6 +169,30 @@ TEST_F(PrintersRunTest, AListPrintsItsAccentsOnAZplPortAsUtf8) {
   EXPECT_EQ(reading.Formats[1].Fields[0].Text, "Jo ^ Bloggs");
 }
 
+// The README's spreadsheet example as written: a Windows-1252 export with a euro sign, its columns
+// picked by name, on a zpl port.
+TEST_F(PrintersRunTest, TheSpreadsheetExamplePrintsOnAZplPortAsWritten) {
+  const std::string list = Folder + "/contacts.csv";
+  WriteTextFile(list,
+                "First Name;Last Name;Company;Street;Street 2;Zip;City;Phone\n"
+                "Ren\xE9;M\xFCller;Caf\xE9 \x80 5;Hauptstr. 1;;8000;Z\xFCrich;+41 1\n");
+  const std::string file =
+      "[LPT1]\ntarget = \"" + Output + "\"\nlanguage = \"zpl\"\nstock = \"zebra-4x1\"\n";
+  RunResult result = RunWithPrinters(
+      file, {"--print", "--list", list, "--header", "--encoding", "cp1252", "--columns", "3",
+             "--line1", "{First Name} {Last Name}", "--line2", "{Company}", "--line3", "{Street}",
+             "--line4", "{Street 2}", "--line5", "{Zip} {City}"});
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  ZplReading reading = ReadZpl(ReadFile(Output));
+  ASSERT_EQ(reading.Error, "");
+  std::vector<std::string> texts;
+  for (const auto& format : reading.Formats) {
+    for (const auto& field : format.Fields) texts.push_back(field.Text);
+  }
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"René Müller", "Café € 5", "Hauptstr. 1", "8000 Zürich"}));
+}
+
 // Characters code page 437 lacks, a line of 34 two-byte characters, and the ^FH escapes among
 // them: a zpl port prints them as they are; a text port refuses them as ever.
 TEST_F(PrintersRunTest, AListsUtf8ReachesAZplPortAsItIsAndATextPortRefusesIt) {
