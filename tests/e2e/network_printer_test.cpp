@@ -65,6 +65,34 @@ TEST(NetworkPrinter, APrinterThatNeverReadsEndsTheJobAfterTheProgressDeadline) {
   }
 }
 
+// Every failed printer check is followed by the printer it asked and why, as a failed printer
+// operation is: a refused connection, a print server that is not there.
+TEST(NetworkPrinter, AFailedCheckNamesThePrinterAndWhy) {
+  const std::string refusing = RefusingSocketTarget();
+  ASSERT_FALSE(refusing.empty());
+  const std::string nowhere = refusing.substr(std::string("socket://").size());
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> Env;
+    std::string Reason;
+  };
+  const Case cases[] = {
+      {{{"STIKWELL_LPT1", refusing}}, refusing + ": Connection refused"},
+      {{{"STIKWELL_LPT1", "cups:labels"}, {"CUPS_SERVER", nowhere}},
+       "cups:labels: cannot reach the print server 127.0.0.1: Connection refused"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string mode : {"--print", "--test"}) {
+      SCOPED_TRACE(c.Reason + " " + mode);
+      RunOptions options;
+      options.Args = {mode};
+      options.Env = c.Env;
+      const RunResult result = RunToEnd(options, GuardMs);
+      EXPECT_EQ(result.ExitCode, 75);
+      EXPECT_EQ(result.Stderr, "stikwell: Print not ready.\nstikwell: " + c.Reason + "\n");
+    }
+  }
+}
+
 // Runs the program with args under the launcher whose hosts file holds hosts and whose name
 // server is mode ("files": none, "silent": one that never answers).
 RunResult RunWithNames(const ScratchFolder& folder, const std::string& hosts,
