@@ -360,9 +360,10 @@ constexpr const char* PortVariables[] = {"STIKWELL_LPT1", "STIKWELL_LPT2", "STIK
 Outcome CheckPortVariables() {
   Outcome checked;
   for (int port = 1; port <= 3; ++port) {
-    if (!PortSetByEnvironment(port)) continue;
     const char* variable = PortVariables[port - 1];
-    const std::string value = std::getenv(variable);
+    const char* set = std::getenv(variable);
+    if (set == nullptr || !PortSetByEnvironment(port)) continue;
+    const std::string value = set;
     if (const char* problem = CheckTargetName(value.c_str()))
       return Failure(ExitDataError, std::string(variable) + ": '" + value + "': " + problem);
     if (LooksLikeNetworkPrinter(value.c_str()))
