@@ -100,10 +100,12 @@ int ConnectPlace(const char* target, const SocketPlace& place, int& error, const
   const long long deadline = NowMilliseconds() + SocketConnectWithinMs;
   addrinfo* addresses = nullptr;
   const HostLookupResult lookup = LookUpHost(place.Host, place.Port, deadline, addresses, reason);
+  if (lookup == HostLookupResult::Unknown) {
+    reason = UnknownHost(place.Host);
+    NoteSetupProblem(target, reason);
+  }
   if (lookup != HostLookupResult::Found) {
-    if (lookup == HostLookupResult::Unknown) NoteSetupProblem(target, UnknownHost(place.Host));
     error = lookup == HostLookupResult::Unknown ? ENXIO : ETIMEDOUT;
-    if (lookup == HostLookupResult::Unknown) reason = UnknownHost(place.Host);
     return -1;
   }
   int descriptor = -1;
