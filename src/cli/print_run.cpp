@@ -3,10 +3,12 @@
 
 #include "cli/print_run.h"
 
+#include <string>
 #include <string_view>
 
 #include "files/form_values.h"
 #include "labels/port_languages.h"
+#include "lists/list_template.h"
 #include "outcome/outcome.h"
 #include "pdf/label_document.h"
 #include "platform/headless_host.h"
@@ -47,15 +49,21 @@ void StartPrintRun(const LabelFormRecord& form) {
   LabelForm = form;
 }
 
-// The outcome of the printer check: done, or its message with the check's status. A printer that
-// is not ready because it is not set up (a queue that does not exist, a module of the program
+// The outcome of the printer check: done, or its message with the check's status, followed by
+// which printer and why ("TARGET: REASON") when the printer was asked. A printer that is not
+// ready because it is not set up (a queue or a host that does not exist, a module of the program
 // that cannot be loaded) is no printer to try again later: its problem with the setup's status.
 Outcome CheckOutcome(const PrinterCheck& check) {
   if (check.Result == PrinterCheckResult::Passed) return {};
   const char* problem = PrinterSetupProblem();
   if (check.Result == PrinterCheckResult::NotReady && problem != nullptr)
     return Failure(PrinterSetupNeedsModule() ? ExitUnavailable : ExitConfig, problem);
-  return Failure(StatusOfCheck(check.Result), check.Message);
+  Outcome failed = Failure(StatusOfCheck(check.Result), check.Message);
+  const bool asked = check.Result == PrinterCheckResult::NotReady ||
+                     check.Result == PrinterCheckResult::OutOfPaper;
+  const char* reason = PrinterStatusReason();
+  if (asked && reason != nullptr) failed.Reasons.emplace_back(reason);
+  return failed;
 }
 
 // Whether the form's port can draw its labels: a pdf port needs the drawing module and a
@@ -92,6 +100,28 @@ int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form) {
   return 0;
 }
 
+Outcome ReadLinesWithoutList(LabelFormRecord& form) {
+  for (int n = 1; n <= MessageLineCount; ++n) {
+    // Each line on its own: a line that is no template (a single brace) prints as it stands.
+    std::string lines[MessageLineCount];
+    lines[0] = MessageLineText(form, n);
+    ListTemplate parsed;
+    ListFault fault;
+    if (!ParseTemplate(lines, parsed, fault)) continue;
+    if (parsed.Active) {
+      return Failure(ExitUsage, "message line " + std::to_string(n) + " '" + lines[0] +
+                                    "' holds a field reference, which only a list fills: print "
+                                    "with --list FILE, or write {{ and }} for braces printed as "
+                                    "they are");
+    }
+    std::string merged;
+    MergeTemplateLine(
+        parsed, 0, [](size_t) { return std::string_view(); }, merged);
+    StoreMessageLine(form, n, merged);
+  }
+  return {};
+}
+
 ListOptions WithFormTemplate(const ListOptions& list, const LabelFormRecord& form) {
   ListOptions options = list;
   for (int n = 1; n <= MessageLineCount; ++n) options.Template[n - 1] = MessageLineText(form, n);
@@ -109,12 +139,16 @@ int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form)
 }
 
 int PrintInJobsWithoutScreen(const LabelFormRecord& form, JobRunRequest& request) {
+  Outcome drawing = CheckPortDrawing(form);
+  if (drawing.Failed()) return ReportOutcome(drawing);
   StartPrintRun(form);
   return ReportJobRun(PrintFormInJobs(request));
 }
 
 int PrintListInJobsWithoutScreen(const ListOptions& list, const LabelFormRecord& form,
                                  JobRunRequest& request) {
+  Outcome drawing = CheckPortDrawing(form);
+  if (drawing.Failed()) return ReportOutcome(drawing);
   StartPrintRun(form);
   return ReportJobRun(PrintListInJobs(WithFormTemplate(list, form), request));
 }

@@ -4,12 +4,18 @@
 #include "cli/command_line.h"
 #include "form/label_form.h"
 #include "lists/label_list.h"
+#include "outcome/outcome.h"
 #include "runs/job_run.h"
 
 // Checks the printer and prints the labels (RunMode::Print) or the test label (RunMode::Test)
 // of form, exactly as the form does; returns the exit status. A failed printer operation ends the
 // program with its DOS number and the report on standard error.
 int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form);
+
+// The form's lines as they print without a list: a line holding a field reference ({Name}, {1})
+// would print the reference itself on every label, so it is refused (64) with the way out; a
+// line whose braces are doubled ({{, }}) prints them single, as a template does.
+Outcome ReadLinesWithoutList(LabelFormRecord& form);
 
 // list with form's message lines as its template.
 ListOptions WithFormTemplate(const ListOptions& list, const LabelFormRecord& form);

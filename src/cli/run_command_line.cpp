@@ -43,11 +43,16 @@ Outcome MakeStartForm(const CommandLine& line, LabelFormRecord& form, LabelFormR
 // Runs what line asks for; jobs is the run in jobs when there is one.
 int RunLine(const CommandLine& line, JobRunRequest* jobs) {
   Outcome printers = LoadPrinters(line.PrintersPath);
-  if (printers.Failed()) return ReportOutcome(printers);
+  if (printers.Failed() || !printers.Reasons.empty()) ReportOutcome(printers);
+  if (printers.Failed()) return printers.Status;
   LabelFormRecord form = {};
   LabelFormRecord file = {};
   Outcome error = MakeStartForm(line, form, file);
   if (error.Failed()) return ReportOutcome(error);
+  if (!line.List.Path && (line.PreviewPath || line.Mode == RunMode::Print)) {
+    Outcome lines = ReadLinesWithoutList(form);
+    if (lines.Failed()) return ReportOutcome(lines);
+  }
   if (line.List.Path) {
     ListOptions list = MakeListOptions(line);
     if (!line.List.Charset) list.Charset = PortListCharset(form.PrinterIndex + 1);
@@ -67,7 +72,8 @@ int RunLine(const CommandLine& line, JobRunRequest* jobs) {
 int RunCommandLine(int argc, char** argv) {
   if (argc <= 1) {
     Outcome printers = LoadPrinters(std::nullopt);
-    if (printers.Failed()) return ReportOutcome(printers);
+    if (printers.Failed() || !printers.Reasons.empty()) ReportOutcome(printers);
+    if (printers.Failed()) return printers.Status;
     RunProgram();
   }
   ParsedCommandLine parsed = ParseCommandLine(argc, argv);

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <toml++/toml.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "entry/field_rules.h"
 #include "files/form_values.h"
 #include "files/limit_texts.h"
+#include "files/toml_reader.h"
 #include "transport/printer_device.h"
 
 namespace {

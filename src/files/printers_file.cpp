@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <toml++/toml.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <string_view>
 
 #include "files/form_file.h"
+#include "files/toml_reader.h"
 #include "labels/language_texts.h"
 #include "labels/port_languages.h"
 #include "transport/printer_device.h"
@@ -229,6 +229,10 @@ bool MakeEntry(const PortKeys& keys, int port, PrinterPortEntry& entry,
     faults.push_back({keys.TargetLine, name + ": target: too long"});
     return false;
   }
+  if (const char* problem = CheckTargetName(keys.Target->c_str())) {
+    faults.push_back({keys.TargetLine, name + ": target: " + problem});
+    return false;
+  }
   entry.Port = port;
   entry.Target = *keys.Target;
   const std::string language = keys.Language.value_or(TextLanguage().Name);
@@ -255,7 +259,8 @@ bool MakeEntry(const PortKeys& keys, int port, PrinterPortEntry& entry,
   }
   if (!ChooseStock(keys.Stock ? *keys.Stock : std::string(taken.DefaultStock), settings.Paper)) {
     faults.push_back({stockLine, name + ": stock: '" + Shown(*keys.Stock) +
-                                     "' is not a stock name or a size such as 89x28mm or 4x1in"});
+                                     "' is not a stock name or a size such as 89x28mm or 4x1in; " +
+                                     StockNameHint(*keys.Stock)});
     return false;
   }
   if (!entry.Language->TakesStock(settings.Paper.Kind)) {
@@ -329,10 +334,42 @@ std::vector<PrintersFault> ReadPrintersTable(const toml::table& document,
   return faults;
 }
 
-// Whether a regular file, or anything at all, stands at path.
-bool Exists(const std::string& path) {
+// Whether a default printers file stands at path; one whose folder cannot be searched is passed
+// over with a warning, since the user did not name it.
+bool DefaultExists(const std::string& path, std::vector<std::string>* warnings) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 || errno != ENOENT;
+  if (stat(path.c_str(), &info) == 0) return true;
+  if (errno == ENOENT) return false;
+  if (warnings != nullptr)
+    warnings->push_back("warning: " + path + ": " + std::strerror(errno) + "; going on without it");
+  return false;
+}
+
+// The warning for a port's target that is a path reading as HOST:PORT, where where is the place
+// the target was given ("FILE:LINE: LPT1: target", "STIKWELL_LPT1").
+std::string NetworkPathWarning(const std::string& where, const std::string& target) {
+  return "warning: " + where + ": '" + target +
+         "' is written to a file of that name; a printer at that address is socket://" + target;
+}
+
+// The variables that give the ports their targets.
+constexpr const char* PortVariables[] = {"STIKWELL_LPT1", "STIKWELL_LPT2", "STIKWELL_LPT3"};
+
+// Checks the targets STIKWELL_LPT1..3 give: the failure (65) of one that names no target it
+// can be, else the warnings of those that may be mistakes.
+Outcome CheckPortVariables() {
+  Outcome checked;
+  for (int port = 1; port <= 3; ++port) {
+    const char* variable = PortVariables[port - 1];
+    const char* set = std::getenv(variable);
+    if (set == nullptr || !PortSetByEnvironment(port)) continue;
+    const std::string value = set;
+    if (const char* problem = CheckTargetName(value.c_str()))
+      return Failure(ExitDataError, std::string(variable) + ": '" + value + "': " + problem);
+    if (LooksLikeNetworkPrinter(value.c_str()))
+      checked.Reasons.push_back(NetworkPathWarning(variable, value));
+  }
+  return checked;
 }
 
 }  // namespace
@@ -351,10 +388,24 @@ PrintersFileRead ReadPrintersFile(const std::string& path) {
     read.Error = Failure(ExitNoInput, path + ": " + reason);
     return read;
   }
+  return ParsePrintersText(path, text);
+}
+
+PrintersFileRead ParsePrintersText(const std::string& path, const std::string& text) {
+  PrintersFileRead read;
   std::vector<PrintersFault> faults;
   try {
     toml::table document = toml::parse(text, path);
     faults = ReadPrintersTable(document, read.Ports);
+    for (const PrinterPortEntry& entry : read.Ports) {
+      if (!LooksLikeNetworkPrinter(entry.Target.c_str())) continue;
+      const auto* table = document.get_as<toml::table>(PortTables[entry.Port - 1]);
+      const toml::node* target = table != nullptr ? table->get("target") : nullptr;
+      const int line = target != nullptr ? LineOf(target->source()) : 1;
+      read.Warnings.push_back(NetworkPathWarning(
+          path + ":" + std::to_string(line) + ": " + PortTables[entry.Port - 1] + ": target",
+          entry.Target));
+    }
   } catch (const toml::parse_error& error) {
     faults.push_back({LineOf(error.source()), std::string(error.description())});
   }
@@ -363,12 +414,14 @@ PrintersFileRead ReadPrintersFile(const std::string& path) {
       faults.begin(), faults.end(),
       [](const PrintersFault& a, const PrintersFault& b) { return a.Line < b.Line; });
   read.Ports.clear();
+  read.Warnings.clear();
   read.Error =
       Failure(ExitDataError, path + ":" + std::to_string(first->Line) + ": " + Shown(first->Text));
   return read;
 }
 
-std::optional<std::string> FindPrintersFile(const std::optional<std::string>& given) {
+std::optional<std::string> FindPrintersFile(const std::optional<std::string>& given,
+                                            std::vector<std::string>* warnings) {
   if (given) return given;
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
@@ -378,22 +431,25 @@ std::optional<std::string> FindPrintersFile(const std::optional<std::string>& gi
   } else if (home != nullptr && home[0] == '/') {
     user = std::string(home) + "/.config/stikwell/printers.toml";
   }
-  if (!user.empty() && Exists(user)) return user;
-  if (Exists(SystemPrintersFile)) return std::string(SystemPrintersFile);
+  if (!user.empty() && DefaultExists(user, warnings)) return user;
+  if (DefaultExists(SystemPrintersFile, warnings)) return std::string(SystemPrintersFile);
   return std::nullopt;
 }
 
 Outcome LoadPrinters(const std::optional<std::string>& given) {
-  std::optional<std::string> path = FindPrintersFile(given);
-  if (!path) return {};
+  Outcome loaded = CheckPortVariables();
+  if (loaded.Failed()) return loaded;
+  std::optional<std::string> path = FindPrintersFile(given, &loaded.Reasons);
+  if (!path) return loaded;
   PrintersFileRead read = ReadPrintersFile(*path);
   if (read.Error.Failed()) return read.Error;
+  loaded.Reasons.insert(loaded.Reasons.end(), read.Warnings.begin(), read.Warnings.end());
   for (const PrinterPortEntry& entry : read.Ports) {
     if (PortSetByEnvironment(entry.Port)) continue;
     ConfigurePrinterPort(entry.Port, entry.Target.c_str(), entry.Language->StatusQuery);
     SetPortLanguage(entry.Port, *entry.Language, entry.Settings);
   }
-  return {};
+  return loaded;
 }
 
 ListCharset PortListCharset(int port) {

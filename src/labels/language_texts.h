@@ -4,6 +4,7 @@
 // from the rows, so that a new row is named wherever the others are.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "labels/label_language.h"
@@ -18,6 +19,11 @@ std::string ListedLanguages(const char* conjunction, bool LanguageKeys::*key = n
 // The resolutions a dpi key may give for language (null: one the table does not have), in
 // order: its own when it takes the key, else those of every language that does.
 std::vector<int> DpisFor(const LabelLanguage* language);
+
+// What a stock name that the table does not have is told: the nearest name of the table ("did
+// you mean avery-l7160?") when one is near (the same ignoring case and punctuation, holding it
+// whole, or a letter or two apart), else a size given without its unit, else all the names.
+std::string StockNameHint(std::string_view name);
 
 // The stock language prints on, as a fault says it: "roll or sheet stock".
 std::string StockTakenBy(const LabelLanguage& language);

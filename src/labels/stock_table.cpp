@@ -73,6 +73,11 @@ const Stock* FindStock(std::string_view name) {
   return nullptr;
 }
 
+const Stock* StockRows(int& count) {
+  count = static_cast<int>(sizeof StockTable / sizeof StockTable[0]);
+  return StockTable;
+}
+
 const Stock& ContinuousStockRow() { return StockTable[0]; }
 
 bool ChooseStock(std::string_view name, Stock& stock) {

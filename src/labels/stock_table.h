@@ -39,6 +39,9 @@ struct Stock {
 // The stock named name in the table; null when the table has none of that name.
 const Stock* FindStock(std::string_view name);
 
+// The rows of the stock table, in its order; count receives how many.
+const Stock* StockRows(int& count);
+
 // The stock of the table's text printer, "continuous".
 const Stock& ContinuousStockRow();
 

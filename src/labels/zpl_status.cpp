@@ -4,6 +4,8 @@
 
 #include "labels/zpl_status.h"
 
+#include <cstdio>
+
 #include "transport/bios_printer.h"
 
 namespace {
@@ -22,6 +24,7 @@ struct StatusFlag {
   int String;
   int Field;
   bool NotReady;
+  const char* Words;  // what the report calls it
 };
 
 constexpr uint8_t OutOfPaperStatus = PrinterNotBusy | PrinterOutOfPaperBit | PrinterSelected;
@@ -30,11 +33,11 @@ constexpr uint8_t ReadyStatus = PrinterNotBusy | PrinterSelected;
 
 // clang-format off
 constexpr StatusFlag StatusFlags[] = {
-  // string  field  not ready
-  { 0,       1,     false },  // paper out
-  { 0,       2,     true  },  // pause
-  { 1,       2,     true  },  // head up (open)
-  { 1,       3,     true  },  // ribbon out
+  // string  field  not ready  words
+  { 0,       1,     false,     "paper out"  },
+  { 0,       2,     true,      "paused"     },
+  { 1,       2,     true,      "head open"  },  // head up
+  { 1,       3,     true,      "ribbon out" },
 };
 // clang-format on
 
@@ -42,14 +45,11 @@ constexpr StatusFlag StatusFlags[] = {
 constexpr int FieldsKept = 4;
 constexpr int StringCount = 3;
 
-}  // namespace
+// The first character of each kept field of each string, 0 where a field was not seen.
+using AnswerFlags = char[StringCount][FieldsKept];
 
-extern const PrinterStatusQuery ZplStatusQuery = {
-    StatusQuestion, static_cast<int>(sizeof StatusQuestion - 1), ZplStatusWaitMs, ZplStatusByte};
-
-uint8_t ZplStatusByte(const char* answer, int length, bool& complete) {
-  // Field values: '1' set, anything else clear; -1 where a field was not seen.
-  char flags[StringCount][FieldsKept] = {};
+// Reads the fields of an answer into flags; the number of strings that ended.
+int ReadAnswerFlags(const char* answer, int length, AnswerFlags& flags) {
   int string = -1;
   int field = 0;
   bool inString = false;
@@ -69,7 +69,18 @@ uint8_t ZplStatusByte(const char* answer, int length, bool& complete) {
       flags[string][field] = c;
     }
   }
-  complete = strings == StringCount;
+  return strings;
+}
+
+}  // namespace
+
+extern const PrinterStatusQuery ZplStatusQuery = {StatusQuestion,
+                                                  static_cast<int>(sizeof StatusQuestion - 1),
+                                                  ZplStatusWaitMs, ZplStatusByte, ZplStatusWords};
+
+uint8_t ZplStatusByte(const char* answer, int length, bool& complete) {
+  AnswerFlags flags = {};
+  complete = ReadAnswerFlags(answer, length, flags) == StringCount;
   if (!complete) return ReadyStatus;
   // The flags as a whole: a printer that is not ready is that whatever else it reports, since
   // the printer check asks readiness before paper.
@@ -84,4 +95,17 @@ uint8_t ZplStatusByte(const char* answer, int length, bool& complete) {
   }
   if (notReady) return NotReadyStatus;
   return outOfPaper ? OutOfPaperStatus : ReadyStatus;
+}
+
+const char* ZplStatusWords(const char* answer, int length) {
+  AnswerFlags flags = {};
+  if (ReadAnswerFlags(answer, length, flags) != StringCount) return nullptr;
+  static char words[64];
+  int used = 0;
+  for (const StatusFlag& flag : StatusFlags) {
+    if (flags[flag.String][flag.Field] != '1') continue;
+    used += std::snprintf(words + used, sizeof words - static_cast<size_t>(used), "%s%s",
+                          used == 0 ? "the printer reports " : ", ", flag.Words);
+  }
+  return used > 0 ? words : nullptr;
 }

@@ -12,3 +12,7 @@ extern const PrinterStatusQuery ZplStatusQuery;
 // head open or ribbon out, whatever else it reports; else B0h when out of paper; else 90h.
 // complete is set when all three of its strings were there (only then does it say anything).
 uint8_t ZplStatusByte(const char* answer, int length, bool& complete);
+
+// What a whole ~HS answer reports of the flags that stop printing, as the report says it ("the
+// printer reports paper out, paused"); null when the answer is not whole or reports none.
+const char* ZplStatusWords(const char* answer, int length);

@@ -78,6 +78,11 @@ PrinterResult ClosePrinterDevice();
 // target reports 08h like a printer that cannot be asked; a run without a screen tells them apart.
 const char* PrinterSetupProblem();
 
+// Why the last printer status query found its printer not ready or out of paper, as "TARGET:
+// REASON" (a refused connection, no print server, the printer's own answer, else the status
+// byte's words), or null when it was ready.
+const char* PrinterStatusReason();
+
 // Whether the setup problem is a module of the program that cannot be loaded (the CUPS module),
 // not the printer's configuration.
 bool PrinterSetupNeedsModule();

@@ -14,6 +14,9 @@ struct PrinterStatusQuery {
   // The BIOS status byte that answer (length bytes so far) says; complete is set once the answer
   // is whole, and only then does the byte count.
   uint8_t (*ReadAnswer)(const char* answer, int length, bool& complete);
+  // What a whole answer that is not ready or out of paper reports, in a few words for the report
+  // ("head open"); null here, or null words, leave them to the status byte.
+  const char* (*Explain)(const char* answer, int length) = nullptr;
 };
 
 // Longest target a printers file gives a port.
@@ -27,3 +30,12 @@ bool ConfigurePrinterPort(int port, const char* target, const PrinterStatusQuery
 // True when port (1..3) takes its target from STIKWELL_LPTn: a plain-text printer whatever a
 // printers file says.
 bool PortSetByEnvironment(int port);
+
+// What is wrong with value as a port's target, as the kind it names reads it ("the port must be a
+// number from 1 to 65535" for a socket), or null when it names a target; a static text. For the
+// printers file and STIKWELL_LPTn as they are read.
+const char* CheckTargetName(const char* value);
+
+// True when value names a path that reads as HOST:PORT ("10.0.0.7:9100"): a printer on the
+// network meant, which is socket://HOST:PORT; the path is still what is printed to.
+bool LooksLikeNetworkPrinter(const char* value);

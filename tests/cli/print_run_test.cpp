@@ -60,6 +60,41 @@ TEST(PrintRun, LabelsAreTheFormsSheetByteForByte) {
   }
 }
 
+// A form line holding a field reference printed without a list would print the reference on
+// every label: refused with the way out, before the printer or the preview is touched, from the
+// form file or an option. Doubled braces are not a reference and print single; a single brace
+// that opens no reference prints as it stands; the test label prints no line of the form.
+TEST(PrintRun, AFieldReferenceWithoutAListIsRefused) {
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path.empty());
+  const std::string form = folder.Path + "/form.toml";
+  const std::string output = folder.Path + "/labels.prn";
+  WriteTextFile(form, "lines = [\"Dear\", \"{First Name} {Last}\"]\n");
+  const std::string refusal =
+      "stikwell: message line 2 '{First Name} {Last}' holds a field reference, which only a list "
+      "fills: print with --list FILE, or write {{ and }} for braces printed as they are\nTry "
+      "'stikwell --help'.\n";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--print", form}, {"--preview", folder.Path + "/p.png", form}}) {
+    RunResult result = RunToEnd(PrintingTo(output, args));
+    EXPECT_EQ(result.ExitCode, 64) << args[0];
+    EXPECT_EQ(result.Stderr, refusal) << args[0];
+    EXPECT_NE(access(output.c_str(), F_OK), 0) << args[0];
+    EXPECT_NE(access((folder.Path + "/p.png").c_str(), F_OK), 0) << args[0];
+  }
+  RunResult result = RunToEnd(PrintingTo(output, {"--print", "--line1", "Unit {3}"}));
+  EXPECT_EQ(result.ExitCode, 64);
+
+  result = RunToEnd(PrintingTo(output, {"--test", form}));
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  unlink(output.c_str());
+  result = RunToEnd(PrintingTo(
+      output, {"--print", "--line1", "{{First Name}}", "--line2", "a { b }}", "--line3", "c {"}));
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  EXPECT_EQ(ReadFile(output),
+            ExpectedSheet({{"{First Name}", "a { b }}", "c {", "", ""}, 1, 1, 1}));
+}
+
 TEST(PrintRun, RunsWithStandardInputClosedOrNullAndNoTerminal) {
   const ScratchFolder folder;
   ASSERT_FALSE(folder.Path.empty());

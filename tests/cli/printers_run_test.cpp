@@ -81,11 +81,53 @@ TEST_F(PrintersRunTest, ANetworkPrinterThatRefusesIsNotReadyAndFailsWithItsReaso
   const std::string refusing = RefusingSocketTarget();
   RunResult result = RunWithPrinters("[LPT1]\ntarget = \"" + refusing + "\"\n", {"--print"});
   EXPECT_EQ(result.ExitCode, 75);
-  EXPECT_EQ(result.Stderr, "stikwell: Print not ready.\n");
+  // The form's text, then which printer and why.
+  EXPECT_EQ(result.Stderr,
+            "stikwell: Print not ready.\nstikwell: " + refusing + ": Connection refused\n");
   // Named by the variable, the check is the same.
   RunOptions options = PrintingTo(refusing, {"--test"});
   result = RunToEnd(options);
   EXPECT_EQ(result.ExitCode, 75);
+  EXPECT_EQ(result.Stderr,
+            "stikwell: Print not ready.\nstikwell: " + refusing + ": Connection refused\n");
+}
+
+// Mistakes of the setup are named before anything is printed, never retried as a printer that is
+// not ready: a socket target the variable gives that names no printer (the port out of range
+// once printed to another port) is 65. What may be a mistake is said and the run goes on: a
+// path that reads as HOST:PORT is printed to as the file of that name; a HOME that cannot be
+// looked into leaves the default printers file out.
+TEST_F(PrintersRunTest, SetupMistakesAreNamedBeforeAnythingIsPrinted) {
+  RunOptions options = PrintingTo("socket://127.0.0.1:84651", {"--print", "--line1", "x"});
+  RunResult result = RunToEnd(options);
+  EXPECT_EQ(result.ExitCode, 65);
+  EXPECT_EQ(result.Stderr,
+            "stikwell: STIKWELL_LPT1: 'socket://127.0.0.1:84651': the port must be a number from "
+            "1 to 65535\n");
+
+  options = PrintingTo("127.0.0.1:9100", {"--print", "--line1", "x"});
+  options.WorkingDirectory = Folder;
+  result = RunToEnd(options);
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  EXPECT_EQ(result.Stderr,
+            "stikwell: warning: STIKWELL_LPT1: '127.0.0.1:9100' is written to a file of that "
+            "name; a printer at that address is socket://127.0.0.1:9100\n");
+  EXPECT_EQ(ReadFile(Folder + "/127.0.0.1:9100"), ExpectedSheet({{"x", "", "", "", ""}, 1, 1, 1}));
+
+  WriteTextFile(Folder + "/not-a-folder", "");
+  options = PrintingTo(Output, {"--print", "--line1", "x"});
+  options.Env.push_back({"HOME", Folder + "/not-a-folder"});
+  options.Env.push_back({"XDG_CONFIG_HOME", ""});
+  result = RunToEnd(options);
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  EXPECT_EQ(result.Stderr, "stikwell: warning: " + Folder +
+                               "/not-a-folder/.config/stikwell/printers.toml: Not a directory; "
+                               "going on without it\n");
+  EXPECT_EQ(ReadFile(Output), ExpectedSheet({{"x", "", "", "", ""}, 1, 1, 1}));
+  // Named with --printers, the same place is the user's own choice: it cannot be read (66).
+  options.Args = {"--printers", Folder + "/not-a-folder/printers.toml", "--print"};
+  result = RunToEnd(options);
+  EXPECT_EQ(result.ExitCode, 66) << result.Stderr;
 }
 
 TEST_F(PrintersRunTest, AZplPortPrintsOneFormatPerDistinctRow) {
@@ -125,6 +167,30 @@ TEST_F(PrintersRunTest, AListPrintsItsAccentsOnAZplPortAsUtf8) {
   EXPECT_EQ(reading.Formats[0].Fields[0].Text, "Zoë Ångström");
   EXPECT_EQ(reading.Formats[0].Fields[1].Text, "Rue de l'Église");
   EXPECT_EQ(reading.Formats[1].Fields[0].Text, "Jo ^ Bloggs");
+}
+
+// The README's spreadsheet example as written: a Windows-1252 export with a euro sign, its columns
+// picked by name, on a zpl port.
+TEST_F(PrintersRunTest, TheSpreadsheetExamplePrintsOnAZplPortAsWritten) {
+  const std::string list = Folder + "/contacts.csv";
+  WriteTextFile(list,
+                "First Name;Last Name;Company;Street;Street 2;Zip;City;Phone\n"
+                "Ren\xE9;M\xFCller;Caf\xE9 \x80 5;Hauptstr. 1;;8000;Z\xFCrich;+41 1\n");
+  const std::string file =
+      "[LPT1]\ntarget = \"" + Output + "\"\nlanguage = \"zpl\"\nstock = \"zebra-4x1\"\n";
+  RunResult result = RunWithPrinters(
+      file, {"--print", "--list", list, "--header", "--encoding", "cp1252", "--columns", "3",
+             "--line1", "{First Name} {Last Name}", "--line2", "{Company}", "--line3", "{Street}",
+             "--line4", "{Street 2}", "--line5", "{Zip} {City}"});
+  EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+  ZplReading reading = ReadZpl(ReadFile(Output));
+  ASSERT_EQ(reading.Error, "");
+  std::vector<std::string> texts;
+  for (const auto& format : reading.Formats) {
+    for (const auto& field : format.Fields) texts.push_back(field.Text);
+  }
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"René Müller", "Café € 5", "Hauptstr. 1", "8000 Zürich"}));
 }
 
 // Characters code page 437 lacks, a line of 34 two-byte characters, and the ^FH escapes among
@@ -209,12 +275,18 @@ TEST_F(PrintersRunTest, AZplPrintersStateAnswersThePrinterCheck) {
     std::string Answer;
     int Status;
     const char* Message;
+    const char* Reason;  // what follows the message after the target
   };
   const Case cases[] = {
-      {ZplStatusAnswer('1', '0', '0'), 75, "stikwell: Printer is out of labels or papers.\n"},
-      {ZplStatusAnswer('0', '1', '0'), 75, "stikwell: Print not ready.\n"},
-      {ZplStatusAnswer('0', '0', '1'), 75, "stikwell: Print not ready.\n"},
-      {ZplStatusAnswer('0', '0', '0'), 0, ""},
+      {ZplStatusAnswer('1', '0', '0'), 75, "stikwell: Printer is out of labels or papers.\n",
+       "the printer reports paper out"},
+      {ZplStatusAnswer('0', '1', '0'), 75, "stikwell: Print not ready.\n",
+       "the printer reports paused"},
+      {ZplStatusAnswer('0', '0', '1'), 75, "stikwell: Print not ready.\n",
+       "the printer reports head open"},
+      {ZplStatusAnswer('1', '1', '0', '1'), 75, "stikwell: Print not ready.\n",
+       "the printer reports paper out, paused, ribbon out"},
+      {ZplStatusAnswer('0', '0', '0'), 0, "", ""},
   };
   for (const Case& row : cases) {
     SocketServer printer(SocketServerMode::Take, row.Answer);
@@ -222,7 +294,9 @@ TEST_F(PrintersRunTest, AZplPrintersStateAnswersThePrinterCheck) {
         "[LPT1]\ntarget = \"" + printer.Target + "\"\nlanguage = \"zpl\"\nstock = \"zebra-4x1\"\n",
         {"--print", "--line1", "x"});
     EXPECT_EQ(result.ExitCode, row.Status);
-    EXPECT_EQ(result.Stderr, row.Message);
+    const std::string reason =
+        row.Status != 0 ? "stikwell: " + printer.Target + ": " + row.Reason + "\n" : "";
+    EXPECT_EQ(result.Stderr, row.Message + reason);
     // The check asks once, and the job goes on the connection that asked: one connection
     // whatever the printer answered, ~HS once, and the format after it when it was ready.
     ASSERT_TRUE(printer.WaitForEnded(1));

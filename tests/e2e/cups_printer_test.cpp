@@ -180,7 +180,8 @@ TEST_F(CupsPrinterTest, PrinterWithoutPaperGivesThePaperMessagesAndGetsNoJob) {
 }
 
 // Without a screen the same checks answer with their statuses: 0 and the job, 75 for a queue
-// that is not ready or out of paper, with the form's own texts on standard error.
+// that is not ready or out of paper, with the form's own texts on standard error, each followed by
+// which queue and why.
 TEST_F(CupsPrinterTest, WithoutAScreenTheChecksGiveTheirStatuses) {
   ASSERT_TRUE(Server->AddQueue("script"));
   ASSERT_TRUE(Server->AddQueue("script-paused"));
@@ -204,9 +205,14 @@ TEST_F(CupsPrinterTest, WithoutAScreenTheChecksGiveTheirStatuses) {
   const Case cases[] = {
       {"script", "--test", 0, ""},
       {"script", "--print", 0, ""},
-      {"script-paused", "--print", 75, "stikwell: Print not ready.\n"},
-      {"script-nopaper", "--test", 75, "stikwell: Printer is out of labels.\n"},
-      {"script-nopaper", "--print", 75, "stikwell: Printer is out of labels or papers.\n"},
+      {"script-paused", "--print", 75,
+       "stikwell: Print not ready.\nstikwell: cups:script-paused: the queue is stopped: Paused\n"},
+      {"script-nopaper", "--test", 75,
+       "stikwell: Printer is out of labels.\n"
+       "stikwell: cups:script-nopaper: the printer reports media-empty-error\n"},
+      {"script-nopaper", "--print", 75,
+       "stikwell: Printer is out of labels or papers.\n"
+       "stikwell: cups:script-nopaper: the printer reports media-empty-error\n"},
   };
   for (const Case& c : cases) {
     RunOptions options;

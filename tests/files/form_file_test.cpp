@@ -52,6 +52,10 @@ TEST(FormFile, InvalidFilesAreNamedWithTheirLineAndStatus65) {
       {"columns = 1\ncolumns = 2\n", "2: "},  // toml++'s own text follows
       {"columns = \n", "1: "},
       {"lines = [\"\xFF\"]\n", "1: "},
+      // Characters that toml++'s own tables do not list, after a blank: refused, never a path
+      // the parser assumes away (the sanitized build traps on one).
+      {"columns = 1 \xC6\x87\n", "1: "},
+      {"\t\xEF\xBB\xBB", "1: "},
       // A quoted key's control characters never reach the terminal that shows the message.
       {"\"\\u001b]0;title\\u0007\" = 1\n", "1: unknown key '\\x1b]0;title\\x07'\n"},
       {"columns = 2\n\"two\\nlines\" = 1\n", "2: unknown key 'two\\x0alines'\n"},

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "support/pty/program_run.h"
 #include "support/scratch_folder.h"
@@ -48,7 +49,18 @@ TEST_F(PrintersFileTest, FaultsAreNamedWithTheirLineAndKeyAndStatus65) {
       {"[LPT1]\ntarget = \"x\"\nstock = \"dymo-30252\"\n",
        "3: LPT1: stock: text prints on continuous stock"},
       {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"89x28\"\n",
-       "4: LPT1: stock: '89x28' is not a stock name or a size such as 89x28mm or 4x1in"},
+       "4: LPT1: stock: '89x28' is not a stock name or a size such as 89x28mm or 4x1in; did you "
+       "mean 89x28mm?"},
+      // A stock name the table does not have: its nearest name, else all of them.
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"pdf\"\nstock = \"L7160\"\n",
+       "4: LPT1: stock: 'L7160' is not a stock name or a size such as 89x28mm or 4x1in; did you "
+       "mean avery-l7160?"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"pdf\"\nstock = \"Dymo 30252\"\n",
+       "4: LPT1: stock: 'Dymo 30252' is not a stock name or a size such as 89x28mm or 4x1in; did "
+       "you mean dymo-30252?"},
+      {"[LPT1]\ntarget = \"x\"\nlanguage = \"pdf\"\nstock = \"label\"\n",
+       "4: LPT1: stock: 'label' is not a stock name or a size such as 89x28mm or 4x1in; the stock "
+       "names are continuous, dymo-30252, "},
       {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"4x1in\"\ndpi = 200\n",
        "5: LPT1: dpi: must be 152, 203, 300 or 600"},
       {"[LPT1]\ntarget = \"x\"\nlanguage = \"zpl\"\nstock = \"4x1in\"\ngap = -1\n",
@@ -77,6 +89,15 @@ TEST_F(PrintersFileTest, FaultsAreNamedWithTheirLineAndKeyAndStatus65) {
       {"[LPT1]\ntarget = \"x\"\n[lpt1]\ntarget = \"y\"\n", "3: LPT1: given twice"},
       {"[LPT1]\ntarget = \"x\"\n\"\\u001b[2J\" = 1\n", "3: LPT1: unknown key '?[2J'"},
       {"[LPT1]\ntarget = \n", "2: "},  // toml++'s own text follows
+      // A socket target that names no printer is told as the file is read, not at the print.
+      {"[LPT2]\n\ntarget = \"socket://\"\n",
+       "3: LPT2: target: no host is given: socket://HOST[:PORT]"},
+      {"[LPT2]\ntarget = \"socket://10.0.0.7:84651\"\n",
+       "2: LPT2: target: the port must be a number from 1 to 65535"},
+      {"[LPT2]\ntarget = \"socket://10.0.0.7:9100/raw\"\n",
+       "2: LPT2: target: nothing may follow the host and port: socket://HOST[:PORT]"},
+      {"[LPT2]\ntarget = \"socket://[fe80::1:9100\"\n",
+       "2: LPT2: target: the address in brackets is not an IPv6 address"},
   };
   for (const Case& row : cases) {
     PrintersFileRead read = Read(row.Text);
@@ -149,6 +170,20 @@ TEST_F(PrintersFileTest, EachPortsLanguageSaysWhatAListsCharactersBecome) {
   EXPECT_EQ(PortListCharset(1), ListCharset::Ascii);
 }
 
+// A target that is a path reading as HOST:PORT is a file of that name, as every path is, with a
+// warning that names the socket target meant.
+TEST_F(PrintersFileTest, APathThatReadsAsAnAddressIsAFileWithAWarning) {
+  PrintersFileRead read =
+      Read("[LPT1]\n\ntarget = \"10.0.0.7:9100\"\n[LPT2]\ntarget = \"a:b:9\"\n");
+  ASSERT_FALSE(read.Error.Failed());
+  ASSERT_EQ(read.Ports.size(), 2u);
+  EXPECT_EQ(read.Ports[0].Target, "10.0.0.7:9100");
+  ASSERT_EQ(read.Warnings.size(), 1u);
+  EXPECT_EQ(read.Warnings[0], "warning: " + File +
+                                  ":3: LPT1: target: '10.0.0.7:9100' is written to a file of that "
+                                  "name; a printer at that address is socket://10.0.0.7:9100");
+}
+
 TEST_F(PrintersFileTest, AFileThatCannotBeReadIsStatus66) {
   PrintersFileRead read = ReadPrintersFile(Scratch.Path + "/missing.toml");
   EXPECT_EQ(read.Error.Status, 66);
@@ -181,6 +216,17 @@ TEST_F(PrintersFileTest, TheFileIsLookedForInTheUsersThenTheSystemsConfiguration
   const bool system = stat("/etc/stikwell/printers.toml", &info) == 0;
   EXPECT_EQ(FindPrintersFile(std::nullopt).value_or(""),
             system ? "/etc/stikwell/printers.toml" : "");
+  // A default place that cannot be looked into (a file where a folder should be) is passed over
+  // with a warning; the place given is read whatever it is.
+  setenv("HOME", (home + "/.config/stikwell/printers.toml").c_str(), 1);
+  std::vector<std::string> warnings;
+  EXPECT_EQ(FindPrintersFile(std::nullopt, &warnings).value_or(""),
+            system ? "/etc/stikwell/printers.toml" : "");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "warning: " + home +
+                             "/.config/stikwell/printers.toml/.config/stikwell/printers.toml: Not "
+                             "a directory; going on without it");
+  unsetenv("HOME");
 }
 
 }  // namespace

@@ -20,7 +20,9 @@
 #include "support/socket_server.h"
 #include "transport/bios_printer.h"
 #include "transport/core/printer_ports.h"
+#include "transport/core/socket_place.h"
 #include "transport/printer_device.h"
+#include "transport/printer_port_setup.h"
 
 namespace {
 
@@ -93,6 +95,71 @@ TEST_F(SocketTargetTest, AddressesThatNameNoPrinterAreRefusedAtTheOpen) {
     EXPECT_EQ(OpenPrinterDevice(Lpt1).Number, 152) << name;
     ForgetPrinterJob();
   }
+}
+
+// The name check the printers file and the variables are read with: each fault of a socket
+// target's name, and where a sound name puts the printer. Other kinds take any text.
+TEST(SocketPlaceTest, ASocketTargetsNameIsReadWhole) {
+  struct Case {
+    const char* Name;
+    const char* Problem;  // null: sound
+    const char* Host;
+    const char* Port;
+  };
+  const Case cases[] = {
+      {"socket://10.0.0.7", nullptr, "10.0.0.7", "9100"},
+      {"socket://zebra.local:6101", nullptr, "zebra.local", "6101"},
+      {"SOCKET://printer_2:09100", nullptr, "printer_2", "9100"},  // leading zeros read away
+      {"socket://[::1]:9100", nullptr, "::1", "9100"},
+      {"socket://[fe80::1%eth0]", nullptr, "fe80::1%eth0", "9100"},
+      {"socket://h:1", nullptr, "h", "1"},
+      {"socket://h:65535", nullptr, "h", "65535"},
+      // the port: out of range (84651 would wrap to 19115), empty, not a number
+      {"socket://h:84651", "the port must be a number from 1 to 65535", "", ""},
+      {"socket://h:0", "the port must be a number from 1 to 65535", "", ""},
+      {"socket://h:65536", "the port must be a number from 1 to 65535", "", ""},
+      {"socket://h:", "the port must be a number from 1 to 65535", "", ""},
+      {"socket://h:12a", "the port must be a number from 1 to 65535", "", ""},
+      {"socket://h:99999999999999999999", "the port must be a number from 1 to 65535", "", ""},
+      // no host, something after the port, a host that is no name
+      {"socket://", "no host is given: socket://HOST[:PORT]", "", ""},
+      {"socket://:9100", "no host is given: socket://HOST[:PORT]", "", ""},
+      {"socket://h:9100/raw", "nothing may follow the host and port: socket://HOST[:PORT]", "", ""},
+      {"socket://h/raw", "nothing may follow the host and port: socket://HOST[:PORT]", "", ""},
+      {"socket://h?x", "nothing may follow the host and port: socket://HOST[:PORT]", "", ""},
+      {"socket://a b",
+       "the host must be a name of letters, digits, '-', '.' and '_', or an address", "", ""},
+      // IPv6: without brackets, not closed, not an address, zone without a name
+      {"socket://::1", "an IPv6 address is written in brackets: socket://[ADDRESS]:PORT", "", ""},
+      {"socket://fe80::1:9100", "an IPv6 address is written in brackets: socket://[ADDRESS]:PORT",
+       "", ""},
+      {"socket://[::1", "the address in brackets is not an IPv6 address", "", ""},
+      {"socket://[zz]:9100", "the address in brackets is not an IPv6 address", "", ""},
+      {"socket://[10.0.0.7]", "the address in brackets is not an IPv6 address", "", ""},
+      {"socket://[fe80::1%]", "the address in brackets is not an IPv6 address", "", ""},
+      {"socket://[::1]x", "nothing may follow the host and port: socket://HOST[:PORT]", "", ""},
+  };
+  for (const Case& row : cases) {
+    const char* problem = CheckTargetName(row.Name);
+    EXPECT_STREQ(problem, row.Problem) << row.Name;
+    SocketPlace place;
+    EXPECT_STREQ(ReadSocketPlace(row.Name, place), row.Problem) << row.Name;
+    if (row.Problem != nullptr) continue;
+    EXPECT_STREQ(place.Host, row.Host) << row.Name;
+    EXPECT_STREQ(place.Port, row.Port) << row.Name;
+  }
+  for (const char* other : {"/dev/usb/lp0", "|lp -d x", "cups:", "-", "a:b:c"})
+    EXPECT_EQ(CheckTargetName(other), nullptr) << other;
+}
+
+// A path that reads as HOST:PORT is told apart from every other path, and a name of a kind of its
+// own is never one.
+TEST(SocketPlaceTest, APathThatReadsAsAnAddressIsToldApart) {
+  for (const char* meant : {"10.0.0.7:9100", "zebra.local:9100", "printer:1"})
+    EXPECT_TRUE(LooksLikeNetworkPrinter(meant)) << meant;
+  for (const char* path : {"labels.prn", "/tmp/10.0.0.7:9100", "a:b:9100", "host:", ":9100",
+                           "host:123456", "host:91a", "cups:9100", "socket://h:9100"})
+    EXPECT_FALSE(LooksLikeNetworkPrinter(path)) << path;
 }
 
 TEST_F(SocketTargetTest, AZplPrinterOnTheNetworkTellsItsStateThroughHostStatus) {

@@ -96,6 +96,12 @@ void SetWaitDeadline(long long allowedMs);
 // with the reason kept, when no address answered.
 http_t* ConnectToServer(const CupsPlace& place, long long deadline);
 
+// The BIOS status byte of a printer's IPP attributes, in the order of their weight: paper out
+// (a printer-state-reasons keyword media-empty or media-needed, with any severity suffix), then
+// stopped or not accepting jobs, then ready; what is not ready kept as the reason, with the
+// server's printer-state-message (cups_status.cpp).
+uint8_t StatusFromAttributes(ipp_t* attributes);
+
 // Keeps text (from a server, escaped) as the reason of the job's failure for the report.
 void KeepReason(const char* text);
 

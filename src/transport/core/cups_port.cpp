@@ -41,6 +41,8 @@ uint8_t ReadCupsTargetStatus(const PrinterTarget& target, const PrinterStatusQue
   uint8_t status = ReadCupsStatus(target.Text);
   const char* problem = CupsSetupProblem();
   NoteSetupProblem(target.Text, problem);
+  const char* reason = problem != nullptr ? problem : CupsFailureReason();
+  if (reason != nullptr && reason[0] != '\0') NoteStatusReason(target.Text, reason);
   NoteSetupNeedsModule(problem != nullptr && ModuleFailed(CupsModuleName));
   return status;
 }

@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 #include <poll.h>
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -29,7 +30,7 @@ constexpr const char* ReasonSuffixes[] = {"", "-error", "-warning", "-report"};
 
 // The attributes a status query asks for.
 constexpr const char* StatusAttributes[] = {"printer-state", "printer-state-reasons",
-                                            "printer-is-accepting-jobs"};
+                                            "printer-is-accepting-jobs", "printer-state-message"};
 
 // What a queue that the server does not have is called, for "TARGET: TEXT".
 constexpr const char NoSuchQueue[] = "no such queue";
@@ -54,21 +55,43 @@ bool MeansPaperOut(const char* keyword) {
   return false;
 }
 
-// The status byte from a printer's attributes, in the order of their weight: paper out, then
-// stopped or rejecting jobs, then ready.
+// Keeps what the printer is, and the server's own message when it gives one, as the reason.
+void KeepStateReason(ipp_t* attributes, const char* what) {
+  ipp_attribute_t* message = ippFindAttribute(attributes, "printer-state-message", IPP_TAG_TEXT);
+  const char* words = message != nullptr ? ippGetString(message, 0, nullptr) : nullptr;
+  char reason[2 * CupsReasonSize + 4];
+  std::snprintf(reason, sizeof reason, "%s%s%s", what,
+                words != nullptr && words[0] != '\0' ? ": " : "", words != nullptr ? words : "");
+  KeepReason(reason);
+}
+
+}  // namespace
+
 uint8_t StatusFromAttributes(ipp_t* attributes) {
   ipp_attribute_t* reasons = ippFindAttribute(attributes, "printer-state-reasons", IPP_TAG_KEYWORD);
   for (int i = 0; i < ippGetCount(reasons); ++i) {
     const char* keyword = ippGetString(reasons, i, nullptr);
-    if (keyword != nullptr && MeansPaperOut(keyword)) return OutOfPaperStatus;
+    if (keyword == nullptr || !MeansPaperOut(keyword)) continue;
+    char what[CupsReasonSize];
+    std::snprintf(what, sizeof what, "the printer reports %s", keyword);
+    KeepStateReason(attributes, what);
+    return OutOfPaperStatus;
   }
   ipp_attribute_t* state = ippFindAttribute(attributes, "printer-state", IPP_TAG_ENUM);
-  if (state != nullptr && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) return StoppedStatus;
+  if (state != nullptr && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) {
+    KeepStateReason(attributes, "the queue is stopped");
+    return StoppedStatus;
+  }
   ipp_attribute_t* accepting =
       ippFindAttribute(attributes, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-  if (accepting != nullptr && ippGetBoolean(accepting, 0) == 0) return StoppedStatus;
+  if (accepting != nullptr && ippGetBoolean(accepting, 0) == 0) {
+    KeepStateReason(attributes, "the queue does not accept jobs");
+    return StoppedStatus;
+  }
   return ReadyStatus;
 }
+
+namespace {
 
 // Asks the printer of place for its state on http; the status byte. A printer that the server
 // says is not there is a setup problem.
@@ -111,8 +134,8 @@ uint8_t ReadCupsStatus(const char* name) {
   CupsPlace place;
   CupsSetupText[0] = '\0';
   if (!FindPlace(name, place)) return UnaskableStatus;
-  http_t* http = ConnectToServer(place, NowMilliseconds() + AnswerWithinMs);
   CupsJob.Reason[0] = '\0';
+  http_t* http = ConnectToServer(place, NowMilliseconds() + AnswerWithinMs);
   if (http == nullptr) return UnaskableStatus;
   uint8_t status = AskPrinterStatus(http, place);
   CupsWait.Deadline = -1;

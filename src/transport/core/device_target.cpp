@@ -63,7 +63,9 @@ void CancelDeviceJob() {
 uint8_t AskDeviceStatus(const char* path, const PrinterStatusQuery& query) {
   int descriptor = open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return ReadyStatus;
-  uint8_t status = AskPrinterStatus(descriptor, query);
+  const char* words = nullptr;
+  uint8_t status = AskPrinterStatus(descriptor, query, &words);
+  NoteStatusReason(path, words);
   close(descriptor);
   return status;
 }
@@ -73,7 +75,9 @@ bool QueryPrinterStatus(const char* path, int& raw) {
   int descriptor = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return false;
   bool asked = ioctl(descriptor, LPGETSTATUS, &raw) == 0;
+  const int error = errno;
   close(descriptor);
+  errno = error;
   return asked;
 }
 
@@ -83,7 +87,10 @@ uint8_t ReadDeviceStatus(const PrinterTarget& target, const PrinterStatusQuery* 
   uint8_t status = ReadyStatus;
   int raw = 0;
   if (target.Driver != PrinterDriver::Other) {
-    if (!QueryPrinterStatus(target.Text, raw)) return PrinterIoError;
+    if (!QueryPrinterStatus(target.Text, raw)) {
+      NoteStatusReason(target.Text, std::strerror(errno));
+      return PrinterIoError;
+    }
     status =
         target.Driver == PrinterDriver::Parallel ? ParallelStatusByte(raw) : UsbStatusByte(raw);
   }

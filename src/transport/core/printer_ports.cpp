@@ -39,6 +39,39 @@ char SetupProblem[4 * PATH_MAX + 64] = {};
 // Whether that problem is a module of the program that cannot be loaded.
 bool SetupNeedsModule = false;
 
+// "TARGET: REASON" of why the last status query found its printer not ready or out of paper.
+char StatusReason[4 * PATH_MAX + 64] = {};
+
+// The words of a status byte that is not ready, by the first of its bits that says so, for a
+// target that told no reason of its own.
+struct StatusWords {
+  uint8_t Mask;
+  uint8_t Value;  // the masked bits that give these words
+  const char* Words;
+};
+
+// clang-format off
+constexpr StatusWords StatusByteWords[] = {
+  // bits                    when              words
+  { PrinterIoError,          PrinterIoError,   "the printer cannot be asked or reports an error" },
+  { PrinterSelected,         0,                "the printer is off line" },
+  { PrinterNotBusy,          0,                "the printer is busy or not ready" },
+  { PrinterOutOfPaperBit,    PrinterOutOfPaperBit, "the printer reports paper out" },
+};
+// clang-format on
+
+// Whether a status byte says ready with paper: not busy, selected, no error, paper in.
+bool SaysReadyWithPaper(uint8_t status) {
+  return (status & (PrinterNotBusy | PrinterSelected | PrinterIoError | PrinterOutOfPaperBit)) ==
+         (PrinterNotBusy | PrinterSelected);
+}
+
+// Writes "TARGET: TEXT" into a kept text of size bytes, the target escaped.
+void KeepTargetText(char* kept, size_t size, const char* target, const char* text) {
+  size_t length = EscapeControls(target, kept, size - 64);
+  std::snprintf(kept + length, size - length, ": %s", text);
+}
+
 // The driver of a character device node from its device number.
 PrinterDriver DriverOf(dev_t device) {
   if (major(device) == ParallelPrinterMajor) return PrinterDriver::Parallel;
@@ -155,19 +188,38 @@ PrinterTarget FindPrinterTarget(int port) {
 uint8_t ReadPortStatus(int port) {
   PrinterTarget target = FindPrinterTarget(port);
   SetupProblem[0] = '\0';
+  StatusReason[0] = '\0';
   SetupNeedsModule = false;
   const TargetKind* kind = FindTargetKind(target.Kind);
   if (kind == nullptr) return 0;
   const PrinterStatusQuery* query =
       PortSetByEnvironment(port) ? nullptr : ConfiguredPorts[port - 1].Query;
-  return kind->Status(target, query);
+  const uint8_t status = kind->Status(target, query);
+  if (SaysReadyWithPaper(status)) {
+    StatusReason[0] = '\0';
+    return status;
+  }
+  for (const StatusWords& row : StatusByteWords) {
+    if ((status & row.Mask) != row.Value) continue;
+    char named[PATH_MAX + 8];
+    std::snprintf(named, sizeof named, "%s%s", kind->Mark, target.Text);
+    NoteStatusReason(named, row.Words);
+    break;
+  }
+  return status;
 }
+
+void NoteStatusReason(const char* target, const char* reason) {
+  if (reason == nullptr || target == nullptr || StatusReason[0] != '\0') return;
+  KeepTargetText(StatusReason, sizeof StatusReason, target, reason);
+}
+
+const char* PrinterStatusReason() { return StatusReason[0] != '\0' ? StatusReason : nullptr; }
 
 void NoteSetupProblem(const char* target, const char* problem) {
   if (problem == nullptr || target == nullptr) return;
   // The target's name is the user's, escaped as every message's outside bytes are.
-  size_t length = EscapeControls(target, SetupProblem, sizeof SetupProblem - 64);
-  std::snprintf(SetupProblem + length, sizeof SetupProblem - length, ": %s", problem);
+  KeepTargetText(SetupProblem, sizeof SetupProblem, target, problem);
 }
 
 const char* PrinterSetupProblem() { return SetupProblem[0] != '\0' ? SetupProblem : nullptr; }

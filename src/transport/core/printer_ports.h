@@ -50,6 +50,11 @@ uint8_t ReadPortStatus(int port);
 // setup (PrinterSetupProblem); nothing when problem is null.
 void NoteSetupProblem(const char* target, const char* problem);
 
+// Keeps "TARGET: REASON" as why the status query of the port's target found its printer not ready
+// or out of paper (PrinterStatusReason): the connection's failure, what the printer answered;
+// nothing when reason is null, and the first note of a query stays.
+void NoteStatusReason(const char* target, const char* reason);
+
 // Notes whether the setup problem kept is a module of the program that cannot be loaded
 // (PrinterSetupNeedsModule).
 void NoteSetupNeedsModule(bool needed);

@@ -1,28 +1,34 @@
-// The socket kind: the printer's address read from "socket://HOST[:PORT]", a non-blocking connect
-// that gives up after five seconds and stops every 100 ms to look for a Ctrl-C, then a blocking
-// socket that the printer device writes like any other descriptor. The connection that asked the
+// The socket kind: the printer's address read from "socket://HOST[:PORT]" (socket_place.cpp), a
+// name lookup and a non-blocking connect that give up together after five seconds and stop every
+// 100 ms to look for a Ctrl-C, then writes that never block: a printer that takes nothing for 30
+// seconds, while the job is written or at its close, is not ready. The connection that asked the
 // printer's status is kept for the job that follows at once, so a check and its job cost the
 // printer one connection.
 
 #include "transport/core/socket_target.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "base/clock.h"
 #include "platform/console_host.h"
 #include "transport/bios_printer.h"
 #include "transport/core/dos_errors.h"
+#include "transport/core/host_lookup.h"
 #include "transport/core/printer_device_state.h"
+#include "transport/core/socket_place.h"
 #include "transport/core/status_query.h"
 #include "transport/core/target_job.h"
 #include "transport/core/target_kind.h"
@@ -30,55 +36,21 @@
 namespace {
 
 constexpr const char SocketPrefix[] = "socket://";
-constexpr const char DefaultPort[] = "9100";
 
-// How often a connect stops to look for a Ctrl-C, in milliseconds.
+// How often a connect or a write stops to look for a Ctrl-C, in milliseconds.
 constexpr int BreakLookMs = 100;
 
-// Longest host and port read from a target.
-constexpr int HostSize = 256;
-constexpr int PortSize = 8;
+// How often the close looks whether the printer has taken the rest of the job, in milliseconds.
+constexpr int DrainLookMs = 10;
 
 constexpr uint8_t UnreachableStatus = PrinterIoError;
 constexpr uint8_t ReadyStatus = PrinterNotBusy | PrinterSelected;
 
-// A target's host and port.
-struct SocketPlace {
-  char Host[HostSize] = {};
-  char Port[PortSize] = {};
-};
-
-// Copies count bytes of text into a buffer of size bytes; false when they do not fit.
-bool CopyPart(char* to, int size, const char* text, size_t count) {
-  if (count == 0 || count >= static_cast<size_t>(size)) return false;
-  std::memcpy(to, text, count);
-  to[count] = '\0';
-  return true;
-}
-
-// Reads HOST[:PORT] after the prefix; an IPv6 address is written in brackets. False when the
-// value holds no host, an empty or non-numeric port, or a path.
-bool ReadPlace(const char* name, SocketPlace& place) {
-  const char* rest = name + sizeof SocketPrefix - 1;
-  const char* hostEnd = nullptr;
-  const char* hostStart = rest;
-  if (rest[0] == '[') {
-    hostStart = rest + 1;
-    hostEnd = std::strchr(hostStart, ']');
-    if (hostEnd == nullptr) return false;
-    rest = hostEnd + 1;
-  } else {
-    hostEnd = rest + std::strcspn(rest, ":/");
-    rest = hostEnd;
-  }
-  if (!CopyPart(place.Host, HostSize, hostStart, static_cast<size_t>(hostEnd - hostStart)))
-    return false;
-  if (rest[0] == '\0') return CopyPart(place.Port, PortSize, DefaultPort, sizeof DefaultPort - 1);
-  if (rest[0] != ':') return false;
-  ++rest;
-  size_t digits = std::strspn(rest, "0123456789");
-  if (digits == 0 || rest[digits] != '\0') return false;
-  return CopyPart(place.Port, PortSize, rest, digits);
+// What a host that does not exist is told, naming it.
+const char* UnknownHost(const char* host) {
+  static char text[SocketHostSize + 32];
+  std::snprintf(text, sizeof text, "the host %s is not known", host);
+  return text;
 }
 
 // Waits for a non-blocking connect on descriptor until deadline; 0 or the errno of the failure.
@@ -121,20 +93,21 @@ int ConnectAddress(const addrinfo& address, long long deadline, int& error) {
   return descriptor;
 }
 
-// Connects to the place within the budget; the socket, or -1 with error set and reason filled.
-int ConnectPlace(const SocketPlace& place, int& error, const char*& reason) {
-  addrinfo hints = {};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
+// Connects to the place within the budget, its name lookup included; the socket, or -1 with
+// error set and reason filled. A host that does not exist is noted as a mistake of the setup of
+// target.
+int ConnectPlace(const char* target, const SocketPlace& place, int& error, const char*& reason) {
+  const long long deadline = NowMilliseconds() + SocketConnectWithinMs;
   addrinfo* addresses = nullptr;
-  int lookup = getaddrinfo(place.Host, place.Port, &hints, &addresses);
-  if (lookup != 0) {
-    error = lookup == EAI_SYSTEM ? errno : ENXIO;
-    reason = lookup == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(lookup);
+  const HostLookupResult lookup = LookUpHost(place.Host, place.Port, deadline, addresses, reason);
+  if (lookup == HostLookupResult::Unknown) {
+    reason = UnknownHost(place.Host);
+    NoteSetupProblem(target, reason);
+  }
+  if (lookup != HostLookupResult::Found) {
+    error = lookup == HostLookupResult::Unknown ? ENXIO : ETIMEDOUT;
     return -1;
   }
-  const long long deadline = NowMilliseconds() + SocketConnectWithinMs;
   int descriptor = -1;
   error = ENXIO;
   for (addrinfo* address = addresses; address != nullptr && descriptor < 0;
@@ -194,6 +167,12 @@ const char* RecogniseSocket(const char* value) {
   return IsSocketTargetName(value) ? value : nullptr;
 }
 
+// A socket target's name checked as the printers file and the environment are read.
+const char* CheckSocketName(const char* text) {
+  SocketPlace place;
+  return ReadSocketPlace(text, place);
+}
+
 // Takes the connection the check kept, else connects; a failure keeps the reason the connection
 // gave.
 int OpenSocketTarget(const PrinterTarget& target) {
@@ -208,6 +187,75 @@ int OpenSocketTarget(const PrinterTarget& target) {
   if (error != 0) return FailBecause(error, reason != nullptr ? reason : "no connection");
   PrinterDevice.Descriptor = descriptor;
   return 0;
+}
+
+// A printer that stopped taking data: not ready (152), with how long it was given.
+int FailStalled() {
+  static char reason[64];
+  std::snprintf(reason, sizeof reason, "the printer took no data for %d seconds",
+                SocketProgressWithinMs / 1000);
+  return FailBecause(DosErrorNumber(ETIMEDOUT, DosErrorColumn::Device), reason);
+}
+
+// Waits until the socket has room, or the printer took some of what it holds, looking for a
+// Ctrl-C every BreakLookMs; false when deadline passed first.
+bool AwaitRoom(int descriptor, long long deadline) {
+  const long long left = deadline - NowMilliseconds();
+  if (left <= 0) return false;
+  pollfd watch = {descriptor, POLLOUT, 0};
+  poll(&watch, 1, static_cast<int>(left < BreakLookMs ? left : BreakLookMs));
+  HostCheckBreak();
+  return true;
+}
+
+// Writes count bytes whole without ever blocking for long: each part the printer takes gives it
+// SocketProgressWithinMs again; a printer that takes nothing for that long is not ready.
+int WriteSocketTarget(const unsigned char* bytes, int count) {
+  const int descriptor = PrinterDevice.Descriptor;
+  long long deadline = NowMilliseconds() + SocketProgressWithinMs;
+  while (count > 0) {
+    const ssize_t sent =
+        send(descriptor, bytes, static_cast<size_t>(count), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent > 0) {
+      bytes += sent;
+      count -= static_cast<int>(sent);
+      deadline = NowMilliseconds() + SocketProgressWithinMs;
+      HostCheckBreak();
+    } else if (sent < 0 && errno == EINTR) {
+      HostCheckBreak();
+    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!AwaitRoom(descriptor, deadline)) return FailStalled();
+    } else {
+      return FailOnErrno(sent < 0 ? errno : EIO, DosErrorColumn::Device);
+    }
+  }
+  return 0;
+}
+
+// Bytes the socket still holds that the printer has not acknowledged; 0 when that cannot be
+// told.
+int UnsentBytes(int descriptor) {
+  int queued = 0;
+  return ioctl(descriptor, SIOCOUTQ, &queued) == 0 ? queued : 0;
+}
+
+// Closes the job once the printer has taken all of it, with the writes' deadline for each part
+// it takes: what a printer that stopped reading never took is not ready, never a job done.
+int CloseSocketTarget() {
+  const int descriptor = PrinterDevice.Descriptor;
+  long long deadline = NowMilliseconds() + SocketProgressWithinMs;
+  for (int queued = UnsentBytes(descriptor); queued > 0;) {
+    if (NowMilliseconds() >= deadline) {
+      close(descriptor);
+      return FailStalled();
+    }
+    poll(nullptr, 0, DrainLookMs);
+    HostCheckBreak();
+    const int now = UnsentBytes(descriptor);
+    if (now < queued) deadline = NowMilliseconds() + SocketProgressWithinMs;
+    queued = now;
+  }
+  return CloseDescriptorTarget();
 }
 
 // The socket may be full of what a slow printer has not read yet: the cancel goes in as soon as
@@ -227,9 +275,10 @@ void CancelSocketJob() {
 const TargetKind SocketKind = {
     .Kind = PrinterTargetKind::Socket,
     .Recognise = RecogniseSocket,
+    .CheckName = CheckSocketName,
     .Open = OpenSocketTarget,
-    .Write = WriteDescriptorTarget,
-    .Close = CloseDescriptorTarget,
+    .Write = WriteSocketTarget,
+    .Close = CloseSocketTarget,
     .Cancel = CancelSocketJob,
     .Status = ReadSocketStatus,
 };
@@ -246,27 +295,27 @@ bool IsSocketTargetName(const char* value) {
 int ConnectSocketTarget(const char* name, int& descriptor, const char*& reason) {
   descriptor = -1;
   SocketPlace place;
-  if (!ReadPlace(name, place)) {
-    reason = "not a printer address: socket://HOST[:PORT]";
-    return DosErrorNumber(ENXIO, DosErrorColumn::Device);
-  }
+  reason = ReadSocketPlace(name, place);
+  if (reason != nullptr) return DosErrorNumber(ENXIO, DosErrorColumn::Device);
   int error = 0;
-  descriptor = ConnectPlace(place, error, reason);
+  descriptor = ConnectPlace(name, place, error, reason);
   return descriptor >= 0 ? 0 : DosErrorNumber(error, DosErrorColumn::Device);
 }
 
 uint8_t ReadSocketStatus(const PrinterTarget& target, const PrinterStatusQuery* query) {
   CloseKeptConnection();
-  SocketPlace place;
-  if (!ReadPlace(target.Text, place)) return UnreachableStatus;
-  int error = 0;
+  int descriptor = -1;
   const char* reason = nullptr;
-  int descriptor = ConnectPlace(place, error, reason);
-  if (descriptor < 0) return UnreachableStatus;
-  uint8_t status = query != nullptr ? AskPrinterStatus(descriptor, *query) : ReadyStatus;
+  if (ConnectSocketTarget(target.Text, descriptor, reason) != 0) {
+    NoteStatusReason(target.Text, reason);
+    return UnreachableStatus;
+  }
+  const char* words = nullptr;
+  uint8_t status = query != nullptr ? AskPrinterStatus(descriptor, *query, &words) : ReadyStatus;
   if (status == ReadyStatus) {
     KeepConnection(target.Text, descriptor);
   } else {
+    NoteStatusReason(target.Text, words);
     close(descriptor);
   }
   return status;

@@ -29,7 +29,8 @@ bool SendQuestion(int descriptor, const PrinterStatusQuery& query) {
 
 }  // namespace
 
-uint8_t AskPrinterStatus(int descriptor, const PrinterStatusQuery& query) {
+uint8_t AskPrinterStatus(int descriptor, const PrinterStatusQuery& query, const char** words) {
+  if (words != nullptr) *words = nullptr;
   if (!SendQuestion(descriptor, query)) return ReadyStatus;
   char answer[AnswerSize];
   int length = 0;
@@ -47,7 +48,10 @@ uint8_t AskPrinterStatus(int descriptor, const PrinterStatusQuery& query) {
     length += static_cast<int>(count);
     bool complete = false;
     uint8_t status = query.ReadAnswer(answer, length, complete);
-    if (complete) return status;
+    if (!complete) continue;
+    if (words != nullptr && query.Explain != nullptr && status != ReadyStatus)
+      *words = query.Explain(answer, length);
+    return status;
   }
   return ReadyStatus;
 }

@@ -16,6 +16,9 @@ struct TargetKind {
   // The target's text when a port's value names this kind (the value, or what follows its mark),
   // else null; null for the kinds of a path, told apart by what stands at the path.
   const char* (*Recognise)(const char* value) = nullptr;
+  // What is wrong with the target's text as the kind reads it (a static text), or null when it
+  // names a target; checked as the printers file and the environment are read. Null: any text.
+  const char* (*CheckName)(const char* text) = nullptr;
   // Opens the job's target: 0 or the DOS error number, with the failure noted.
   int (*Open)(const PrinterTarget& target);
   // Writes count bytes whole: 0 or the DOS error number, with the failure noted.

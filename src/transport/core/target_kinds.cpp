@@ -2,7 +2,9 @@
 // (a command's mark first, then CUPS and IPP names, sockets and standard output); anything else is
 // a path, whose kind is what stands at it.
 
+#include "transport/core/socket_place.h"
 #include "transport/core/target_kind.h"
+#include "transport/printer_port_setup.h"
 
 namespace {
 
@@ -27,4 +29,19 @@ PrinterTarget RecogniseTargetName(const char* value) {
     if (text != nullptr) return {row->Kind, PrinterDriver::Other, text};
   }
   return {PrinterTargetKind::None, PrinterDriver::Other, nullptr};
+}
+
+const char* CheckTargetName(const char* value) {
+  for (const TargetKind* row : TargetKinds) {
+    if (row->Recognise == nullptr) continue;
+    const char* text = row->Recognise(value);
+    if (text == nullptr) continue;
+    return row->CheckName != nullptr ? row->CheckName(text) : nullptr;
+  }
+  return nullptr;
+}
+
+bool LooksLikeNetworkPrinter(const char* value) {
+  return RecogniseTargetName(value).Kind == PrinterTargetKind::None &&
+         LooksLikeSocketAddress(value);
 }
