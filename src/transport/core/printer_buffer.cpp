@@ -6,6 +6,10 @@
 
 namespace {
 
+// A piece at least this large is written as it is when nothing is held: copied, it would fill most
+// of a chunk anyway.
+constexpr int LargePiece = PrinterChunkSize / 2;
+
 // What is held for the target, and the failure that stopped writing to it.
 struct PrinterBufferState {
   unsigned char Bytes[PrinterChunkSize] = {};  // held bytes, Bytes[0..Held)
@@ -28,6 +32,14 @@ int WriteHeldBytes(PrinterChunkWriter writer) {
 }  // namespace
 
 int GatherPrinterBytes(const unsigned char* bytes, int count, PrinterChunkWriter writer) {
+  // A large piece that finds nothing held is written from where it is, a chunk at a time, until
+  // what is left of it is small.
+  while (Buffer.Held == 0 && count >= LargePiece && Buffer.Failure == 0) {
+    const int taken = count < PrinterChunkSize ? count : PrinterChunkSize;
+    Buffer.Failure = writer(bytes, taken);
+    bytes += taken;
+    count -= taken;
+  }
   // The common case, a piece that fits, costs one copy.
   if (count <= PrinterChunkSize - Buffer.Held && Buffer.Failure == 0) {
     std::memcpy(Buffer.Bytes + Buffer.Held, bytes, static_cast<size_t>(count));
