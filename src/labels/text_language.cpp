@@ -183,8 +183,8 @@ void HandOverRun(const LabelJob& job) {
 // a full run is handed over.
 void HoldLastRow(const LabelJob& job) {
   if (LastRow.Held == LastRow.Copies) {
-    std::memcpy(LastRow.Bytes + LastRow.Copies * LastRow.Length, LastRow.Bytes,
-                static_cast<size_t>(LastRow.Length));
+    const size_t made = static_cast<size_t>(LastRow.Copies) * LastRow.Length;
+    std::memcpy(LastRow.Bytes + made, LastRow.Bytes, static_cast<size_t>(LastRow.Length));
     ++LastRow.Copies;
   }
   ++LastRow.Held;

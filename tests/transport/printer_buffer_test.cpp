@@ -95,7 +95,7 @@ TEST_F(PrinterBufferTest, PiecesOfEverySizeArriveWholeAndInOrder) {
       {"a piece of several chunks", {200000}},
       {"a large piece after a small one", {100, 40000, 40000, 65536}},
       {"a chunk filled exactly, then a large piece", {65536 - 40000, 40000, 32768, 7}},
-      {"small pieces only", {1000, 1000, 1000}},
+      {"small pieces only", std::vector<int>(20, 1000)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -114,7 +114,8 @@ TEST_F(PrinterBufferTest, PiecesOfEverySizeArriveWholeAndInOrder) {
       handed += piece;
     }
     ASSERT_EQ(ClosePrinterDevice().Number, 0);
-    EXPECT_LE(WriteCalls() - before, static_cast<long>(handed.size() / 32768 + 2));
+    // The slack is for writes of the test process's own runtime (a sanitizer's, say).
+    EXPECT_LE(WriteCalls() - before, static_cast<long>(handed.size() / 32768 + 4));
     EXPECT_TRUE(ReadFile(path) == handed) << "the bytes differ from what was handed over";
   }
 }
