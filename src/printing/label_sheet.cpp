@@ -1,6 +1,6 @@
 // The test label and the label sheet: rows of label positions handed one at a time to the
 // language of the selected port, which writes the printer's bytes as the rows come (the text
-// language: each row as it is made, in one piece).
+// language: runs of rows that read alike, in pieces of up to 64 KiB).
 
 #include "form/label_form.h"
 #include "labels/label_language.h"
@@ -111,13 +111,9 @@ void PrintLabelSheet(LabelRowSource source, void* context) {
   const int blanks = LabelForm.StartColumn - 1;
   LabelRow row;
   row.Positions = blanks + LabelForm.ColumnCount;
-  const LabelText* labels[MaxLabelColumns] = {};
   language.BeginJob(job);
-  while (source(context, labels)) {
-    for (int column = 0; column < LabelForm.ColumnCount; ++column)
-      row.Labels[blanks + column] = labels[column];
-    language.PutLabelRow(job, row);
-  }
+  // The source puts each row's labels in their positions.
+  while (source(context, row.Labels + blanks)) language.PutLabelRow(job, row);
   language.EndJob(job);
   ClosePrinter(sink.Place);
 }

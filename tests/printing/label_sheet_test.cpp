@@ -181,6 +181,10 @@ TEST_F(LabelSheetTest, EachRowPrintsWhatItsLabelsReadNow) {
       {{a, {}, {}}, true},         // shorter lines than before
       {{full, full, full}, true},  // a full line in every position
   };
+  // Runs of one row longer than a 64 KiB piece holds, broken by another text.
+  for (const Record& label : {a, b, a}) {
+    for (int n = 0; n < 150; ++n) rows.Rows.push_back({{label, label, label}, n % 2 == 0});
+  }
   std::string expected;
   for (const RewrittenRows::Row& row : rows.Rows) expected += ModelRow(row.Labels, 2);
   PrintLabelSheet(NextRewrittenRow, &rows);

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "form/label_form.h"
 #include "platform/program_exit.h"
@@ -79,6 +80,44 @@ TEST_F(PrinterBufferTest, SheetGoesOutInLargeChunksAndWhole) {
   // writes of the test process's own runtime (a sanitizer's, say).
   const long chunks = static_cast<long>((sheet.size() + 65535) / 65536);
   EXPECT_LE(calls, 2 * chunks) << "about one write per 64 KiB";
+}
+
+// Pieces large and small, with something held or nothing: a large piece that finds nothing held
+// is written from where it is, the rest gathered; either way the target gets every byte in order,
+// in about a write per half chunk at most.
+TEST_F(PrinterBufferTest, PiecesOfEverySizeArriveWholeAndInOrder) {
+  struct Case {
+    const char* Name;
+    std::vector<int> Pieces;
+  };
+  const Case cases[] = {
+      {"a large piece with nothing held", {40000, 40000, 100}},
+      {"a piece of several chunks", {200000}},
+      {"a large piece after a small one", {100, 40000, 40000, 65536}},
+      {"a chunk filled exactly, then a large piece", {65536 - 40000, 40000, 32768, 7}},
+      {"small pieces only", std::vector<int>(20, 1000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = Folder + "/pieces" + std::to_string(&c - cases) + ".prn";
+    SetTarget(path);
+    PortText port;
+    AssignText(port, "LPT1");
+    ASSERT_EQ(OpenPrinterDevice(port).Number, 0);
+    std::string handed;
+    const long before = WriteCalls();
+    for (int size : c.Pieces) {
+      std::string piece;
+      for (int i = 0; i < size; ++i) piece += static_cast<char>('a' + (handed.size() + i) % 23);
+      ASSERT_EQ(
+          WritePrinterDevice(reinterpret_cast<const unsigned char*>(piece.data()), size).Number, 0);
+      handed += piece;
+    }
+    ASSERT_EQ(ClosePrinterDevice().Number, 0);
+    // The slack is for writes of the test process's own runtime (a sanitizer's, say).
+    EXPECT_LE(WriteCalls() - before, static_cast<long>(handed.size() / 32768 + 4));
+    EXPECT_TRUE(ReadFile(path) == handed) << "the bytes differ from what was handed over";
+  }
 }
 
 TEST_F(PrinterBufferTest, HeldBytesGoOutBeforeAStatusQueryAndAtTheEnd) {

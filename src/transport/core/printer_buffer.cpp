@@ -6,6 +6,10 @@
 
 namespace {
 
+// A piece at least this large is written as it is when nothing is held, what is held going out
+// before it: copied, it would fill most of a chunk anyway.
+constexpr int LargePiece = PrinterChunkSize / 2;
+
 // What is held for the target, and the failure that stopped writing to it.
 struct PrinterBufferState {
   unsigned char Bytes[PrinterChunkSize] = {};  // held bytes, Bytes[0..Held)
@@ -28,20 +32,31 @@ int WriteHeldBytes(PrinterChunkWriter writer) {
 }  // namespace
 
 int GatherPrinterBytes(const unsigned char* bytes, int count, PrinterChunkWriter writer) {
-  // The common case, a piece that fits, costs one copy.
-  if (count <= PrinterChunkSize - Buffer.Held && Buffer.Failure == 0) {
+  // The common case, a small piece that fits, costs one copy.
+  if (count < LargePiece && count <= PrinterChunkSize - Buffer.Held && Buffer.Failure == 0) {
     std::memcpy(Buffer.Bytes + Buffer.Held, bytes, static_cast<size_t>(count));
     Buffer.Held += count;
     return 0;
   }
   while (count > 0 && Buffer.Failure == 0) {
-    int room = PrinterChunkSize - Buffer.Held;
-    int taken = count < room ? count : room;
-    std::memcpy(Buffer.Bytes + Buffer.Held, bytes, static_cast<size_t>(taken));
-    Buffer.Held += taken;
+    const int room = PrinterChunkSize - Buffer.Held;
+    const bool large = count >= LargePiece;
+    // A large piece that does not fit sends what is held out alone, so that it finds nothing held.
+    if (large && Buffer.Held > 0 && count > room) {
+      WriteHeldBytes(writer);
+      continue;
+    }
+    const int taken = count < room ? count : room;
+    // A large piece, or what is left of one, that finds nothing held is written from where it is.
+    if (large && Buffer.Held == 0) {
+      Buffer.Failure = writer(bytes, taken);
+    } else {
+      std::memcpy(Buffer.Bytes + Buffer.Held, bytes, static_cast<size_t>(taken));
+      Buffer.Held += taken;
+      if (Buffer.Held == PrinterChunkSize) WriteHeldBytes(writer);
+    }
     bytes += taken;
     count -= taken;
-    if (Buffer.Held == PrinterChunkSize) WriteHeldBytes(writer);
   }
   return Buffer.Failure;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The gather buffer of the open printer device: the small pieces the program hands over are held
-// here and written out in chunks, so that a target takes a sheet in few large writes. A failed
-// write is kept: nothing more is written after it, so what reached the target is an exact prefix.
+// here and written out in chunks, so that a target takes a sheet in few large writes; a piece of
+// at least half a chunk is written straight from the caller's bytes, after what is held. A
+// failed write is kept: nothing more is written after it, so what reached the target is an exact
+// prefix.
 
 // Largest chunk written to a target in one piece.
 inline constexpr int PrinterChunkSize = 65536;
