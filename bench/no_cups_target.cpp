@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include "transport/core/cups_media.h"
 #include "transport/core/cups_target.h"
 #include "transport/core/dos_errors.h"
 
@@ -23,3 +24,10 @@ int CloseCupsJob() { return DosDeviceWriteFault; }
 const char* CupsFailureReason() { return ""; }
 
 const char* CupsSetupProblem() { return nullptr; }
+
+uint8_t ReadCupsStatusForMedia(const char*, double, double) { return 0x08; }
+
+const CupsMediaAnswer* CupsMediaFound() {
+  static const CupsMediaAnswer None = {};
+  return &None;
+}

@@ -90,7 +90,8 @@ void PutSheetPart(const LabelRow& row, int first, int count) {
 }
 
 void BeginPdfJob(const LabelJob& job) {
-  Pdf.Geometry = GeometryOfStock(*job.Settings);
+  Pdf.Geometry = job.Media != nullptr ? GeometryOnMedia(*job.Settings, *job.Media)
+                                       : GeometryOfStock(*job.Settings);
   Pdf.GridRow = 0;
   Pdf.PageOpen = -1;
   LabelDocumentTarget target;
@@ -152,4 +153,5 @@ extern const LabelLanguage PdfLanguageRow = {
     .Keys = {.Gap = true, .Offset = true, .Font = true},
     .Characters = PdfCharacters,
     .DescribePreview = DescribePdfPreview,
+    .NamesMedia = true,
 };

@@ -296,4 +296,5 @@ extern const LabelLanguage ZplLanguageRow = {
     .Keys = {.Gap = true, .Dpi = true, .Offset = true, .Dpis = ZplDpis},
     .Characters = ZplCharacters,
     .DescribePreview = DescribeZplPreview,
+    .NamesMedia = true,
 };

@@ -68,6 +68,16 @@ uint8_t ReadCupsStatus(const char* name) {
   return module != nullptr ? module->ReadStatus(name) : UnaskableStatus;
 }
 
+uint8_t ReadCupsStatusForMedia(const char* name, double widthMm, double heightMm) {
+  const CupsModuleTable* module = CupsModule();
+  return module != nullptr ? module->ReadStatusForMedia(name, widthMm, heightMm) : UnaskableStatus;
+}
+
+const CupsMediaAnswer* CupsMediaFound() {
+  static const CupsMediaAnswer None = {};
+  return Module.Table != nullptr ? Module.Table->MediaFound() : &None;
+}
+
 int OpenCupsJob(const char* name, const char* jobName, const char* format) {
   const CupsModuleTable* module = CupsModule();
   return module != nullptr ? module->OpenJob(name, jobName, format) : DosDeviceWriteFault;

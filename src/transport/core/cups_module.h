@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "transport/core/cups_media.h"
+
 extern "C" {
 
 // The table's version; a module with another one is refused.
-inline constexpr uint32_t CupsModuleVersion = 2;
+inline constexpr uint32_t CupsModuleVersion = 3;
 
 // The symbol under which the module exports its table.
 inline constexpr const char CupsModuleSymbol[] = "stikwell_cups_module";
@@ -31,5 +33,7 @@ struct CupsModuleTable {
   int (*CloseJob)();
   const char* (*FailureReason)();
   const char* (*SetupProblem)();
+  uint8_t (*ReadStatusForMedia)(const char* name, double widthMm, double heightMm);
+  const CupsMediaAnswer* (*MediaFound)();
 };
 }

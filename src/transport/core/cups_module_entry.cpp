@@ -2,6 +2,7 @@
 // the program's look for a Ctrl-C, which the target calls while it waits for a server.
 
 #include "platform/console_host.h"
+#include "transport/core/cups_media.h"
 #include "transport/core/cups_module.h"
 #include "transport/core/cups_target.h"
 
@@ -11,6 +12,9 @@ namespace {
 CupsModuleHost Host = {};
 
 void Attach(const CupsModuleHost* host) { Host = *host; }
+
+// The status of a target whose jobs name no media.
+uint8_t ReadStatusWithoutMedia(const char* name) { return ReadCupsStatusForMedia(name, 0, 0); }
 
 }  // namespace
 
@@ -24,7 +28,8 @@ extern "C" {
 __attribute__((visibility("default"))) extern const CupsModuleTable stikwell_cups_module;
 
 const CupsModuleTable stikwell_cups_module = {
-    CupsModuleVersion, Attach,       ReadCupsStatus,    OpenCupsJob,
-    WriteCupsJob,      CloseCupsJob, CupsFailureReason, CupsSetupProblem,
+    CupsModuleVersion, Attach,       ReadStatusWithoutMedia, OpenCupsJob,
+    WriteCupsJob,      CloseCupsJob, CupsFailureReason,      CupsSetupProblem,
+    ReadCupsStatusForMedia, CupsMediaFound,
 };
 }

@@ -2,6 +2,7 @@
 // status byte the BIOS would report, asked of the row of the target's kind.
 
 #include "transport/core/printer_ports.h"
+#include "transport/core/printer_media_check.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -160,6 +161,7 @@ uint8_t ReadPortStatus(int port) {
   if (kind == nullptr) return 0;
   const PrinterStatusQuery* query =
       PortSetByEnvironment(port) ? nullptr : ConfiguredPorts[port - 1].Query;
+  BeginMediaCheck(PortSetByEnvironment(port) ? 0 : port);
   return kind->Status(target, query);
 }
 
