@@ -91,7 +91,7 @@ void PutSheetPart(const LabelRow& row, int first, int count) {
 
 void BeginPdfJob(const LabelJob& job) {
   Pdf.Geometry = job.Media != nullptr ? GeometryOnMedia(*job.Settings, *job.Media)
-                                       : GeometryOfStock(*job.Settings);
+                                      : GeometryOfStock(*job.Settings);
   Pdf.GridRow = 0;
   Pdf.PageOpen = -1;
   LabelDocumentTarget target;

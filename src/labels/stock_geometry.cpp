@@ -18,7 +18,7 @@ constexpr double SheetPageMarginMm = 5.0;
 constexpr double SheetLabelMarginMm = 2.0;
 
 // Kept clear inside the printable area a destination gives, so that no text touches its edge.
-constexpr double OwnMarginMm = 1.0;
+constexpr double OwnMarginMm = 1.5;
 
 // Whether a page of width x height lies turned on media of mediaWidth x mediaHeight: one is
 // landscape and the other portrait.
@@ -76,7 +76,8 @@ StockGeometry GeometryOnMedia(const PortLanguageSettings& settings, const Printe
   StockGeometry geometry = GeometryOfStock(settings);
   if (!media.Named || !media.HasMargins) return geometry;
   const bool oneAcross = geometry.Form == StockForm::Roll && geometry.Across == 1;
-  const double width = geometry.Form == StockForm::Sheet ? geometry.PageWidthMm : geometry.LabelWidthMm;
+  const double width =
+      geometry.Form == StockForm::Sheet ? geometry.PageWidthMm : geometry.LabelWidthMm;
   const double height =
       geometry.Form == StockForm::Sheet ? geometry.PageHeightMm : geometry.LabelHeightMm;
   // A page turned on the media is turned by the queue's filters one way or the other: each end

@@ -6,13 +6,13 @@
 // A destination that lists no media at all (a raw queue) is asked for none.
 
 #include "transport/core/cups_media.h"
-#include "transport/core/cups_media_check.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "transport/core/cups_job.h"
+#include "transport/core/cups_media_check.h"
 #include "transport/core/cups_target.h"
 
 namespace {
@@ -28,8 +28,8 @@ struct CupsMediaState {
   double WidthMm = 0;  // the size asked; 0 x 0 for none
   double HeightMm = 0;
   CupsMediaAnswer Answer = {};
-  char Name[HTTP_MAX_URI] = {};       // the target the options are for
-  int OptionCount = 0;                // options naming the media, for the job
+  char Name[HTTP_MAX_URI] = {};  // the target the options are for
+  int OptionCount = 0;           // options naming the media, for the job
   cups_option_t* Options = nullptr;
 };
 
@@ -186,8 +186,8 @@ uint8_t CheckCupsMedia(http_t* http, const CupsPlace& place, const char* name, i
     if (OtherMediaLoaded(status, found, loaded, sizeof loaded)) {
       char wanted[48];
       FormatSize(wanted, sizeof wanted, HundredthsOf(Media.WidthMm), HundredthsOf(Media.HeightMm));
-      std::snprintf(CupsSetupText, sizeof CupsSetupText,
-                    "%s mm labels are not loaded (loaded: %s)", wanted, loaded);
+      std::snprintf(CupsSetupText, sizeof CupsSetupText, "%s mm labels are not loaded (loaded: %s)",
+                    wanted, loaded);
       Media.Answer.NotLoaded = 1;
       result = notReadyStatus;
     } else {

@@ -28,8 +28,8 @@ extern "C" {
 __attribute__((visibility("default"))) extern const CupsModuleTable stikwell_cups_module;
 
 const CupsModuleTable stikwell_cups_module = {
-    CupsModuleVersion, Attach,       ReadStatusWithoutMedia, OpenCupsJob,
-    WriteCupsJob,      CloseCupsJob, CupsFailureReason,      CupsSetupProblem,
+    CupsModuleVersion,      Attach,         ReadStatusWithoutMedia, OpenCupsJob,
+    WriteCupsJob,           CloseCupsJob,   CupsFailureReason,      CupsSetupProblem,
     ReadCupsStatusForMedia, CupsMediaFound,
 };
 }

@@ -87,8 +87,8 @@ uint8_t AskPrinterStatus(http_t* http, CupsPlace& place, const char* name) {
   if (response != nullptr && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
     CopyText(CupsSetupText, sizeof CupsSetupText, NoSuchQueue);
   if (status == ReadyStatus) {
-    status = CheckCupsMedia(http, place, name, response, ReadyStatus, UnaskableStatus,
-                            StoppedStatus);
+    status =
+        CheckCupsMedia(http, place, name, response, ReadyStatus, UnaskableStatus, StoppedStatus);
   }
   ippDelete(response);
   return status;

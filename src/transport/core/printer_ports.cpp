@@ -2,7 +2,6 @@
 // status byte the BIOS would report, asked of the row of the target's kind.
 
 #include "transport/core/printer_ports.h"
-#include "transport/core/printer_media_check.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,6 +17,7 @@
 #include "base/module_loader.h"
 #include "base/utf8.h"
 #include "transport/bios_printer.h"
+#include "transport/core/printer_media_check.h"
 #include "transport/core/target_kind.h"
 #include "transport/printer_device.h"
 
