@@ -104,7 +104,8 @@ void BeginPdfJob(const LabelJob& job) {
 }
 
 // A row wider than the stock goes out as parts of as many labels as it has across: the printer
-// check refuses such a row on a sheet before the job begins, so only a roll takes one.
+// check refuses such a row on a sheet before the job begins, so only a roll takes one. A blank
+// position of a one-across roll gets no page.
 void PutPdfRow(const LabelJob& /*job*/, const LabelRow& row) {
   const int across = row.Test ? 1 : Pdf.Geometry.Across;
   const bool sheet = Pdf.Geometry.Form == StockForm::Sheet;
@@ -112,7 +113,7 @@ void PutPdfRow(const LabelJob& /*job*/, const LabelRow& row) {
     const int count = row.Positions - first < across ? row.Positions - first : across;
     if (sheet) {
       PutSheetPart(row, first, count);
-    } else {
+    } else if (!IsBlankRollLabel(row, first, across)) {
       PutRollPart(row, first, count);
     }
   }

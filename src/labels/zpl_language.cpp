@@ -254,11 +254,13 @@ void BeginZplJob(const LabelJob& job) {
   Zpl.PendingCount = 0;
 }
 
-// A row wider than the roll goes out as formats of as many labels as the roll has across.
+// A row wider than the roll goes out as formats of as many labels as the roll has across; a blank
+// position of a one-across roll is not sent at all.
 void PutZplRow(const LabelJob& job, const LabelRow& row) {
   const int across = row.Test ? 1 : Zpl.Layout.Across;
   for (int first = 0; first < row.Positions; first += across) {
     const int count = row.Positions - first < across ? row.Positions - first : across;
+    if (IsBlankRollLabel(row, first, across)) continue;
     MakeFormat(Zpl.Formats[1 - Zpl.Pending], Zpl.Layout, row, first, count);
     TakeFormat(job);
   }

@@ -87,14 +87,13 @@ TEST(Preview, DrawsWhatTheSelectedPortPrintsOnItsStock) {
        0,
        LabelGrid({0, 0, 252, 67.5}, 259.2, 72, 3, 3, [](int, int p) { return p > 0; })},
       // 89 x 28 mm labels one across the roll, 3 mm apart: each row of a blank and two labels
-      // goes out label by label, down the roll.
+      // goes out label by label, down the roll, and the blank feeds no label.
       {"zpl roll",
        {"-P", "LPT2", "-c", "2", "-s", "2", "-n", "2"},
        89 * Mm,
-       (6 * 28 + 5 * 3) * Mm,
+       (4 * 28 + 3 * 3) * Mm,
        0,
-       LabelGrid({0, 0, 89 * Mm, 28 * Mm}, 0, 31 * Mm, 6, 1,
-                 [](int row, int) { return row % 3 != 0; })},
+       LabelGrid({0, 0, 89 * Mm, 28 * Mm}, 0, 31 * Mm, 4, 1, [](int, int) { return true; })},
       // A4 with 3 x 7 labels of 63.5 x 38.1 mm from 7.21 mm left and 15.15 mm top, 66.04 mm
       // across: thirty rows fill the one page shown. Text keeps the writer's 2 mm clear inside
       // each label (the page's 5 mm edge lies outside the grid).
