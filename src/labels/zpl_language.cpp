@@ -16,6 +16,7 @@
 namespace {
 
 constexpr double MmPerInch = 25.4;
+constexpr double PointsPerInch = 72.0;
 
 // Largest format: nine labels of five fields, each line at most LabelLineBytes bytes.
 constexpr int FormatSize = 16384;
@@ -65,7 +66,8 @@ struct ZplLayout {
   char Font = 'D';
   int FontHeight = 0;
   int FontWidth = 0;
-  int Across = 1;  // labels across the roll
+  int CellGap = 0;  // between two characters
+  int Across = 1;   // labels across the roll
 };
 
 // A format being made: its bytes up to the ^PQ.
@@ -85,6 +87,9 @@ struct ZplJobState {
 ZplJobState Zpl;
 
 int DotsOf(double mm, int dpi) { return static_cast<int>(std::lround(mm * dpi / MmPerInch)); }
+
+// The width of one character's cell of the layout's font, its gap included, in dots.
+int CellOf(const ZplLayout& layout) { return layout.FontWidth + layout.CellGap; }
 
 // Chooses the largest fixed-pitch font that puts 34 characters across labelDots and five lines
 // down lengthDots, at the same magnification both ways.
@@ -110,7 +115,8 @@ void ChooseFont(ZplLayout& layout) {
   layout.Font = font.Name;
   layout.FontHeight = font.Height * magnification;
   layout.FontWidth = font.Width * magnification;
-  const int cell = (font.Width + font.Gap) * magnification;
+  layout.CellGap = font.Gap * magnification;
+  const int cell = CellOf(layout);
   layout.LinePitch = tallest > layout.FontHeight ? tallest : layout.FontHeight;
   layout.FieldX =
       layout.LabelDots > cell * LabelLineWidth ? (layout.LabelDots - cell * LabelLineWidth) / 2 : 0;
@@ -278,9 +284,13 @@ LabelCharacters ZplCharacters(const PortLanguageSettings& /*settings*/) {
   return LabelCharacters::Unicode;
 }
 
-// The roll's labels filled to their edges, as the fields are placed.
+// The roll's labels, each line at the pitches of the printer's font cell that the format names:
+// 34 cells across and the line pitch down, centred as the fields are.
 void DescribeZplPreview(const PortLanguageSettings& settings, LabelPreviewLook& look) {
   look.Stock = PlacesOfStock(settings);
+  const ZplLayout layout = MakeLayout(settings);
+  look.CharPitchPt = CellOf(layout) * PointsPerInch / settings.Dpi;
+  look.LinePitchPt = layout.LinePitch * PointsPerInch / settings.Dpi;
 }
 
 }  // namespace
