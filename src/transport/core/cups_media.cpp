@@ -169,6 +169,12 @@ uint8_t CheckCupsMedia(http_t* http, const CupsPlace& place, const char* name, i
   ForgetOptions();
   if (Media.WidthMm <= 0 || Media.HeightMm <= 0) return readyStatus;
   cups_dest_t* dest = cupsGetDestWithURI(nullptr, place.Uri);
+  // Named as the printer's own URI, the destination is asked as it is; as a device URI alone
+  // the library would first ask the server to make a local queue of it, an exchange more.
+  if (dest != nullptr) {
+    dest->num_options = cupsAddOption("printer-uri-supported", place.Uri, dest->num_options,
+                                      &dest->options);
+  }
   // One exchange: the printer's job template, media database and description.
   cups_dinfo_t* info = dest != nullptr ? cupsCopyDestInfo(http, dest) : nullptr;
   uint8_t result = readyStatus;
