@@ -51,6 +51,14 @@ constexpr int MostMagnification = 10;
 // The characters ^FH field data must carry as hex escapes: the command prefixes and the escape
 // character itself.
 constexpr char EscapedChars[] = "^~_";
+
+// Whether c is one of EscapedChars; asked for every character of every field.
+constexpr bool IsEscaped(unsigned char c) {
+  for (const char escaped : EscapedChars) {
+    if (escaped != '\0' && c == static_cast<unsigned char>(escaped)) return true;
+  }
+  return false;
+}
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
 // The geometry of the job, in dots, worked out once at its start.
@@ -77,8 +85,18 @@ struct ZplFormat {
 };
 
 // The running job: its layout, the format made last and how often it is to be printed.
+// Longest start of a field, "^FOx,y^AFN,h,w^FH^FD".
+constexpr int FieldStartSize = 64;
+
+// The start of the field of one line at one position, the same in every format of a job.
+struct ZplFieldStart {
+  unsigned char Bytes[FieldStartSize];
+  int Length = 0;
+};
+
 struct ZplJobState {
   ZplLayout Layout;
+  ZplFieldStart Starts[MaxLabelColumns][MessageLineCount];  // made once a job, at its start
   ZplFormat Formats[2];
   int Pending = 0;             // which of Formats holds the format not yet sent
   long long PendingCount = 0;  // copies of it; 0 when there is none
@@ -177,7 +195,10 @@ void AppendPair(ZplFormat& format, const char* command, int x, int y) {
 void AppendFieldData(ZplFormat& format, const unsigned char* chars, int length, bool utf8) {
   for (int i = 0; i < length; ++i) {
     const unsigned char c = chars[i];
-    if (c >= 0x20 && c < 0x7F && std::strchr(EscapedChars, c) != nullptr) {
+    const bool printable = c >= 0x20 && c < 0x7F;
+    if (printable && !IsEscaped(c)) {
+      format.Bytes[format.Length++] = c;
+    } else if (printable) {
       AppendChar(format, '_');
       AppendChar(format, HexDigits[c >> 4]);
       AppendChar(format, HexDigits[c & 0x0F]);
@@ -191,12 +212,8 @@ void AppendFieldData(ZplFormat& format, const unsigned char* chars, int length, 
   }
 }
 
-// Line n (1..5) of label as a field at position column of the format; nothing for a blank line.
-void AppendField(ZplFormat& format, const ZplLayout& layout, const LabelText& label, int column,
-                 int n) {
-  const LabelLine& line = label.Line[n - 1];
-  const int length = PrintedLength(line);
-  if (length == 0) return;
+// Appends the start of the field of line n (1..5) at position column: its origin and font.
+void AppendFieldStart(ZplFormat& format, const ZplLayout& layout, int column, int n) {
   const int x = column * (layout.LabelDots + layout.GapDots) + layout.FieldX;
   const int y = layout.FieldY + (n - 1) * layout.LinePitch;
   AppendPair(format, "^FO", x, y);
@@ -204,6 +221,29 @@ void AppendField(ZplFormat& format, const ZplLayout& layout, const LabelText& la
   AppendChar(format, layout.Font);
   AppendPair(format, "N,", layout.FontHeight, layout.FontWidth);
   Append(format, "^FH^FD");
+}
+
+// Makes the start of every field of the job once, in scratch, a format not in use.
+void MakeFieldStarts(const ZplLayout& layout, ZplFormat& scratch) {
+  for (int column = 0; column < MaxLabelColumns; ++column) {
+    for (int n = 1; n <= MessageLineCount; ++n) {
+      scratch.Length = 0;
+      AppendFieldStart(scratch, layout, column, n);
+      ZplFieldStart& start = Zpl.Starts[column][n - 1];
+      start.Length = scratch.Length < FieldStartSize ? scratch.Length : FieldStartSize;
+      std::memcpy(start.Bytes, scratch.Bytes, static_cast<size_t>(start.Length));
+    }
+  }
+}
+
+// Line n (1..5) of label as a field at position column of the format; nothing for a blank line.
+void AppendField(ZplFormat& format, const LabelText& label, int column, int n) {
+  const LabelLine& line = label.Line[n - 1];
+  const int length = PrintedLength(line);
+  if (length == 0) return;
+  const ZplFieldStart& start = Zpl.Starts[column][n - 1];
+  std::memcpy(format.Bytes + format.Length, start.Bytes, static_cast<size_t>(start.Length));
+  format.Length += start.Length;
   AppendFieldData(format, line.Chars, length, label.Utf8);
   Append(format, "^FS\n");
 }
@@ -221,7 +261,7 @@ void MakeFormat(ZplFormat& format, const ZplLayout& layout, const LabelRow& row,
   for (int column = 0; column < count; ++column) {
     const LabelText* label = row.Labels[first + column];
     if (label == nullptr) continue;
-    for (int n = 1; n <= MessageLineCount; ++n) AppendField(format, layout, *label, column, n);
+    for (int n = 1; n <= MessageLineCount; ++n) AppendField(format, *label, column, n);
   }
 }
 
@@ -257,6 +297,7 @@ void TakeFormat(const LabelJob& job) {
 
 void BeginZplJob(const LabelJob& job) {
   Zpl.Layout = MakeLayout(*job.Settings);
+  MakeFieldStarts(Zpl.Layout, Zpl.Formats[0]);
   Zpl.PendingCount = 0;
 }
 
