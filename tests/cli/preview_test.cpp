@@ -96,7 +96,7 @@ TEST(Preview, DrawsWhatTheSelectedPortPrintsOnItsStock) {
        89 * Mm,
        (4 * 28 + 3 * 3) * Mm,
        0,
-       (711 - 34 * 16) / 2 * 72.0 / 203,
+       (711 - 34 * 16) / 2.0 * 72 / 203,
        LabelGrid({0, 0, 89 * Mm, 28 * Mm}, 0, 31 * Mm, 4, 1, [](int, int) { return true; })},
       // A4 with 3 x 7 labels of 63.5 x 38.1 mm from 7.21 mm left and 15.15 mm top, 66.04 mm
       // across: thirty rows fill the one page shown. Text keeps the writer's 2 mm clear inside

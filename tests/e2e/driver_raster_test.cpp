@@ -203,7 +203,8 @@ void CheckDriver(const DriverRow& driver) {
             << what << ": " << length << " mm long";
         const RasterBox text = FindBlackBox(label);
         ASSERT_FALSE(text.Empty) << what;
-        const std::string where = what + " (" + pageSize + "): " + Describe(text, raster);
+        std::string where = what;
+        where += " (" + pageSize + "): " + Describe(text, raster);
         EXPECT_GE(text.Left - raster.Left, ClearDots) << where;
         EXPECT_GE(raster.Right - text.Right, ClearDots) << where;
         EXPECT_GE(text.Top - raster.Top, ClearDots) << where;

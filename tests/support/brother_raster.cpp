@@ -45,7 +45,7 @@ void AddLine(BrotherDecode& decode, const unsigned char* line, int count) {
 std::string Unpack(const std::string& packed) {
   std::string line;
   for (size_t at = 0; at < packed.size();) {
-    const int count = static_cast<signed char>(packed[at++]);
+    const int count = static_cast<signed char>(static_cast<unsigned char>(packed[at++]));
     if (count >= 0) {
       line.append(packed, at, static_cast<size_t>(count) + 1);
       at += static_cast<size_t>(count) + 1;

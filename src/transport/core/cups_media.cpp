@@ -7,6 +7,7 @@
 
 #include "transport/core/cups_media.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,7 @@ struct CupsMediaState {
 
 CupsMediaState Media;
 
-int HundredthsOf(double mm) { return static_cast<int>(mm * HundredthsPerMm + 0.5); }
+int HundredthsOf(double mm) { return static_cast<int>(std::lround(mm * HundredthsPerMm)); }
 
 double MmOf(int hundredths) { return hundredths / HundredthsPerMm; }
 
@@ -47,19 +48,23 @@ void ForgetOptions() {
   Media.Name[0] = '\0';
 }
 
-// Appends text to the list in to (of size), cut with "..." when it does not fit.
+// Appends text to the list in to (of size); the first that does not fit ends it with "...".
 void AppendToList(char* to, size_t size, const char* text) {
+  constexpr char More[] = ", ...";
   const size_t used = std::strlen(to);
+  if (used >= sizeof More - 1 && std::strcmp(to + used - (sizeof More - 1), More) == 0) return;
   const size_t room = size - used;
   const int wrote = std::snprintf(to + used, room, "%s%s", used > 0 ? ", " : "", text);
-  if (wrote >= 0 && static_cast<size_t>(wrote) < room) return;
-  if (size > 4) std::strcpy(to + size - 4, "...");
+  // Room for the end mark is kept, so that a list cut short always says so.
+  if (wrote >= 0 && static_cast<size_t>(wrote) + sizeof More <= room) return;
+  to[used] = '\0';
+  if (room >= sizeof More) std::memcpy(to + used, More, sizeof More);
 }
 
-// "89 x 28" for a size in hundredths of mm.
+// "89 x 28 mm" for a size in hundredths of mm.
 void FormatSize(char* to, size_t size, int width, int length) {
-  auto tenths = [](int hundredths) { return static_cast<double>((hundredths + 5) / 10) / 10; };
-  std::snprintf(to, size, "%g x %g", tenths(width), tenths(length));
+  auto tenths = [](int hundredths) { return std::round(hundredths / 10.0) / 10; };
+  std::snprintf(to, size, "%g x %g mm", tenths(width), tenths(length));
 }
 
 // The sizes of every media the destination lists, for the report of a size it lacks.
@@ -71,7 +76,6 @@ void ListMedia(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, char* to, si
     if (!cupsGetDestMediaByIndex(http, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &media)) continue;
     char text[48];
     FormatSize(text, sizeof text, media.width, media.length);
-    std::strcat(text, " mm");
     AppendToList(to, size, text);
   }
 }
@@ -82,7 +86,7 @@ void KeepNoSuchMedia(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
   ListMedia(http, dest, info, has, sizeof has);
   char wanted[48];
   FormatSize(wanted, sizeof wanted, HundredthsOf(Media.WidthMm), HundredthsOf(Media.HeightMm));
-  std::snprintf(CupsSetupText, sizeof CupsSetupText, "no %s mm media (it has: %s)", wanted, has);
+  std::snprintf(CupsSetupText, sizeof CupsSetupText, "no %s media (it has: %s)", wanted, has);
 }
 
 // True when a media of width x length (either way round) is the one found.
@@ -127,7 +131,6 @@ bool OtherMediaLoaded(ipp_t* status, const cups_size_t& found, char* loaded, siz
     if (IsFoundSize(found, width, length)) return false;
     char text[48];
     FormatSize(text, sizeof text, width, length);
-    std::strcat(text, " mm");
     AppendToList(loaded, size, text);
   }
   return told;
@@ -172,8 +175,8 @@ uint8_t CheckCupsMedia(http_t* http, const CupsPlace& place, const char* name, i
   // Named as the printer's own URI, the destination is asked as it is; as a device URI alone
   // the library would first ask the server to make a local queue of it, an exchange more.
   if (dest != nullptr) {
-    dest->num_options = cupsAddOption("printer-uri-supported", place.Uri, dest->num_options,
-                                      &dest->options);
+    dest->num_options =
+        cupsAddOption("printer-uri-supported", place.Uri, dest->num_options, &dest->options);
   }
   // One exchange: the printer's job template, media database and description.
   cups_dinfo_t* info = dest != nullptr ? cupsCopyDestInfo(http, dest) : nullptr;
@@ -192,7 +195,7 @@ uint8_t CheckCupsMedia(http_t* http, const CupsPlace& place, const char* name, i
     if (OtherMediaLoaded(status, found, loaded, sizeof loaded)) {
       char wanted[48];
       FormatSize(wanted, sizeof wanted, HundredthsOf(Media.WidthMm), HundredthsOf(Media.HeightMm));
-      std::snprintf(CupsSetupText, sizeof CupsSetupText, "%s mm labels are not loaded (loaded: %s)",
+      std::snprintf(CupsSetupText, sizeof CupsSetupText, "%s labels are not loaded (loaded: %s)",
                     wanted, loaded);
       Media.Answer.NotLoaded = 1;
       result = notReadyStatus;
