@@ -13,8 +13,6 @@ bool IsCupsTargetName(const char* value) {
           strncasecmp(value, "ipps://", 7) == 0);
 }
 
-uint8_t ReadCupsStatus(const char*) { return 0x08; }
-
 int OpenCupsJob(const char*, const char*, const char*) { return DosDriveNotReady; }
 
 int WriteCupsJob(const unsigned char*, int) { return DosDeviceWriteFault; }

@@ -63,14 +63,9 @@ const CupsModuleTable* CupsModule() {
 
 }  // namespace
 
-uint8_t ReadCupsStatus(const char* name) {
-  const CupsModuleTable* module = CupsModule();
-  return module != nullptr ? module->ReadStatus(name) : UnaskableStatus;
-}
-
 uint8_t ReadCupsStatusForMedia(const char* name, double widthMm, double heightMm) {
   const CupsModuleTable* module = CupsModule();
-  return module != nullptr ? module->ReadStatusForMedia(name, widthMm, heightMm) : UnaskableStatus;
+  return module != nullptr ? module->ReadStatus(name, widthMm, heightMm) : UnaskableStatus;
 }
 
 const CupsMediaAnswer* CupsMediaFound() {

@@ -23,17 +23,17 @@ struct CupsModuleHost {
   void (*CheckBreak)();  // may end the program when the user broke in
 };
 
-// The module's functions; each is the one of cups_target.h of the same name.
+// The module's functions; each is the one of cups_target.h or cups_media.h of the same name
+// (ReadStatus: ReadCupsStatusForMedia).
 struct CupsModuleTable {
   uint32_t Version;  // CupsModuleVersion, first so the program can check it
   void (*Attach)(const CupsModuleHost* host);
-  uint8_t (*ReadStatus)(const char* name);
+  uint8_t (*ReadStatus)(const char* name, double widthMm, double heightMm);
   int (*OpenJob)(const char* name, const char* jobName, const char* format);
   int (*WriteJob)(const unsigned char* bytes, int count);
   int (*CloseJob)();
   const char* (*FailureReason)();
   const char* (*SetupProblem)();
-  uint8_t (*ReadStatusForMedia)(const char* name, double widthMm, double heightMm);
   const CupsMediaAnswer* (*MediaFound)();
 };
 }

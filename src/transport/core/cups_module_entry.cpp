@@ -13,9 +13,6 @@ CupsModuleHost Host = {};
 
 void Attach(const CupsModuleHost* host) { Host = *host; }
 
-// The status of a target whose jobs name no media.
-uint8_t ReadStatusWithoutMedia(const char* name) { return ReadCupsStatusForMedia(name, 0, 0); }
-
 }  // namespace
 
 void HostCheckBreak() {
@@ -28,8 +25,8 @@ extern "C" {
 __attribute__((visibility("default"))) extern const CupsModuleTable stikwell_cups_module;
 
 const CupsModuleTable stikwell_cups_module = {
-    CupsModuleVersion,      Attach,         ReadStatusWithoutMedia, OpenCupsJob,
-    WriteCupsJob,           CloseCupsJob,   CupsFailureReason,      CupsSetupProblem,
-    ReadCupsStatusForMedia, CupsMediaFound,
+    CupsModuleVersion, Attach,           ReadCupsStatusForMedia,
+    OpenCupsJob,       WriteCupsJob,     CloseCupsJob,
+    CupsFailureReason, CupsSetupProblem, CupsMediaFound,
 };
 }
