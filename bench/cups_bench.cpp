@@ -30,6 +30,8 @@
 #include "support/sheet_model.h"
 #include "transport/bios_printer.h"
 #include "transport/core/cups_job.h"
+#include "transport/printer_media.h"
+#include "transport/printer_port_setup.h"
 
 // Every connect of this process, counted: the CUPS files are linked into the benchmark, so the
 // library's connects and the program's own come here first.
@@ -51,6 +53,9 @@ const char* const Lines[5] = {"Stikwell Label Printing Company", "12 High Street
                               "CB2 1TN", "United Kingdom"};
 
 std::unique_ptr<CupsServer> Server;
+
+// Whether the server has the DYMO LabelWriter 450 driver queue "dymo".
+bool DriverQueue = false;
 
 // The bytes of the sheet, from the sheet model.
 long long SheetBytes() {
@@ -208,6 +213,63 @@ void CompareConnectionShapes() {
               Median(apart) / Median(one));
 }
 
+// Requests the server has answered so far, as its debug log tells: one line each.
+int RequestsAnswered() {
+  const std::string log = Server->ErrorLog();
+  int count = 0;
+  for (size_t at = log.find("Returning IPP"); at != std::string::npos;
+       at = log.find("Returning IPP", at + 1))
+    ++count;
+  return count;
+}
+
+// The requests of one check of LPT1, once the server's log has told them all.
+int RequestsOfCheck() {
+  const int before = RequestsAnswered();
+  if (BiosPrinterStatus(0) != 0x90) return -1;
+  int after = RequestsAnswered();
+  for (int look = 0; look < 20; ++look) {
+    usleep(10000);
+    const int now = RequestsAnswered();
+    if (now == after && look > 2) break;
+    after = now;
+  }
+  return after - before;
+}
+
+// The check of a DYMO LabelWriter driver queue for a port whose jobs name no media, side by side
+// with one that asks the queue for its 89 x 28 mm media: requests of a check and the median time,
+// as ratios.
+void CompareMediaQuestion() {
+  if (!Server->Running() || !DriverQueue) return;
+  constexpr int Turns = 50;
+  unsetenv("STIKWELL_LPT1");
+  ConfigurePrinterPort(1, ("ipp://" + Server->Address() + "/printers/dymo").c_str(), nullptr);
+  std::vector<double> plain;
+  std::vector<double> asking;
+  for (int turn = 0; turn < Turns; ++turn) {
+    for (const bool media : {false, true}) {
+      SetPortMediaSize(1, media ? 89 : 0, media ? 28 : 0);
+      const auto start = std::chrono::steady_clock::now();
+      BiosPrinterStatus(0);
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
+      (media ? asking : plain).push_back(ms);
+    }
+  }
+  SetPortMediaSize(1, 0, 0);
+  const int plainRequests = RequestsOfCheck();
+  SetPortMediaSize(1, 89, 28);
+  const int askingRequests = RequestsOfCheck();
+  std::printf("check of a DYMO driver queue    requests  median ms\n");
+  std::printf("  no media asked                %8d  %9.2f\n", plainRequests, Median(plain));
+  std::printf("  its 89 x 28 mm media asked    %8d  %9.2f\n", askingRequests, Median(asking));
+  std::printf("  ratio asked / not             %8.2f  %9.2f\n",
+              static_cast<double>(askingRequests) / plainRequests, Median(asking) / Median(plain));
+  CloseKeptServerConnection();
+}
+
 BENCHMARK(CheckLiveQueue)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckRefusingServer)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckSilentServer)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -221,11 +283,14 @@ BENCHMARK(TestLabelOnConnectionsApart)->Unit(benchmark::kMillisecond)->Iteration
 int main(int argc, char** argv) {
   Server = std::make_unique<CupsServer>();
   if (Server->Running()) Server->AddQueue("bench");
+  if (Server->Running() && access("/usr/lib/cups/driver/dymo", X_OK) == 0)
+    DriverQueue = Server->AddModelQueue("dymo", "dymo:0/cups/model/lw450.ppd");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   try {
     CompareConnectionShapes();
+    CompareMediaQuestion();
   } catch (const ProgramEnded& ended) {
     std::printf("the print action failed: %s\n", LastReportLine().c_str());
   }

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include "transport/core/cups_media.h"
 #include "transport/core/cups_target.h"
 #include "transport/core/dos_errors.h"
 
@@ -11,8 +12,6 @@ bool IsCupsTargetName(const char* value) {
          (strncasecmp(value, "cups:", 5) == 0 || strncasecmp(value, "ipp://", 6) == 0 ||
           strncasecmp(value, "ipps://", 7) == 0);
 }
-
-uint8_t ReadCupsStatus(const char*) { return 0x08; }
 
 int OpenCupsJob(const char*, const char*, const char*) { return DosDriveNotReady; }
 
@@ -29,4 +28,11 @@ int CupsJobId() { return 0; }
 int ReadCupsJobState(const char*, int, CupsJobReport* report) {
   *report = CupsJobReport{};
   return DosDriveNotReady;
+}
+
+uint8_t ReadCupsStatusForMedia(const char*, double, double) { return 0x08; }
+
+const CupsMediaAnswer* CupsMediaFound() {
+  static const CupsMediaAnswer None = {};
+  return &None;
 }

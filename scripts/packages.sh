@@ -30,4 +30,5 @@ PACKAGE_PACKAGES="dpkg-dev debhelper build-essential"
 # What the tests, benchmarks, fuzzers, manual page and the package check need on top of both.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev \
 python3 ncurses-term groff-base file clang-tidy clang-format lintian bash git \
-cups-daemon cups-client poppler-utils printer-driver-dymo cups-filters ghostscript unicode-data"
+cups-daemon cups-client poppler-utils printer-driver-dymo cups-filters ghostscript unicode-data \
+printer-driver-ptouch cups-core-drivers"

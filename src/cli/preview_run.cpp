@@ -54,15 +54,17 @@ struct PreviewRows {
 // The positions of each drawn row.
 int DrawnPositions(const PreviewRows& rows) { return std::min(rows.Positions, rows.Across); }
 
-// Adds the sheet's row whose positions from the start column hold labels, in pieces of the
-// stock's labels across, while the preview has room.
+// Adds the sheet's row whose positions from the start column hold labels (null: a blank), in
+// pieces of the stock's labels across, while the preview has room. A one-across roll feeds no
+// label for a blank position, so it draws none.
 void AddRow(PreviewRows& rows, const LabelText* const labels[]) {
   const int blanks = LabelForm.StartColumn - 1;
   const int width = DrawnPositions(rows);
   for (int first = 0; first < rows.Positions && rows.Rows.size() < rows.Limit; first += width) {
+    if (rows.Across == 1 && (first < blanks || labels[first - blanks] == nullptr)) continue;
     std::vector<PreviewLabel>& row = rows.Rows.emplace_back(static_cast<size_t>(width));
     for (int p = first; p < std::min(first + width, rows.Positions); ++p) {
-      if (p < blanks) continue;
+      if (p < blanks || labels[p - blanks] == nullptr) continue;
       PreviewLabel& drawn = row[static_cast<size_t>(p - first)];
       const LabelText& label = *labels[p - blanks];
       drawn.Blank = false;

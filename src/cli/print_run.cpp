@@ -15,6 +15,7 @@
 #include "printing/label_printing.h"
 #include "printing/printer_checks.h"
 #include "transport/printer_device.h"
+#include "transport/printer_media.h"
 
 namespace {
 
@@ -53,9 +54,12 @@ void StartPrintRun(const LabelFormRecord& form) {
 // which printer and why ("TARGET: REASON") when the printer was asked. A printer that is not
 // ready because it is not set up (a queue or a host that does not exist, a module of the program
 // that cannot be loaded) is no printer to try again later: its problem with the setup's status.
+// Labels of another size loaded are the printer's own words, to try again once they are changed.
 Outcome CheckOutcome(const PrinterCheck& check) {
   if (check.Result == PrinterCheckResult::Passed) return {};
   const char* problem = PrinterSetupProblem();
+  if (check.Result == PrinterCheckResult::NotReady && problem != nullptr && PrinterMediaNotLoaded())
+    return Failure(ExitTryLater, problem);
   if (check.Result == PrinterCheckResult::NotReady && problem != nullptr)
     return Failure(PrinterSetupNeedsModule() ? ExitUnavailable : ExitConfig, problem);
   Outcome failed = Failure(StatusOfCheck(check.Result), check.Message);

@@ -233,11 +233,13 @@ void BeginEplJob(const LabelJob& job) {
   SendBytes(job, setup);
 }
 
-// A row wider than the roll goes out as forms of as many labels as the roll has across.
+// A row wider than the roll goes out as forms of as many labels as the roll has across; a blank
+// position of a one-across roll is not sent at all.
 void PutEplRow(const LabelJob& job, const LabelRow& row) {
   const int across = row.Test ? 1 : Epl.Layout.Across;
   for (int first = 0; first < row.Positions; first += across) {
     const int count = row.Positions - first < across ? row.Positions - first : across;
+    if (IsBlankRollLabel(row, first, across)) continue;
     MakeForm(Epl.Made, Epl.Layout, row, first, count);
     TakeForm(job);
   }

@@ -7,6 +7,7 @@
 
 #include "labels/label_row.h"
 #include "labels/stock_table.h"
+#include "transport/printer_media.h"
 #include "transport/printer_port_setup.h"
 
 // Where a language's bytes go: send hands them to the printer and ends the program on a failure;
@@ -31,10 +32,12 @@ struct PortLanguageSettings {
   char Font[FontNameSize] = "monospace";  // pdf: the fixed-pitch font family
 };
 
-// One print job in a language: the port's settings and where its bytes go.
+// One print job in a language: the port's settings, where its bytes go, and the media its
+// destination gave for the stock at the printer check (nothing Named for most targets).
 struct LabelJob {
   const PortLanguageSettings* Settings;
   LabelSink Sink;
+  const PrinterMedia* Media = nullptr;
 };
 
 // The printers-file keys a language takes besides target, language and stock, and its defaults.
@@ -74,6 +77,9 @@ struct LabelLanguage {
   LabelCharacters (*Characters)(const PortLanguageSettings& settings);
   // How the preview draws labels of this language on a port with settings.
   void (*DescribePreview)(const PortLanguageSettings& settings, LabelPreviewLook& look);
+  // Whether a job to a CUPS queue or IPP printer names the destination's media of the stock's
+  // size, which the printer check asks for.
+  bool NamesMedia = false;
 };
 
 // The language named name; null when there is none of that name.

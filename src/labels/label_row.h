@@ -25,3 +25,10 @@ struct LabelRow {
   const LabelText* Labels[MaxLabelColumns] = {};
   bool Test = false;  // the test label: one label at the left edge, nothing after it
 };
+
+// Whether the part of row from position first, on a roll of across labels side by side, is one
+// blank position of a one-across roll: nothing there to print, and a format or page for it would
+// only feed a blank label. Sheets and wider rolls keep their blanks: they are places on the stock.
+inline bool IsBlankRollLabel(const LabelRow& row, int first, int across) {
+  return across == 1 && row.Labels[first] == nullptr;
+}

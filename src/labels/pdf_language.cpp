@@ -90,7 +90,8 @@ void PutSheetPart(const LabelRow& row, int first, int count) {
 }
 
 void BeginPdfJob(const LabelJob& job) {
-  Pdf.Geometry = GeometryOfStock(*job.Settings);
+  Pdf.Geometry = job.Media != nullptr ? GeometryOnMedia(*job.Settings, *job.Media)
+                                      : GeometryOfStock(*job.Settings);
   Pdf.GridRow = 0;
   Pdf.PageOpen = -1;
   LabelDocumentTarget target;
@@ -103,7 +104,8 @@ void BeginPdfJob(const LabelJob& job) {
 }
 
 // A row wider than the stock goes out as parts of as many labels as it has across: the printer
-// check refuses such a row on a sheet before the job begins, so only a roll takes one.
+// check refuses such a row on a sheet before the job begins, so only a roll takes one. A blank
+// position of a one-across roll gets no page.
 void PutPdfRow(const LabelJob& /*job*/, const LabelRow& row) {
   const int across = row.Test ? 1 : Pdf.Geometry.Across;
   const bool sheet = Pdf.Geometry.Form == StockForm::Sheet;
@@ -111,7 +113,7 @@ void PutPdfRow(const LabelJob& /*job*/, const LabelRow& row) {
     const int count = row.Positions - first < across ? row.Positions - first : across;
     if (sheet) {
       PutSheetPart(row, first, count);
-    } else {
+    } else if (!IsBlankRollLabel(row, first, across)) {
       PutRollPart(row, first, count);
     }
   }
@@ -152,4 +154,5 @@ extern const LabelLanguage PdfLanguageRow = {
     .Keys = {.Gap = true, .Offset = true, .Font = true},
     .Characters = PdfCharacters,
     .DescribePreview = DescribePdfPreview,
+    .NamesMedia = true,
 };

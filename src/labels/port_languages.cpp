@@ -2,6 +2,8 @@
 
 #include "labels/port_languages.h"
 
+#include "transport/printer_media.h"
+
 namespace {
 
 // Ports LPT1..LPT3.
@@ -24,12 +26,29 @@ PortLanguageSettings TextSettings() {
 
 const PortLanguageSettings DefaultSettings = TextSettings();
 
+// The media a job on settings' stock prints on, width x height in mm: a sheet's page, a roll's
+// row of labels across with the gaps between.
+void MediaSizeOfStock(const PortLanguageSettings& settings, double& width, double& height) {
+  const Stock& stock = settings.Paper;
+  if (stock.Kind == StockKind::Sheet) {
+    width = stock.Sheet.PageWidthMm;
+    height = stock.Sheet.PageHeightMm;
+    return;
+  }
+  const int across = stock.Across > 0 ? stock.Across : 1;
+  width = across * stock.LabelWidthMm + (across - 1) * settings.GapMm;
+  height = stock.LabelHeightMm;
+}
+
 }  // namespace
 
 void SetPortLanguage(int port, const LabelLanguage& language,
                      const PortLanguageSettings& settings) {
   if (port < 1 || port > PortCount) return;
   PortRows[port - 1] = {&language, settings};
+  double width = 0, height = 0;
+  if (language.NamesMedia) MediaSizeOfStock(settings, width, height);
+  SetPortMediaSize(port, width, height);
 }
 
 const LabelLanguage& PortLanguage(int port) {

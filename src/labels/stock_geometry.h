@@ -23,3 +23,9 @@ StockGeometry PlacesOfStock(const PortLanguageSettings& settings);
 // The geometry of settings' stock as the PDF writer prints it: its places, and the margins that
 // keep text where the printers print.
 StockGeometry GeometryOfStock(const PortLanguageSettings& settings);
+
+// The geometry of settings' stock on the media a destination gave for it: the margins it gives,
+// turned as the page lies on it, and a margin of our own inside them, so that no text is printed
+// on the edge of its printable area; a one-across roll's page is the media's own size. Media that
+// is not Named, or gives no margins, keeps GeometryOfStock's margins.
+StockGeometry GeometryOnMedia(const PortLanguageSettings& settings, const PrinterMedia& media);

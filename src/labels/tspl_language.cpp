@@ -275,11 +275,13 @@ void BeginTsplJob(const LabelJob& job) {
   SendBytes(job, setup);
 }
 
-// A row wider than the roll goes out as images of as many labels as the roll has across.
+// A row wider than the roll goes out as images of as many labels as the roll has across; a blank
+// position of a one-across roll is not sent at all.
 void PutTsplRow(const LabelJob& job, const LabelRow& row) {
   const int across = row.Test ? 1 : Tspl.Layout.Across;
   for (int first = 0; first < row.Positions; first += across) {
     const int count = row.Positions - first < across ? row.Positions - first : across;
+    if (IsBlankRollLabel(row, first, across)) continue;
     MakeImage(Tspl.Made, Tspl.Layout, row, first, count);
     TakeImage(job);
   }

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr double MmPerInch = 25.4;
+constexpr double PointsPerInch = 72.0;
 
 // Largest format: nine labels of five fields, each line at most LabelLineBytes bytes.
 constexpr int FormatSize = 16384;
@@ -50,6 +51,14 @@ constexpr int MostMagnification = 10;
 // The characters ^FH field data must carry as hex escapes: the command prefixes and the escape
 // character itself.
 constexpr char EscapedChars[] = "^~_";
+
+// Whether c is one of EscapedChars; asked for every character of every field.
+constexpr bool IsEscaped(unsigned char c) {
+  for (const char escaped : EscapedChars) {
+    if (escaped != '\0' && c == static_cast<unsigned char>(escaped)) return true;
+  }
+  return false;
+}
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
 // The geometry of the job, in dots, worked out once at its start.
@@ -65,7 +74,8 @@ struct ZplLayout {
   char Font = 'D';
   int FontHeight = 0;
   int FontWidth = 0;
-  int Across = 1;  // labels across the roll
+  int CellGap = 0;  // between two characters
+  int Across = 1;   // labels across the roll
 };
 
 // A format being made: its bytes up to the ^PQ.
@@ -75,8 +85,18 @@ struct ZplFormat {
 };
 
 // The running job: its layout, the format made last and how often it is to be printed.
+// Longest start of a field, "^FOx,y^AFN,h,w^FH^FD".
+constexpr int FieldStartSize = 64;
+
+// The start of the field of one line at one position, the same in every format of a job.
+struct ZplFieldStart {
+  unsigned char Bytes[FieldStartSize];
+  int Length = 0;
+};
+
 struct ZplJobState {
   ZplLayout Layout;
+  ZplFieldStart Starts[MaxLabelColumns][MessageLineCount];  // made once a job, at its start
   ZplFormat Formats[2];
   int Pending = 0;             // which of Formats holds the format not yet sent
   long long PendingCount = 0;  // copies of it; 0 when there is none
@@ -85,6 +105,9 @@ struct ZplJobState {
 ZplJobState Zpl;
 
 int DotsOf(double mm, int dpi) { return static_cast<int>(std::lround(mm * dpi / MmPerInch)); }
+
+// The width of one character's cell of the layout's font, its gap included, in dots.
+int CellOf(const ZplLayout& layout) { return layout.FontWidth + layout.CellGap; }
 
 // Chooses the largest fixed-pitch font that puts 34 characters across labelDots and five lines
 // down lengthDots, at the same magnification both ways.
@@ -110,7 +133,8 @@ void ChooseFont(ZplLayout& layout) {
   layout.Font = font.Name;
   layout.FontHeight = font.Height * magnification;
   layout.FontWidth = font.Width * magnification;
-  const int cell = (font.Width + font.Gap) * magnification;
+  layout.CellGap = font.Gap * magnification;
+  const int cell = CellOf(layout);
   layout.LinePitch = tallest > layout.FontHeight ? tallest : layout.FontHeight;
   layout.FieldX =
       layout.LabelDots > cell * LabelLineWidth ? (layout.LabelDots - cell * LabelLineWidth) / 2 : 0;
@@ -171,7 +195,10 @@ void AppendPair(ZplFormat& format, const char* command, int x, int y) {
 void AppendFieldData(ZplFormat& format, const unsigned char* chars, int length, bool utf8) {
   for (int i = 0; i < length; ++i) {
     const unsigned char c = chars[i];
-    if (c >= 0x20 && c < 0x7F && std::strchr(EscapedChars, c) != nullptr) {
+    const bool printable = c >= 0x20 && c < 0x7F;
+    if (printable && !IsEscaped(c)) {
+      format.Bytes[format.Length++] = c;
+    } else if (printable) {
       AppendChar(format, '_');
       AppendChar(format, HexDigits[c >> 4]);
       AppendChar(format, HexDigits[c & 0x0F]);
@@ -185,12 +212,8 @@ void AppendFieldData(ZplFormat& format, const unsigned char* chars, int length, 
   }
 }
 
-// Line n (1..5) of label as a field at position column of the format; nothing for a blank line.
-void AppendField(ZplFormat& format, const ZplLayout& layout, const LabelText& label, int column,
-                 int n) {
-  const LabelLine& line = label.Line[n - 1];
-  const int length = PrintedLength(line);
-  if (length == 0) return;
+// Appends the start of the field of line n (1..5) at position column: its origin and font.
+void AppendFieldStart(ZplFormat& format, const ZplLayout& layout, int column, int n) {
   const int x = column * (layout.LabelDots + layout.GapDots) + layout.FieldX;
   const int y = layout.FieldY + (n - 1) * layout.LinePitch;
   AppendPair(format, "^FO", x, y);
@@ -198,6 +221,29 @@ void AppendField(ZplFormat& format, const ZplLayout& layout, const LabelText& la
   AppendChar(format, layout.Font);
   AppendPair(format, "N,", layout.FontHeight, layout.FontWidth);
   Append(format, "^FH^FD");
+}
+
+// Makes the start of every field of the job once, in scratch, a format not in use.
+void MakeFieldStarts(const ZplLayout& layout, ZplFormat& scratch) {
+  for (int column = 0; column < MaxLabelColumns; ++column) {
+    for (int n = 1; n <= MessageLineCount; ++n) {
+      scratch.Length = 0;
+      AppendFieldStart(scratch, layout, column, n);
+      ZplFieldStart& start = Zpl.Starts[column][n - 1];
+      start.Length = scratch.Length < FieldStartSize ? scratch.Length : FieldStartSize;
+      std::memcpy(start.Bytes, scratch.Bytes, static_cast<size_t>(start.Length));
+    }
+  }
+}
+
+// Line n (1..5) of label as a field at position column of the format; nothing for a blank line.
+void AppendField(ZplFormat& format, const LabelText& label, int column, int n) {
+  const LabelLine& line = label.Line[n - 1];
+  const int length = PrintedLength(line);
+  if (length == 0) return;
+  const ZplFieldStart& start = Zpl.Starts[column][n - 1];
+  std::memcpy(format.Bytes + format.Length, start.Bytes, static_cast<size_t>(start.Length));
+  format.Length += start.Length;
   AppendFieldData(format, line.Chars, length, label.Utf8);
   Append(format, "^FS\n");
 }
@@ -215,7 +261,7 @@ void MakeFormat(ZplFormat& format, const ZplLayout& layout, const LabelRow& row,
   for (int column = 0; column < count; ++column) {
     const LabelText* label = row.Labels[first + column];
     if (label == nullptr) continue;
-    for (int n = 1; n <= MessageLineCount; ++n) AppendField(format, layout, *label, column, n);
+    for (int n = 1; n <= MessageLineCount; ++n) AppendField(format, *label, column, n);
   }
 }
 
@@ -251,14 +297,17 @@ void TakeFormat(const LabelJob& job) {
 
 void BeginZplJob(const LabelJob& job) {
   Zpl.Layout = MakeLayout(*job.Settings);
+  MakeFieldStarts(Zpl.Layout, Zpl.Formats[0]);
   Zpl.PendingCount = 0;
 }
 
-// A row wider than the roll goes out as formats of as many labels as the roll has across.
+// A row wider than the roll goes out as formats of as many labels as the roll has across; a blank
+// position of a one-across roll is not sent at all.
 void PutZplRow(const LabelJob& job, const LabelRow& row) {
   const int across = row.Test ? 1 : Zpl.Layout.Across;
   for (int first = 0; first < row.Positions; first += across) {
     const int count = row.Positions - first < across ? row.Positions - first : across;
+    if (IsBlankRollLabel(row, first, across)) continue;
     MakeFormat(Zpl.Formats[1 - Zpl.Pending], Zpl.Layout, row, first, count);
     TakeFormat(job);
   }
@@ -276,9 +325,13 @@ LabelCharacters ZplCharacters(const PortLanguageSettings& /*settings*/) {
   return LabelCharacters::Unicode;
 }
 
-// The roll's labels filled to their edges, as the fields are placed.
+// The roll's labels, each line at the pitches of the printer's font cell that the format names:
+// 34 cells across and the line pitch down, centred as the fields are.
 void DescribeZplPreview(const PortLanguageSettings& settings, LabelPreviewLook& look) {
   look.Stock = PlacesOfStock(settings);
+  const ZplLayout layout = MakeLayout(settings);
+  look.CharPitchPt = CellOf(layout) * PointsPerInch / settings.Dpi;
+  look.LinePitchPt = layout.LinePitch * PointsPerInch / settings.Dpi;
 }
 
 }  // namespace
@@ -296,4 +349,5 @@ extern const LabelLanguage ZplLanguageRow = {
     .Keys = {.Gap = true, .Dpi = true, .Offset = true, .Dpis = ZplDpis},
     .Characters = ZplCharacters,
     .DescribePreview = DescribeZplPreview,
+    .NamesMedia = true,
 };

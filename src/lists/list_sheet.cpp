@@ -25,7 +25,6 @@ struct ListRows {
   LabelText Slots[MaxLabelColumns];  // the labels of the row being handed out
   LabelText Carried;                 // the last record of the row before, when it goes on
   const LabelText* Last = nullptr;   // the label of the last position handed out
-  LabelText Blank;                   // the label of the positions after the last record
   bool Failed = false;               // the spool could not be read back
   ListFault Fault;                   // why
 };
@@ -46,7 +45,7 @@ bool ReadNextRecord(ListRows& rows, LabelText& slot) {
   return read == ListRead::Item;
 }
 
-// Hands out the next row: each record Copies times in a row, blank labels after the last one.
+// Hands out the next row: each record Copies times in a row, blank positions after the last one.
 bool NextListRow(void* context, const LabelText* labels[]) {
   auto* rows = static_cast<ListRows*>(context);
   for (int column = 0; column < LabelForm.ColumnCount; ++column) {
@@ -59,7 +58,9 @@ bool NextListRow(void* context, const LabelText* labels[]) {
     } else if (column == 0) {
       return false;
     } else {
-      labels[column] = &rows->Blank;
+      // A blank position, as those left of the starting column: a label printer's roll feeds
+      // no label for it.
+      labels[column] = nullptr;
       continue;
     }
     --rows->CopiesLeft;

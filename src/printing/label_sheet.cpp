@@ -9,6 +9,7 @@
 #include "platform/program_exit.h"
 #include "printing/label_printing.h"
 #include "transport/printer_device.h"
+#include "transport/printer_media.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ bool NextFormRow(void* context, const LabelText* labels[]) {
 void PrintTestLabel() {
   PrinterSink sink = {"PrintTestLabel"};
   const LabelJob job = {&PortSettings(LabelForm.PrinterIndex + 1),
-                        {SendToPrinter, &sink, FailPrinter}};
+                        {SendToPrinter, &sink, FailPrinter},
+                        &CheckedPrinterMedia()};
   const LabelLanguage& language = SelectedLanguage();
   NamePrinterJob("Stikwell test label");
   OpenPrinter(sink.Place);
@@ -104,7 +106,8 @@ void PrintLabels() {
 void PrintLabelSheet(LabelRowSource source, void* context) {
   PrinterSink sink = {"PrintLabels"};
   const LabelJob job = {&PortSettings(LabelForm.PrinterIndex + 1),
-                        {SendToPrinter, &sink, FailPrinter}};
+                        {SendToPrinter, &sink, FailPrinter},
+                        &CheckedPrinterMedia()};
   const LabelLanguage& language = SelectedLanguage();
   OpenPrinter(sink.Place);
   // Positions left of the starting column stay blank; the source fills the rest.

@@ -72,7 +72,8 @@ TEST(Preview, DrawsWhatTheSelectedPortPrintsOnItsStock) {
     std::vector<std::string> Args;
     double WidthPt;
     double HeightPt;
-    double InsetPt;  // kept clear of text inside each label
+    double InsetPt;   // kept clear of text inside each label
+    double IndentPt;  // and where the 34 characters do not reach, at each side
     std::vector<ShownLabel> Labels;
   };
   // Every label has "ACME Ltd" on line 1 only: its ink lies in the label's top left, within
@@ -85,16 +86,18 @@ TEST(Preview, DrawsWhatTheSelectedPortPrintsOnItsStock) {
        3 * 259.2 - 7.2,
        2 * 72 + 67.5,
        0,
+       0,
        LabelGrid({0, 0, 252, 67.5}, 259.2, 72, 3, 3, [](int, int p) { return p > 0; })},
       // 89 x 28 mm labels one across the roll, 3 mm apart: each row of a blank and two labels
-      // goes out label by label, down the roll.
+      // goes out label by label, down the roll, and the blank feeds no label. The printer's
+      // font F at 203 dpi: 34 cells of 16 dots, centred on the label's 711 dots.
       {"zpl roll",
        {"-P", "LPT2", "-c", "2", "-s", "2", "-n", "2"},
        89 * Mm,
-       (6 * 28 + 5 * 3) * Mm,
+       (4 * 28 + 3 * 3) * Mm,
        0,
-       LabelGrid({0, 0, 89 * Mm, 28 * Mm}, 0, 31 * Mm, 6, 1,
-                 [](int row, int) { return row % 3 != 0; })},
+       (711 - 34 * 16) / 2.0 * 72 / 203,
+       LabelGrid({0, 0, 89 * Mm, 28 * Mm}, 0, 31 * Mm, 4, 1, [](int, int) { return true; })},
       // A4 with 3 x 7 labels of 63.5 x 38.1 mm from 7.21 mm left and 15.15 mm top, 66.04 mm
       // across: thirty rows fill the one page shown. Text keeps the writer's 2 mm clear inside
       // each label (the page's 5 mm edge lies outside the grid).
@@ -103,6 +106,7 @@ TEST(Preview, DrawsWhatTheSelectedPortPrintsOnItsStock) {
        210 * Mm,
        297 * Mm,
        2 * Mm,
+       0,
        LabelGrid({7.21 * Mm, 15.15 * Mm, 63.5 * Mm, 38.1 * Mm}, 66.04 * Mm, 38.1 * Mm, 7, 3,
                  [](int, int p) { return p > 0; })},
   };
@@ -124,8 +128,9 @@ TEST(Preview, DrawsWhatTheSelectedPortPrintsOnItsStock) {
       ExpectOutline(picture, box);
       const int ink = picture.InkIn(box);
       const double inset = c.InsetPt;
-      const LabelBox topLeft = {box.XPt + inset, box.YPt + inset,
-                                (box.WidthPt - 2 * inset) * 9 / 34, box.HeightPt / 2};
+      const double indent = c.IndentPt;
+      const LabelBox topLeft = {box.XPt + inset + indent, box.YPt + inset,
+                                (box.WidthPt - 2 * inset - 2 * indent) * 9 / 34, box.HeightPt / 2};
       if (c.Labels[n].Text) {
         EXPECT_GT(ink, 100);
         EXPECT_EQ(picture.InkIn(topLeft), ink) << "ink outside line 1's place";

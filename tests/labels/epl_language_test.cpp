@@ -196,6 +196,8 @@ TEST(EplLanguageTest, BlankPositionsPrintNothingAndRepeatedRowsAreCopies) {
   // A row wider than a roll of one label across, and the test label: a form a label.
   EplJob narrow("zebra-4x2");
   narrow.Put({&a, &b, &b});
+  // Its blank positions are not sent: each would feed a blank label.
+  narrow.Put({nullptr, nullptr});
   narrow.Put({&a}, true);
   const EplReading parts = narrow.End();
   ASSERT_EQ(parts.Forms.size(), 3u);

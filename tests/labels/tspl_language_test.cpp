@@ -194,6 +194,8 @@ TEST(TsplLanguageTest, BlankPositionsPrintNothingAndRepeatedRowsAreCopies) {
   // A row wider than a roll of one label across: an image a label, one after the other.
   TsplJob narrow("zebra-4x2");
   narrow.Put({&a, &b, &b});
+  // Its blank positions are not sent: each would feed a blank label.
+  narrow.Put({nullptr, nullptr});
   const TsplReading parts = narrow.End();
   ASSERT_EQ(parts.Images.size(), 2u);
   EXPECT_EQ(parts.Images[0].Texts[0].Text, "A");

@@ -203,19 +203,23 @@ TEST(ZplLanguageTest, ARepeatedRowIsOneFormatPrintedThatManyTimes) {
   EXPECT_EQ(PrintedLabels(reading), 5);
 }
 
+// A blank position of a one-across roll (left of the start column, after a list's last record)
+// is not sent: an empty format would feed a blank label.
 TEST(ZplLanguageTest, ARowWiderThanTheRollGoesOutOneLabelAfterTheOther) {
   const LabelText label = MakeLabel({"ONE"});
   const LabelText other = MakeLabel({"TWO"});
   ZplJob job("zebra-4x1");
   job.Put({nullptr, &label, &label, &other});
   job.Put({nullptr, &label, &label, &other});
+  job.Put({&other, nullptr, nullptr});
   ZplReading reading = job.End();
-  ASSERT_EQ(reading.Formats.size(), 6u);
-  EXPECT_TRUE(reading.Formats[0].Fields.empty());  // the blank position: an empty label
-  EXPECT_EQ(reading.Formats[1].Copies, 2);
-  EXPECT_EQ(reading.Formats[1].Fields[0].Text, "ONE");
-  EXPECT_EQ(reading.Formats[2].Fields[0].Text, "TWO");
-  EXPECT_EQ(PrintedLabels(reading), 8);
+  ASSERT_EQ(reading.Formats.size(), 4u);
+  EXPECT_EQ(reading.Formats[0].Copies, 2);
+  EXPECT_EQ(reading.Formats[0].Fields[0].Text, "ONE");
+  EXPECT_EQ(reading.Formats[1].Fields[0].Text, "TWO");
+  EXPECT_EQ(reading.Formats[3].Copies, 2);
+  EXPECT_EQ(reading.Formats[3].Fields[0].Text, "TWO");
+  EXPECT_EQ(PrintedLabels(reading), 7);
   for (const ZplLabelFormat& format : reading.Formats) EXPECT_EQ(format.PrintWidth, 812);
 }
 

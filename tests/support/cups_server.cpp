@@ -156,11 +156,12 @@ bool CupsServer::Start() {
   // Not world-readable: a cupsd running as root runs it as root too.
   if (!WriteText(root + "/bin/backend/stikwelltest", BackendScript, 0700)) return false;
   Port = FreePort();
-  const std::string conf = "Listen 127.0.0.1:" + std::to_string(Port) +
-                           "\nLogLevel debug\nBrowsing No\nBrowseLocalProtocols none\n"
-                           "WebInterface No\nDefaultAuthType None\nMaxJobs 0\n"
-                           "<Policy default>\n<Limit All>\nOrder allow,deny\nAllow all\n</Limit>\n"
-                           "</Policy>\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n";
+  const std::string conf =
+      "Listen 127.0.0.1:" + std::to_string(Port) +
+      "\nLogLevel debug\nMaxLogSize 0\nBrowsing No\nBrowseLocalProtocols none\n"
+      "WebInterface No\nDefaultAuthType None\nMaxJobs 0\n"
+      "<Policy default>\n<Limit All>\nOrder allow,deny\nAllow all\n</Limit>\n"
+      "</Policy>\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n";
   const std::string files =
       "ServerRoot " + root + "/conf\nServerBin " + root + "/bin\nRequestRoot " + root +
       "/spool\nTempDir " + root + "/spool/tmp\nCacheDir " + root + "/cache\nStateDir " + root +
@@ -270,6 +271,32 @@ bool CupsServer::AddDriverQueue(const std::string& queue, const std::string& ppd
   std::string folder = Scratch.Path + "/jobs/" + queue;
   mkdir(folder.c_str(), 0755);
   return Run("lpadmin -p " + queue + " -E -v stikwelltest:" + folder + " -P " + ppd);
+}
+
+bool CupsServer::AddModelQueue(const std::string& queue, const std::string& model) {
+  chmod(Scratch.Path.c_str(), 0755);
+  chmod((Scratch.Path + "/spool").c_str(), 0755);
+  chmod((Scratch.Path + "/spool/tmp").c_str(), 01777);
+  std::string folder = Scratch.Path + "/jobs/" + queue;
+  mkdir(folder.c_str(), 0755);
+  // What "lpadmin -m MODEL" installs is what cups-driverd gets from the model's driver program
+  // (DRIVER:...): made the same way here, since cups-driverd comes with the cups package, which
+  // would start a print server of the machine's own.
+  const std::string program = "/usr/lib/cups/driver/" + model.substr(0, model.find(':'));
+  const std::string ppd = folder + ".ppd";
+  std::string output;
+  if (Run(program + " cat " + model + " > " + ppd, &output) &&
+      Run("lpadmin -p " + queue + " -E -v stikwelltest:" + folder + " -P " + ppd, &output))
+    return true;
+  Problem = "lpadmin -m " + model + ": " + output;
+  return false;
+}
+
+std::string CupsServer::ErrorLog() const {
+  std::ifstream file(Scratch.Path + "/log/error_log");
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 bool CupsServer::Run(const std::string& command, std::string* output) const {

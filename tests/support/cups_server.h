@@ -41,6 +41,14 @@ class CupsServer {
   // the last of them made.
   bool AddDriverQueue(const std::string& queue, const std::string& ppd);
 
+  // Adds an enabled queue as a user makes one, "lpadmin -p QUEUE -E -v URI -m MODEL" with a
+  // model of the installed drivers (lpinfo -m): the model's own PPD file, nothing set on it, and
+  // the same capturing backend.
+  bool AddModelQueue(const std::string& queue, const std::string& model);
+
+  // The server's error log so far (at LogLevel debug: each job's options and filters).
+  std::string ErrorLog() const;
+
   // Runs a CUPS command (lpadmin, cupsdisable, lp, lpstat, ...) against this server through
   // /bin/sh; true when it exits with 0. Its output and errors go to output when given.
   bool Run(const std::string& command, std::string* output = nullptr) const;

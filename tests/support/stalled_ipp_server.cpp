@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "support/silent_server.h"
 
@@ -152,7 +153,8 @@ void Answer(int connection, const std::string& ipp) {
 
 }  // namespace
 
-StalledIppServer::StalledIppServer(Stall stall) : Mode(stall) {
+StalledIppServer::StalledIppServer(Stall stall, std::string printerAttributes)
+    : Mode(stall), MorePrinterAttributes(std::move(printerAttributes)) {
   int port = 0;
   Listener = ListenOnLoopback(port);
   if (Listener < 0 || pipe2(StopPipe, O_CLOEXEC) != 0) return;
@@ -191,7 +193,7 @@ void StalledIppServer::Converse(int connection) {
     uint32_t requestId = 0;
     for (int i = 4; i < 8; ++i) requestId = (requestId << 8) | static_cast<uint8_t>(body[i]);
     if (operation == GetPrinterAttributes) {
-      Answer(connection, IppAnswer(0, requestId, PrinterAttributes()));
+      Answer(connection, IppAnswer(0, requestId, PrinterAttributes() + MorePrinterAttributes));
       continue;
     }
     if (operation != CreateJob) break;

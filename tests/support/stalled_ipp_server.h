@@ -19,7 +19,9 @@ enum class Stall {
 
 class StalledIppServer {
  public:
-  explicit StalledIppServer(Stall stall);
+  // printerAttributes: more attributes of the printer's answer, encoded as IPP attributes of the
+  // printer group (its media, say), after its state.
+  explicit StalledIppServer(Stall stall, std::string printerAttributes = "");
   ~StalledIppServer();
   StalledIppServer(const StalledIppServer&) = delete;
   StalledIppServer& operator=(const StalledIppServer&) = delete;
@@ -37,6 +39,7 @@ class StalledIppServer {
   void Converse(int connection);
 
   Stall Mode;
+  std::string MorePrinterAttributes;
   int Listener = -1;
   int StopPipe[2] = {-1, -1};
   std::atomic<int> Created{0};

@@ -63,9 +63,14 @@ const CupsModuleTable* CupsModule() {
 
 }  // namespace
 
-uint8_t ReadCupsStatus(const char* name) {
+uint8_t ReadCupsStatusForMedia(const char* name, double widthMm, double heightMm) {
   const CupsModuleTable* module = CupsModule();
-  return module != nullptr ? module->ReadStatus(name) : UnaskableStatus;
+  return module != nullptr ? module->ReadStatus(name, widthMm, heightMm) : UnaskableStatus;
+}
+
+const CupsMediaAnswer* CupsMediaFound() {
+  static const CupsMediaAnswer None = {};
+  return Module.Table != nullptr ? Module.Table->MediaFound() : &None;
 }
 
 int OpenCupsJob(const char* name, const char* jobName, const char* format) {

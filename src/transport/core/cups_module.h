@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "transport/core/cups_job_report.h"
+#include "transport/core/cups_media.h"
 
 extern "C" {
 
 // The table's version; a module with another one is refused.
-inline constexpr uint32_t CupsModuleVersion = 3;
+inline constexpr uint32_t CupsModuleVersion = 4;
 
 // The symbol under which the module exports its table.
 inline constexpr const char CupsModuleSymbol[] = "stikwell_cups_module";
@@ -23,11 +24,12 @@ struct CupsModuleHost {
   void (*CheckBreak)();  // may end the program when the user broke in
 };
 
-// The module's functions; each is the one of cups_target.h of the same name.
+// The module's functions; each is the one of cups_target.h or cups_media.h of the same name
+// (ReadStatus: ReadCupsStatusForMedia).
 struct CupsModuleTable {
   uint32_t Version;  // CupsModuleVersion, first so the program can check it
   void (*Attach)(const CupsModuleHost* host);
-  uint8_t (*ReadStatus)(const char* name);
+  uint8_t (*ReadStatus)(const char* name, double widthMm, double heightMm);
   int (*OpenJob)(const char* name, const char* jobName, const char* format);
   int (*WriteJob)(const unsigned char* bytes, int count);
   int (*CloseJob)();
@@ -35,5 +37,6 @@ struct CupsModuleTable {
   const char* (*SetupProblem)();
   int (*JobId)();
   int (*ReadJobState)(const char* name, int jobId, CupsJobReport* report);
+  const CupsMediaAnswer* (*MediaFound)();
 };
 }

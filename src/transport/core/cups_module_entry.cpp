@@ -2,6 +2,7 @@
 // the program's look for a Ctrl-C, which the target calls while it waits for a server.
 
 #include "platform/console_host.h"
+#include "transport/core/cups_media.h"
 #include "transport/core/cups_module.h"
 #include "transport/core/cups_target.h"
 
@@ -24,8 +25,8 @@ extern "C" {
 __attribute__((visibility("default"))) extern const CupsModuleTable stikwell_cups_module;
 
 const CupsModuleTable stikwell_cups_module = {
-    CupsModuleVersion, Attach,           ReadCupsStatus,    OpenCupsJob,
-    WriteCupsJob,      CloseCupsJob,     CupsFailureReason, CupsSetupProblem,
-    CupsJobId,         ReadCupsJobState,
+    CupsModuleVersion, Attach,           ReadCupsStatusForMedia, OpenCupsJob,
+    WriteCupsJob,      CloseCupsJob,     CupsFailureReason,      CupsSetupProblem,
+    CupsJobId,         ReadCupsJobState, CupsMediaFound,
 };
 }

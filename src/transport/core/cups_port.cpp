@@ -4,9 +4,11 @@
 
 #include "base/module_loader.h"
 #include "platform/console_host.h"
+#include "transport/core/cups_media.h"
 #include "transport/core/cups_module.h"
 #include "transport/core/cups_target.h"
 #include "transport/core/printer_device_state.h"
+#include "transport/core/printer_media_check.h"
 #include "transport/core/target_job.h"
 #include "transport/core/target_kind.h"
 
@@ -36,9 +38,28 @@ int WriteCupsTarget(const unsigned char* bytes, int count) {
 
 int CloseCupsTarget() { return FailOnCups(CloseCupsJob()); }
 
-// The status from the printer's IPP attributes; a setup problem is kept for the report.
+// What the destination gave for the port's stock, as the program keeps it.
+PrinterMedia MediaOfAnswer(const CupsMediaAnswer& answer) {
+  PrinterMedia media;
+  media.Named = answer.Named != 0;
+  media.HasMargins = answer.HasMargins != 0;
+  media.WidthMm = answer.WidthMm;
+  media.HeightMm = answer.HeightMm;
+  media.LeftMm = answer.LeftMm;
+  media.RightMm = answer.RightMm;
+  media.TopMm = answer.TopMm;
+  media.BottomMm = answer.BottomMm;
+  return media;
+}
+
+// The status from the printer's IPP attributes, with the media of the port's stock when it needs
+// one; a setup problem is kept for the report.
 uint8_t ReadCupsTargetStatus(const PrinterTarget& target, const PrinterStatusQuery*) {
-  uint8_t status = ReadCupsStatus(target.Text);
+  double width = 0, height = 0;
+  MediaSizeOfCheck(width, height);
+  uint8_t status = ReadCupsStatusForMedia(target.Text, width, height);
+  const CupsMediaAnswer& answer = *CupsMediaFound();
+  KeepCheckedMedia(MediaOfAnswer(answer), answer.NotLoaded != 0);
   const char* problem = CupsSetupProblem();
   NoteSetupProblem(target.Text, problem);
   const char* reason = problem != nullptr ? problem : CupsFailureReason();

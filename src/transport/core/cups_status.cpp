@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "transport/bios_printer.h"
 #include "transport/core/cups_job.h"
+#include "transport/core/cups_media_check.h"
 #include "transport/core/cups_target.h"
 
 namespace {
@@ -29,8 +30,10 @@ constexpr const char* PaperOutReasons[] = {"media-empty", "media-needed"};
 constexpr const char* ReasonSuffixes[] = {"", "-error", "-warning", "-report"};
 
 // The attributes a status query asks for.
-constexpr const char* StatusAttributes[] = {"printer-state", "printer-state-reasons",
-                                            "printer-is-accepting-jobs", "printer-state-message"};
+// The loaded media, where the printer says, for the media check (cups_media.cpp).
+constexpr const char* StatusAttributes[] = {
+    "printer-state",         "printer-state-reasons", "printer-is-accepting-jobs",
+    "printer-state-message", "media-ready",           "media-col-ready"};
 
 // What a queue that the server does not have is called, for "TARGET: TEXT".
 constexpr const char NoSuchQueue[] = "no such queue";
@@ -93,9 +96,10 @@ uint8_t StatusFromAttributes(ipp_t* attributes) {
 
 namespace {
 
-// Asks the printer of place for its state on http; the status byte. A printer that the server
-// says is not there is a setup problem.
-uint8_t AskPrinterStatus(http_t* http, CupsPlace& place) {
+// Asks the printer of place (the target named name) for its state on http, and a ready one for
+// the media wanted; the status byte. A printer that the server says is not there is a setup
+// problem.
+uint8_t AskPrinterStatus(http_t* http, CupsPlace& place, const char* name) {
   if (place.DefaultQueue && !FindDefaultQueue(http, place)) return UnaskableStatus;
   ipp_t* request = NewPrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, place);
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
@@ -105,6 +109,10 @@ uint8_t AskPrinterStatus(http_t* http, CupsPlace& place) {
                                                                  : UnaskableStatus;
   if (response != nullptr && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
     CopyText(CupsSetupText, sizeof CupsSetupText, NoSuchQueue);
+  if (status == ReadyStatus) {
+    status =
+        CheckCupsMedia(http, place, name, response, ReadyStatus, UnaskableStatus, StoppedStatus);
+  }
   ippDelete(response);
   return status;
 }
@@ -137,7 +145,7 @@ uint8_t ReadCupsStatus(const char* name) {
   CupsJob.Reason[0] = '\0';
   http_t* http = ConnectToServer(place, NowMilliseconds() + AnswerWithinMs);
   if (http == nullptr) return UnaskableStatus;
-  uint8_t status = AskPrinterStatus(http, place);
+  uint8_t status = AskPrinterStatus(http, place, name);
   CupsWait.Deadline = -1;
   const size_t length = std::strlen(name);
   if (status != ReadyStatus || length >= sizeof CupsKept.Name) {

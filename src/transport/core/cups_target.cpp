@@ -17,6 +17,7 @@
 #include "base/clock.h"
 #include "base/utf8.h"
 #include "transport/core/cups_job.h"
+#include "transport/core/cups_media_check.h"
 #include "transport/core/dos_errors.h"
 
 namespace {
@@ -90,11 +91,13 @@ int FailTransfer(http_status_t status) {
   return FailJob(reason);
 }
 
-// Creates the job on the connected server: 0, or the DOS number with the reason kept: 152 when
-// the server gave no answer in time, 160 when it refused or went away.
-int CreateJob(const char* jobName) {
+// Creates the job on the connected server for the target named name, naming the media its check
+// found: 0, or the DOS number with the reason kept: 152 when the server gave no answer in time,
+// 160 when it refused or went away.
+int CreateJob(const char* name, const char* jobName) {
   ipp_t* request = NewPrinterRequest(IPP_OP_CREATE_JOB, CupsJob.Place);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, jobName);
+  AddCupsMediaOptions(request, name);
   ipp_t* response = cupsDoRequest(CupsJob.Http, request, CupsJob.Place.Resource);
   ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
   bool created = response != nullptr && LastRequestSucceeded() && id != nullptr;
@@ -143,7 +146,7 @@ int OpenCupsJob(const char* name, const char* jobName, const char* format) {
   if (!kept && CupsJob.Place.DefaultQueue && !FindDefaultQueue(CupsJob.Http, CupsJob.Place)) {
     return FailJob(NoDefaultDestination);
   }
-  int refused = CreateJob(jobName);
+  int refused = CreateJob(name, jobName);
   if (refused != 0) return refused;
   StartGuard();
   // From here on every exchange may take the printer's time, but never stand still for long.

@@ -17,6 +17,7 @@
 #include "base/module_loader.h"
 #include "base/utf8.h"
 #include "transport/bios_printer.h"
+#include "transport/core/printer_media_check.h"
 #include "transport/core/target_kind.h"
 #include "transport/printer_device.h"
 
@@ -194,6 +195,7 @@ uint8_t ReadPortStatus(int port) {
   if (kind == nullptr) return 0;
   const PrinterStatusQuery* query =
       PortSetByEnvironment(port) ? nullptr : ConfiguredPorts[port - 1].Query;
+  BeginMediaCheck(PortSetByEnvironment(port) ? 0 : port);
   const uint8_t status = kind->Status(target, query);
   if (SaysReadyWithPaper(status)) {
     StatusReason[0] = '\0';
