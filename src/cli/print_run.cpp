@@ -75,8 +75,12 @@ Outcome CheckOutcome(const PrinterCheck& check) {
 // printer is asked, never as the printer's write fault.
 Outcome CheckPortDrawing(const LabelFormRecord& form) {
   const int port = form.PrinterIndex + 1;
-  if (std::string_view(PortLanguage(port).Name) != "pdf") return {};
-  return CheckLabelDrawing(PortSettings(port).Font);
+  const LabelLanguage& language = PortLanguage(port);
+  if (language.DrawingProblem == nullptr) return {};
+  int status = 0;
+  const char* problem = language.DrawingProblem(PortSettings(port), status);
+  if (problem == nullptr) return {};
+  return Failure(status, problem);
 }
 
 // The exit status of a run in jobs, its messages on standard error.

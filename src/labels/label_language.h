@@ -80,6 +80,10 @@ struct LabelLanguage {
   // Whether a job to a CUPS queue or IPP printer names the destination's media of the stock's
   // size, which the printer check asks for.
   bool NamesMedia = false;
+  // What keeps a port with settings from drawing its labels (a drawing module that cannot be
+  // loaded, a font that is missing or not fixed-pitch), with the exit status a run without a
+  // screen ends with in status; null when nothing does, or for a language that draws nothing.
+  const char* (*DrawingProblem)(const PortLanguageSettings& settings, int& status) = nullptr;
 };
 
 // The language named name; null when there is none of that name.

@@ -140,6 +140,18 @@ void DescribePdfPreview(const PortLanguageSettings& settings, LabelPreviewLook& 
   look.Font = settings.Font;
 }
 
+// The drawing module and the port's font, checked before the printer is asked, so that a setup
+// mistake is told as one and never as the printer's write fault. The reason is kept until the
+// next check.
+const char* PdfDrawingProblem(const PortLanguageSettings& settings, int& status) {
+  static std::string reason;
+  LabelDocumentOutcome checked = CheckLabelDrawing(settings.Font);
+  if (!checked.Failed()) return nullptr;
+  status = checked.Status;
+  reason = checked.Reasons.empty() ? std::string("the labels cannot be drawn") : checked.Reasons[0];
+  return reason.c_str();
+}
+
 }  // namespace
 
 extern const LabelLanguage PdfLanguageRow = {
@@ -155,4 +167,5 @@ extern const LabelLanguage PdfLanguageRow = {
     .Characters = PdfCharacters,
     .DescribePreview = DescribePdfPreview,
     .NamesMedia = true,
+    .DrawingProblem = PdfDrawingProblem,
 };

@@ -17,6 +17,15 @@ bool StatusSaysReady(uint8_t status) {
          (status & PrinterIoError) == 0;
 }
 
+// True when the port's language cannot draw its labels (its drawing module or its font is
+// missing): the printer is not ready for them, whatever it says itself.
+bool PortCannotDraw(int port) {
+  const LabelLanguage& language = PortLanguage(port);
+  int status = 0;
+  return language.DrawingProblem != nullptr &&
+         language.DrawingProblem(PortSettings(port), status) != nullptr;
+}
+
 }  // namespace
 
 int CountPrinters() { return BiosEquipmentWord() >> PrinterCountShift; }
@@ -24,6 +33,8 @@ int CountPrinters() { return BiosEquipmentWord() >> PrinterCountShift; }
 PrinterCheck CheckPrinter(const char* outOfPaperMessage) {
   if (CountPrinters() == 0)
     return {PrinterCheckResult::NoPrinter, "There are NO printer(s) installed!"};
+  if (PortCannotDraw(LabelForm.PrinterIndex + 1))
+    return {PrinterCheckResult::NotReady, "Print not ready."};
   // Asked once: each question may cost the printer a connection and its wait for an answer.
   const uint8_t status = BiosPrinterStatus(LabelForm.PrinterIndex);
   if (!StatusSaysReady(status)) return {PrinterCheckResult::NotReady, "Print not ready."};

@@ -1,8 +1,9 @@
 // A label printer from the printers file met by the form on a pseudo-terminal: T and P print
-// ZPL on the port's stock, and a ZPL or TSPL printer that reports paper out or not ready answers P
-// on the status line.
+// ZPL on the port's stock, and a ZPL or TSPL printer that reports paper out or not ready, or a pdf
+// port that cannot draw, answers P on the status line.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -99,3 +100,25 @@ TEST_F(LabelPrinterTest, ATsplPrinterTellsItsStateOnTheStatusLine) {
 }
 
 }  // namespace
+
+// A pdf port whose font cannot draw the labels is not ready on the form: P and T answer on the
+// status line, nothing is printed, and the form goes on (never the printer's write fault).
+TEST_F(LabelPrinterTest, APdfPortWithoutItsFontIsNotReadyOnTheForm) {
+  const std::string output = Folder + "/labels.pdf";
+  PtySession session(WithPrinters(Folder, "[LPT1]\ntarget = \"" + output +
+                                              "\"\nlanguage = \"pdf\"\nstock = \"zebra-4x1\"\n"
+                                              "font = \"DejaVu Serif\"\n"));
+  ASSERT_TRUE(session.WaitForText("Q. Quit and exit to DOS", GuardMs));
+  for (const char* key : {"p", "t"}) {
+    SCOPED_TRACE(key);
+    session.Send(key);
+    ASSERT_TRUE(session.WaitForText("Print not ready.", GuardMs));
+    session.Send("81\r");  // entering a number clears the status line
+    ASSERT_TRUE(WaitUntil(
+        session, [&] { return session.Row(22).find("Print not ready.") == std::string::npos; }));
+  }
+  session.Send("q");
+  ASSERT_TRUE(session.WaitForExit(GuardMs));
+  EXPECT_EQ(session.ExitCode(), 0);
+  EXPECT_NE(access(output.c_str(), F_OK), 0);
+}
