@@ -98,3 +98,13 @@ void SendBytes(const LabelJob& job, const std::string& bytes) {
   job.Sink.Send(job.Sink.Context, reinterpret_cast<const unsigned char*>(bytes.data()),
                 static_cast<int>(bytes.size()));
 }
+
+void SendWithCount(const LabelJob& job, std::string& form, const char* command, long long copies,
+                   const char* end) {
+  const size_t length = form.size();
+  form += command;
+  AppendNumber(form, copies);
+  form += end;
+  SendBytes(job, form);
+  form.resize(length);
+}

@@ -74,6 +74,22 @@ void DescribeDotPreview(const PortLanguageSettings& settings, LabelPreviewLook& 
 void AppendNumber(std::string& out, long long number);
 void SendBytes(const LabelJob& job, const std::string& bytes);
 
+// Sends form with the command that prints it copies times: command, the count and end; form is
+// left as it was.
+void SendWithCount(const LabelJob& job, std::string& form, const char* command, long long copies,
+                   const char* end);
+
+// Calls appendLine(label, column, n) for line n (1..5) of each label of positions first to
+// first + count - 1 of row, column counted from first; blank positions have none.
+template <typename AppendLine>
+void ForEachLabelLine(const LabelRow& row, int first, int count, AppendLine appendLine) {
+  for (int column = 0; column < count; ++column) {
+    const LabelText* label = row.Labels[first + column];
+    if (label == nullptr) continue;
+    for (int n = 1; n <= MessageLineCount; ++n) appendLine(*label, column, n);
+  }
+}
+
 // A job's last two formats, made in turn in each buffer: the one not yet sent and how often it
 // is to be printed, and the one made last. Form is any buffer with ==.
 template <typename Form>

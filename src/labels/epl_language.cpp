@@ -19,7 +19,7 @@
 namespace {
 
 // A command line ends with a line feed; a carriage return is ignored (Basic Command Syntax).
-constexpr char CommandEnd = '\n';
+constexpr char CommandEnd[] = "\n";
 
 // Most label sets one P asks for (P: p1 1 to 65535).
 constexpr long long MostCopies = 65535;
@@ -141,21 +141,14 @@ void MakeForm(std::string& out, const EplLayout& layout, const LabelRow& row, in
   out += CommandEnd;
   out += 'N';
   out += CommandEnd;
-  for (int column = 0; column < count; ++column) {
-    const LabelText* label = row.Labels[first + column];
-    if (label == nullptr) continue;
-    for (int n = 1; n <= MessageLineCount; ++n) AppendLine(out, layout, *label, column, n);
-  }
+  ForEachLabelLine(row, first, count, [&](const LabelText& label, int column, int n) {
+    AppendLine(out, layout, label, column, n);
+  });
 }
 
 // Prints form as many times as it came (P: p1 label sets).
 void SendForm(const LabelJob& job, std::string& form, long long copies) {
-  const size_t length = form.size();
-  form += 'P';
-  AppendNumber(form, copies);
-  form += CommandEnd;
-  SendBytes(job, form);
-  form.resize(length);
+  SendWithCount(job, form, "P", copies, CommandEnd);
 }
 
 // The job's setup: a line feed that ends whatever the printer was given before (N), the 8-bit
@@ -163,7 +156,7 @@ void SendForm(const LabelJob& job, std::string& form, long long copies) {
 void BeginEplJob(const LabelJob& job) {
   Epl.Layout = MakeLayout(*job.Settings);
   Epl.Forms.PendingCount = 0;
-  std::string setup(1, CommandEnd);
+  std::string setup = CommandEnd;
   setup += "I8,0,001";
   setup += CommandEnd;
   setup += 'R';

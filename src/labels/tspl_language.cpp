@@ -183,21 +183,14 @@ void MakeImage(std::string& out, const TsplLayout& layout, const LabelRow& row, 
   out += CommandEnd;
   out += "CLS";
   out += CommandEnd;
-  for (int column = 0; column < count; ++column) {
-    const LabelText* label = row.Labels[first + column];
-    if (label == nullptr) continue;
-    for (int n = 1; n <= MessageLineCount; ++n) AppendLine(out, layout, *label, column, n);
-  }
+  ForEachLabelLine(row, first, count, [&](const LabelText& label, int column, int n) {
+    AppendLine(out, layout, label, column, n);
+  });
 }
 
 // Prints image with its copies (Label Formatting Commands, PRINT m,n: one set of n copies).
 void SendImage(const LabelJob& job, std::string& image, long long copies) {
-  const size_t length = image.size();
-  image += "PRINT 1,";
-  AppendNumber(image, copies);
-  image += CommandEnd;
-  SendBytes(job, image);
-  image.resize(length);
+  SendWithCount(job, image, "PRINT 1,", copies, CommandEnd);
 }
 
 // The job's setup: printed the right way up (Setup and System Commands, DIRECTION

@@ -227,11 +227,9 @@ void MakeFormat(ZplFormat& format, const ZplLayout& layout, const LabelRow& row,
   AppendNumber(format, layout.Dots.LengthDots);
   AppendPair(format, "^LH", layout.Dots.OriginX, layout.Dots.OriginY);
   AppendChar(format, '\n');
-  for (int column = 0; column < count; ++column) {
-    const LabelText* label = row.Labels[first + column];
-    if (label == nullptr) continue;
-    for (int n = 1; n <= MessageLineCount; ++n) AppendField(format, *label, column, n);
-  }
+  ForEachLabelLine(row, first, count, [&](const LabelText& label, int column, int n) {
+    AppendField(format, label, column, n);
+  });
 }
 
 // Sends format with its copies: ^PQ asks for more than one.

@@ -13,12 +13,9 @@
 
 namespace {
 
-// A job on the stock named stock at dpi with the given gap and offset.
-struct EplJob : LanguageJob<EplReading, ReadEpl> {
-  explicit EplJob(const char* stock, int dpi = 203, double gap = 2, double right = 0,
-                  double down = 0)
-      : LanguageJob("epl", stock, dpi, gap, right, down) {}
-};
+// A job on a stock at a resolution, gap and offset.
+constexpr char EplName[] = "epl";
+using EplJob = LanguageJob<EplName, EplReading, ReadEpl>;
 
 // The pitch of font (1..4; 5 holds capitals only) at magnification 1, at 203 dpi or 300 (EPL2
 // Programmer's Manual, Text (Fonts)).

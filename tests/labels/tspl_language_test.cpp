@@ -14,12 +14,9 @@
 
 namespace {
 
-// A job on the stock named stock at dpi with the given gap and offset.
-struct TsplJob : LanguageJob<TsplReading, ReadTspl> {
-  explicit TsplJob(const char* stock, int dpi = 203, double gap = 2, double right = 0,
-                   double down = 0)
-      : LanguageJob("tspl", stock, dpi, gap, right, down) {}
-};
+// A job on a stock at a resolution, gap and offset.
+constexpr char TsplName[] = "tspl";
+using TsplJob = LanguageJob<TsplName, TsplReading, ReadTspl>;
 
 // A stock, resolution, gap and labels across; the image's size, one label's width and the gap in
 // dots, and the font chosen with its magnification.

@@ -50,12 +50,9 @@ int FieldDots(const ZplField& field) {
   return 34 * (field.Width + FontGap(field.Font) * magnification);
 }
 
-// A job on the stock named stock at dpi with the given gap and offset.
-struct ZplJob : LanguageJob<ZplReading, ReadZpl> {
-  explicit ZplJob(const char* stock, int dpi = 203, double gap = 2, double right = 0,
-                  double down = 0)
-      : LanguageJob("zpl", stock, dpi, gap, right, down) {}
-};
+// A job on a stock at a resolution, gap and offset.
+constexpr char ZplName[] = "zpl";
+using ZplJob = LanguageJob<ZplName, ZplReading, ReadZpl>;
 
 // A stock, resolution, gap and labels across, and the format's width and length in dots with
 // one label's width and the gap between labels.

@@ -24,18 +24,18 @@ inline LabelText MakeLabel(std::initializer_list<const char*> lines) {
   return label;
 }
 
-// A job in language on the stock named stock at dpi with the given gap and offset, begun at
-// once; End reads its bytes with Read.
-template <typename Reading, Reading (*Read)(const std::string& stream)>
+// A job in the language named Name on the stock named stock at dpi with the given gap and
+// offset, begun at once; End reads its bytes with Read.
+template <const char* Name, typename Reading, Reading (*Read)(const std::string& stream)>
 struct LanguageJob {
   std::string Bytes;
   PortLanguageSettings Settings;
   LabelJob Job{&Settings, {CaptureLanguageBytes, &Bytes}};
   const LabelLanguage* Language;
 
-  LanguageJob(const char* language, const char* stock, int dpi, double gap, double right,
-              double down)
-      : Language(FindLabelLanguage(language)) {
+  explicit LanguageJob(const char* stock, int dpi = 203, double gap = 2, double right = 0,
+                       double down = 0)
+      : Language(FindLabelLanguage(Name)) {
     EXPECT_TRUE(ChooseStock(stock, Settings.Paper)) << stock;
     Settings.Dpi = dpi;
     Settings.GapMm = gap;
