@@ -27,6 +27,8 @@ void TryDotFont(DotFontChoice& choice, int& best, const DotFontSize& size, int f
 
 }  // namespace
 
+bool TakesRollStock(StockKind kind) { return kind == StockKind::Roll; }
+
 int DotsOf(double mm, int dpi) { return static_cast<int>(std::lround(mm * dpi / MmPerInch)); }
 
 DotGeometry MeasureDotLabel(const PortLanguageSettings& settings) {

@@ -36,6 +36,9 @@ struct DotGeometry {
   int Across = 1;     // labels across the roll
 };
 
+// Whether stock of kind is a roll: the dot languages print on nothing else.
+bool TakesRollStock(StockKind kind);
+
 // mm at dpi, rounded to the nearest dot.
 int DotsOf(double mm, int dpi);
 

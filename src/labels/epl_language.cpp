@@ -180,8 +180,6 @@ void PutEplRow(const LabelJob& job, const LabelRow& row) {
 
 void EndEplJob(const LabelJob& job) { SendPendingForm(job, Epl.Forms, SendForm); }
 
-bool EplTakesStock(StockKind kind) { return kind == StockKind::Roll; }
-
 // The resolutions EPL2 printer heads come in.
 constexpr int EplDpis[] = {203, 300, 0};
 
@@ -206,7 +204,7 @@ extern const LabelLanguage EplLanguageRow = {
     .PutLabelRow = PutEplRow,
     .EndJob = EndEplJob,
     .CancelText = nullptr,
-    .TakesStock = EplTakesStock,
+    .TakesStock = TakesRollStock,
     .DocumentFormat = nullptr,
     .StatusQuery = nullptr,
     .Keys = {.Gap = true, .Dpi = true, .Offset = true, .Dpis = EplDpis},

@@ -223,8 +223,6 @@ void PutTsplRow(const LabelJob& job, const LabelRow& row) {
 
 void EndTsplJob(const LabelJob& job) { SendPendingForm(job, Tspl.Images, SendImage); }
 
-bool TsplTakesStock(StockKind kind) { return kind == StockKind::Roll; }
-
 // The status byte the printer answers <ESC>!? with (Status Polling Commands, <ESC>!?): bit 0 head
 // open, 1 paper jam, 2 out of paper, 3 out of ribbon, 4 paused, 5 printing, 7 another error.
 constexpr unsigned char TsplOutOfPaper = 0x04;
@@ -271,7 +269,7 @@ extern const LabelLanguage TsplLanguageRow = {
     .PutLabelRow = PutTsplRow,
     .EndJob = EndTsplJob,
     .CancelText = "\x1b!C",
-    .TakesStock = TsplTakesStock,
+    .TakesStock = TakesRollStock,
     .DocumentFormat = nullptr,
     .StatusQuery = &TsplStatusQuery,
     .Keys = {.Gap = true, .Dpi = true, .Offset = true, .Dpis = TsplDpis},

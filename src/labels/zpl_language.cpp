@@ -263,8 +263,6 @@ void PutZplRow(const LabelJob& job, const LabelRow& row) {
 
 void EndZplJob(const LabelJob& job) { SendPendingForm(job, Zpl.Formats, SendFormat); }
 
-bool ZplTakesStock(StockKind kind) { return kind == StockKind::Roll; }
-
 // The resolutions ZPL printer heads come in.
 constexpr int ZplDpis[] = {152, 203, 300, 600, 0};
 
@@ -289,7 +287,7 @@ extern const LabelLanguage ZplLanguageRow = {
     .PutLabelRow = PutZplRow,
     .EndJob = EndZplJob,
     .CancelText = "~JA",
-    .TakesStock = ZplTakesStock,
+    .TakesStock = TakesRollStock,
     .DocumentFormat = nullptr,
     .StatusQuery = &ZplStatusQuery,
     .Keys = {.Gap = true, .Dpi = true, .Offset = true, .Dpis = ZplDpis},
