@@ -3,77 +3,25 @@
 // backslash, no control byte in data), and every line must come back as its printed bytes, blanks
 // at its end aside.
 
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include "labels/label_language.h"
+#include "line_language_round_trip.h"
 #include "support/epl_reader.h"
 
 namespace {
 
-void Capture(void* context, const unsigned char* bytes, int count) {
-  static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes),
-                                             static_cast<size_t>(count));
-}
-
-// The text the printer is given for line: its bytes up to its last non-blank, a control byte as
-// a blank, and in a UTF-8 line a byte above 7Fh as '?'.
-std::string ExpectedText(const LabelLine& line, bool utf8) {
-  std::string text(reinterpret_cast<const char*>(line.Chars), line.Length);
-  text.erase(text.find_last_not_of(' ') + 1);
-  for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = ' ';
-    if (utf8 && byte > 0x7F) c = '?';
-  }
-  return text;
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;  // the setup byte and a row of at least one position
-  PortLanguageSettings settings;
-  ChooseStock(data[0] & 1 ? "50x25mm" : "zebra-4x2", settings.Paper);
-  settings.Dpi = data[0] & 2 ? 300 : 203;
-  settings.OffsetRightMm = data[0] & 4 ? -1.5 : 0.5;
-  const bool utf8 = (data[0] & 8) != 0;
-  std::string stream;
-  LabelJob job{&settings, {Capture, &stream}};
-  const LabelLanguage* epl = FindLabelLanguage("epl");
-  epl->BeginJob(job);
-  LabelText labels[3];
-  LabelRow row;
-  size_t at = 1;
-  for (int position = 0; position < 3 && at < size; ++position) {
-    labels[position].Utf8 = utf8;
-    for (LabelLine& line : labels[position].Line) {
-      const size_t length = at < size ? data[at++] % 35 : 0;
-      for (size_t i = 0; i < length && at < size; ++i) AppendChar(line, data[at++]);
-    }
-    row.Labels[row.Positions++] = &labels[position];
-  }
-  epl->PutLabelRow(job, row);
-  epl->EndJob(job);
+// The texts of the stream's forms, each form's as often as its P prints it.
+bool ReadEplTexts(const std::string& stream, std::vector<std::string>& read) {
   const EplReading reading = ReadEpl(stream);
-  if (!reading.Error.empty() || reading.Forms.empty()) std::abort();
-  // The texts in order, each non-blank line of each position once, form after form, a form
-  // of copies read as often as it prints (the parts of a row wider than the roll may repeat).
-  std::vector<std::string> expected;
-  for (int position = 0; position < row.Positions; ++position) {
-    for (const LabelLine& line : labels[position].Line) {
-      std::string text = ExpectedText(line, utf8);
-      if (!text.empty()) expected.push_back(text);
-    }
-  }
-  std::vector<std::string> read;
+  if (!reading.Error.empty() || reading.Forms.empty()) return false;
   for (const EplForm& form : reading.Forms) {
     for (long long copy = 0; copy < form.Copies; ++copy) {
       for (const EplText& text : form.Texts) read.push_back(text.Text);
     }
   }
-  if (read != expected) std::abort();
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return RoundTripLineLanguage("epl", ReadEplTexts, data, size);
 }

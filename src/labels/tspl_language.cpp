@@ -8,21 +8,18 @@
 // Commands" (SIZE, GAP, DIRECTION, REFERENCE, CODEPAGE, CLS), "Label Formatting Commands"
 // (TEXT), "Label Formatting Commands: PRINT" and "Status Polling Commands" (<ESC>!?, <ESC>!C).
 
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <string>
 
+#include "labels/dot_label.h"
 #include "labels/label_language.h"
 #include "labels/label_line_text.h"
-#include "labels/stock_geometry.h"
 #include "transport/bios_printer.h"
 
 namespace {
 
 constexpr double MmPerInch = 25.4;
-constexpr double PointsPerInch = 72.0;
 
 // Every command line ends with CR LF (Document Conventions).
 constexpr char CommandEnd[] = "\r\n";
@@ -54,90 +51,56 @@ constexpr TsplFont TsplFonts[] = {
 // y-multiplication 1 to 10).
 constexpr int MostMagnification = 10;
 
-// The geometry of the job, in dots, worked out once at its start.
+// The geometry of the job, in dots, worked out once at its start, and the sizes SIZE and GAP
+// give in millimetres.
 struct TsplLayout {
-  int Dpi = 203;
+  DotGeometry Dots;  // the origin is REFERENCE's point
   double LabelWidthMm = 0;
   double LabelHeightMm = 0;
   double GapMm = 0;
-  int LabelDots = 0;   // one label's width
-  int LengthDots = 0;  // one label's length (its height)
-  int GapDots = 0;     // between labels across
-  int ReferenceX = 0;  // REFERENCE: the offset when it is not negative
-  int ReferenceY = 0;
-  int FieldX = 0;     // the first character's left edge in a label
-  int FieldY = 0;     // the first line's top edge in a label
-  int LinePitch = 0;  // top edge to top edge of two lines
   char Font = '1';
   int Magnification = 1;
   int Cell = 8;  // one character's width, magnified
-  int Across = 1;
 };
 
-// The running job: its layout, the image made last and how often it is to be printed.
+// The running job: its layout and its last two images, each up to its PRINT.
 struct TsplJobState {
   TsplLayout Layout;
-  std::string Made;
-  std::string Pending;         // the image not yet printed, up to its PRINT
-  long long PendingCount = 0;  // copies of it; 0 when there is none
+  RepeatedForms<std::string> Images;
 };
 
 TsplJobState Tspl;
-
-int DotsOf(double mm, int dpi) { return static_cast<int>(std::lround(mm * dpi / MmPerInch)); }
 
 // Chooses the font and magnification with the widest characters that put 34 characters across
 // the label and five lines down it, the same magnification both ways; of two as wide, the larger
 // font.
 void ChooseFont(TsplLayout& layout) {
-  const int widest = layout.LabelDots / LabelLineWidth;
-  const int tallest = layout.LengthDots / MessageLineCount;
-  const TsplFont* chosen = &TsplFonts[0];
-  int magnification = 1;
-  int best = 0;
-  for (auto font = std::rbegin(TsplFonts); font != std::rend(TsplFonts); ++font) {
-    for (int times = 1; times <= MostMagnification; ++times) {
-      const int width = font->Width * times;
-      if (width > widest || font->Height * times > tallest || width <= best) continue;
-      best = width;
-      chosen = &*font;
-      magnification = times;
-    }
-  }
-  layout.Font = chosen->Name;
-  layout.Magnification = magnification;
-  layout.Cell = chosen->Width * magnification;
-  const int height = chosen->Height * magnification;
-  layout.LinePitch = tallest > height ? tallest : height;
-  const int line = layout.Cell * LabelLineWidth;
-  layout.FieldX = layout.LabelDots > line ? (layout.LabelDots - line) / 2 : 0;
-  const int block = layout.LinePitch * (MessageLineCount - 1) + height;
-  layout.FieldY = layout.LengthDots > block ? (layout.LengthDots - block) / 2 : 0;
+  DotFontSize sizes[std::size(TsplFonts)];
+  for (size_t i = 0; i < std::size(TsplFonts); ++i)
+    sizes[i] = {TsplFonts[i].Width, TsplFonts[i].Height};
+  const DotFontChoice choice =
+      ChooseDotFont(layout.Dots, sizes, std::size(sizes), MostMagnification, true);
+  const TsplFont& chosen = TsplFonts[choice.Font < 0 ? 0 : choice.Font];
+  layout.Font = chosen.Name;
+  layout.Magnification = choice.Magnification;
+  layout.Cell = chosen.Width * choice.Magnification;
+  PlaceDotLines(layout.Dots, layout.Cell, chosen.Height * choice.Magnification);
 }
 
 // The layout of a job on settings' stock.
 TsplLayout MakeLayout(const PortLanguageSettings& settings) {
   TsplLayout layout;
-  layout.Dpi = settings.Dpi;
   layout.LabelWidthMm = settings.Paper.LabelWidthMm;
   layout.LabelHeightMm = settings.Paper.LabelHeightMm;
   layout.GapMm = settings.GapMm;
-  layout.LabelDots = DotsOf(settings.Paper.LabelWidthMm, settings.Dpi);
-  layout.LengthDots = DotsOf(settings.Paper.LabelHeightMm, settings.Dpi);
-  layout.GapDots = DotsOf(settings.GapMm, settings.Dpi);
-  layout.Across = settings.Paper.Across > 0 ? settings.Paper.Across : 1;
+  layout.Dots = MeasureDotLabel(settings);
   ChooseFont(layout);
-  // REFERENCE takes no negative point: a shift left or up moves the fields within the label.
+  // The offset goes to REFERENCE in whole dots, cut rather than rounded.
   const int right = static_cast<int>(settings.OffsetRightMm * settings.Dpi / MmPerInch);
   const int down = static_cast<int>(settings.OffsetDownMm * settings.Dpi / MmPerInch);
-  layout.ReferenceX = right > 0 ? right : 0;
-  layout.ReferenceY = down > 0 ? down : 0;
-  if (right < 0) layout.FieldX = layout.FieldX + right > 0 ? layout.FieldX + right : 0;
-  if (down < 0) layout.FieldY = layout.FieldY + down > 0 ? layout.FieldY + down : 0;
+  ShiftDotLabel(layout.Dots, right, down);
   return layout;
 }
-
-void AppendNumber(std::string& out, long long number) { out += std::to_string(number); }
 
 // A length in millimetres to a tenth, as SIZE and GAP take it: "101.6 mm".
 void AppendMm(std::string& out, double mm) {
@@ -188,8 +151,8 @@ void AppendLine(std::string& out, const TsplLayout& layout, const LabelText& lab
   const LabelLine& line = label.Line[n - 1];
   const int length = PrintedLength(line);
   if (length == 0) return;
-  const int x = column * (layout.LabelDots + layout.GapDots) + layout.FieldX;
-  const int y = layout.FieldY + (n - 1) * layout.LinePitch;
+  const int x = DotFieldX(layout.Dots, column);
+  const int y = DotFieldY(layout.Dots, n);
   std::string piece;
   int start = 0;
   for (int i = 0; i < length; ++i) {
@@ -220,76 +183,45 @@ void MakeImage(std::string& out, const TsplLayout& layout, const LabelRow& row, 
   out += CommandEnd;
   out += "CLS";
   out += CommandEnd;
-  for (int column = 0; column < count; ++column) {
-    const LabelText* label = row.Labels[first + column];
-    if (label == nullptr) continue;
-    for (int n = 1; n <= MessageLineCount; ++n) AppendLine(out, layout, *label, column, n);
-  }
+  ForEachLabelLine(row, first, count, [&](const LabelText& label, int column, int n) {
+    AppendLine(out, layout, label, column, n);
+  });
 }
 
-void SendBytes(const LabelJob& job, const std::string& bytes) {
-  job.Sink.Send(job.Sink.Context, reinterpret_cast<const unsigned char*>(bytes.data()),
-                static_cast<int>(bytes.size()));
-}
-
-// Prints the image not yet printed with its copies (Label Formatting Commands, PRINT
-// m,n: one set of n copies).
-void SendPending(const LabelJob& job) {
-  if (Tspl.PendingCount == 0) return;
-  std::string& image = Tspl.Pending;
-  const size_t length = image.size();
-  image += "PRINT 1,";
-  AppendNumber(image, Tspl.PendingCount);
-  image += CommandEnd;
-  SendBytes(job, image);
-  image.resize(length);
-  Tspl.PendingCount = 0;
-}
-
-// Takes the image just made: one more copy of the pending one when it is the same, else the
-// pending one goes out and this one waits.
-void TakeImage(const LabelJob& job) {
-  if (Tspl.PendingCount > 0 && Tspl.PendingCount < MostCopies && Tspl.Made == Tspl.Pending) {
-    ++Tspl.PendingCount;
-    return;
-  }
-  SendPending(job);
-  Tspl.Pending.swap(Tspl.Made);
-  Tspl.PendingCount = 1;
+// Prints image with its copies (Label Formatting Commands, PRINT m,n: one set of n copies).
+void SendImage(const LabelJob& job, std::string& image, long long copies) {
+  SendWithCount(job, image, "PRINT 1,", copies, CommandEnd);
 }
 
 // The job's setup: printed the right way up (Setup and System Commands, DIRECTION
 // 0), the offset as the reference point (REFERENCE) and the code page of the text (CODEPAGE).
 void BeginTsplJob(const LabelJob& job) {
   Tspl.Layout = MakeLayout(*job.Settings);
-  Tspl.PendingCount = 0;
+  Tspl.Images.PendingCount = 0;
   std::string setup = "DIRECTION 0";
   setup += CommandEnd;
   setup += "REFERENCE ";
-  AppendNumber(setup, Tspl.Layout.ReferenceX);
+  AppendNumber(setup, Tspl.Layout.Dots.OriginX);
   setup += ',';
-  AppendNumber(setup, Tspl.Layout.ReferenceY);
+  AppendNumber(setup, Tspl.Layout.Dots.OriginY);
   setup += CommandEnd;
   setup += "CODEPAGE 437";
   setup += CommandEnd;
   SendBytes(job, setup);
 }
 
-// A row wider than the roll goes out as images of as many labels as the roll has across; a blank
-// position of a one-across roll is not sent at all.
-void PutTsplRow(const LabelJob& job, const LabelRow& row) {
-  const int across = row.Test ? 1 : Tspl.Layout.Across;
-  for (int first = 0; first < row.Positions; first += across) {
-    const int count = row.Positions - first < across ? row.Positions - first : across;
-    if (IsBlankRollLabel(row, first, across)) continue;
-    MakeImage(Tspl.Made, Tspl.Layout, row, first, count);
-    TakeImage(job);
-  }
+// Makes the image of positions first to first + count - 1 of row and takes it.
+void PutTsplImage(const LabelJob& job, const LabelRow& row, int first, int count) {
+  MakeImage(NextForm(Tspl.Images), Tspl.Layout, row, first, count);
+  TakeForm(job, Tspl.Images, MostCopies, SendImage);
 }
 
-void EndTsplJob(const LabelJob& job) { SendPending(job); }
+// A row wider than the roll goes out as images of as many labels as the roll has across.
+void PutTsplRow(const LabelJob& job, const LabelRow& row) {
+  PutRollRow(job, row, Tspl.Layout.Dots.Across, PutTsplImage);
+}
 
-bool TsplTakesStock(StockKind kind) { return kind == StockKind::Roll; }
+void EndTsplJob(const LabelJob& job) { SendPendingForm(job, Tspl.Images, SendImage); }
 
 // The status byte the printer answers <ESC>!? with (Status Polling Commands, <ESC>!?): bit 0 head
 // open, 1 paper jam, 2 out of paper, 3 out of ribbon, 4 paused, 5 printing, 7 another error.
@@ -324,10 +256,8 @@ LabelCharacters TsplCharacters(const PortLanguageSettings& /*settings*/) {
 
 // The roll's labels filled to their edges, at the chosen font's pitch and line step.
 void DescribeTsplPreview(const PortLanguageSettings& settings, LabelPreviewLook& look) {
-  look.Stock = PlacesOfStock(settings);
   const TsplLayout layout = MakeLayout(settings);
-  look.CharPitchPt = layout.Cell * PointsPerInch / layout.Dpi;
-  look.LinePitchPt = layout.LinePitch * PointsPerInch / layout.Dpi;
+  DescribeDotPreview(settings, look, layout.Cell, layout.Dots.LinePitch);
 }
 
 }  // namespace
@@ -339,7 +269,7 @@ extern const LabelLanguage TsplLanguageRow = {
     .PutLabelRow = PutTsplRow,
     .EndJob = EndTsplJob,
     .CancelText = "\x1b!C",
-    .TakesStock = TsplTakesStock,
+    .TakesStock = TakesRollStock,
     .DocumentFormat = nullptr,
     .StatusQuery = &TsplStatusQuery,
     .Keys = {.Gap = true, .Dpi = true, .Offset = true, .Dpis = TsplDpis},

@@ -5,18 +5,15 @@
 // escapes (^FH). A format that repeats the one before it is not sent again: the printer prints it
 // that many times more (^PQ).
 
-#include <cmath>
 #include <cstring>
+#include <iterator>
 
+#include "labels/dot_label.h"
 #include "labels/label_language.h"
 #include "labels/label_line_text.h"
-#include "labels/stock_geometry.h"
 #include "labels/zpl_status.h"
 
 namespace {
-
-constexpr double MmPerInch = 25.4;
-constexpr double PointsPerInch = 72.0;
 
 // Largest format: nine labels of five fields, each line at most LabelLineBytes bytes.
 constexpr int FormatSize = 16384;
@@ -40,9 +37,9 @@ constexpr ZplFont ZplFonts[] = {
   { 'D',   18,     10,    2 },
   { 'F',   26,     13,    3 },
   { 'G',   60,     40,    8 },
-  { 'A',   9,      5,     1 },
 };
-constexpr ZplFont SmallFont = ZplFonts[3];
+constexpr ZplFont SmallFont =
+  { 'A',   9,      5,     1 };
 // clang-format on
 
 // Largest magnification a font is printed at.
@@ -63,19 +60,11 @@ constexpr char HexDigits[] = "0123456789ABCDEF";
 
 // The geometry of the job, in dots, worked out once at its start.
 struct ZplLayout {
-  int LabelDots = 0;   // one label's width
-  int LengthDots = 0;  // one label's length (its height)
-  int GapDots = 0;     // between labels across
-  int HomeX = 0;       // ^LH: the label home, the offset when it is not negative
-  int HomeY = 0;
-  int FieldX = 0;     // the first character's left edge in a label
-  int FieldY = 0;     // the first line's top edge in a label
-  int LinePitch = 0;  // top edge to top edge of two lines
+  DotGeometry Dots;  // the origin is ^LH's label home
   char Font = 'D';
   int FontHeight = 0;
   int FontWidth = 0;
   int CellGap = 0;  // between two characters
-  int Across = 1;   // labels across the roll
 };
 
 // A format being made: its bytes up to the ^PQ.
@@ -84,7 +73,11 @@ struct ZplFormat {
   int Length = 0;
 };
 
-// The running job: its layout, the format made last and how often it is to be printed.
+// Whether two formats hold the same bytes.
+bool operator==(const ZplFormat& a, const ZplFormat& b) {
+  return a.Length == b.Length && std::memcmp(a.Bytes, b.Bytes, static_cast<size_t>(a.Length)) == 0;
+}
+
 // Longest start of a field, "^FOx,y^AFN,h,w^FH^FD".
 constexpr int FieldStartSize = 64;
 
@@ -94,70 +87,48 @@ struct ZplFieldStart {
   int Length = 0;
 };
 
+// The running job: its layout, its fields' starts and its last two formats, each up to its ^PQ.
 struct ZplJobState {
   ZplLayout Layout;
   ZplFieldStart Starts[MaxLabelColumns][MessageLineCount];  // made once a job, at its start
-  ZplFormat Formats[2];
-  int Pending = 0;             // which of Formats holds the format not yet sent
-  long long PendingCount = 0;  // copies of it; 0 when there is none
+  RepeatedForms<ZplFormat> Formats;
 };
 
 ZplJobState Zpl;
 
-int DotsOf(double mm, int dpi) { return static_cast<int>(std::lround(mm * dpi / MmPerInch)); }
-
 // The width of one character's cell of the layout's font, its gap included, in dots.
 int CellOf(const ZplLayout& layout) { return layout.FontWidth + layout.CellGap; }
 
-// Chooses the largest fixed-pitch font that puts 34 characters across labelDots and five lines
-// down lengthDots, at the same magnification both ways.
+// The font's cell, its gap included, and its height.
+constexpr DotFontSize SizeOf(const ZplFont& font) { return {font.Width + font.Gap, font.Height}; }
+
+// Chooses the largest fixed-pitch font that puts 34 characters across the label and five lines
+// down it, at the same magnification both ways; of two as wide, the one first in the table.
 void ChooseFont(ZplLayout& layout) {
-  const int widest = layout.LabelDots / LabelLineWidth;
-  const int tallest = layout.LengthDots / MessageLineCount;
-  ZplFont font = SmallFont;
-  int magnification = 1;
-  int best = 0;
+  DotFontSize sizes[std::size(ZplFonts)];
+  for (size_t i = 0; i < std::size(ZplFonts); ++i) sizes[i] = SizeOf(ZplFonts[i]);
+  DotFontChoice choice =
+      ChooseDotFont(layout.Dots, sizes, std::size(sizes), MostMagnification, false);
+  ZplFont font = choice.Font < 0 ? SmallFont : ZplFonts[choice.Font];
   // The small font only when none of the others fits.
-  for (int pass = 0; pass < 2 && best == 0; ++pass) {
-    for (const ZplFont& candidate : ZplFonts) {
-      if ((pass == 0) != (candidate.Name != SmallFont.Name)) continue;
-      for (int times = 1; times <= MostMagnification; ++times) {
-        const int width = (candidate.Width + candidate.Gap) * times;
-        if (width > widest || candidate.Height * times > tallest || width <= best) continue;
-        best = width;
-        font = candidate;
-        magnification = times;
-      }
-    }
+  if (choice.Font < 0) {
+    const DotFontSize small = SizeOf(SmallFont);
+    choice = ChooseDotFont(layout.Dots, &small, 1, MostMagnification, false);
   }
   layout.Font = font.Name;
-  layout.FontHeight = font.Height * magnification;
-  layout.FontWidth = font.Width * magnification;
-  layout.CellGap = font.Gap * magnification;
-  const int cell = CellOf(layout);
-  layout.LinePitch = tallest > layout.FontHeight ? tallest : layout.FontHeight;
-  layout.FieldX =
-      layout.LabelDots > cell * LabelLineWidth ? (layout.LabelDots - cell * LabelLineWidth) / 2 : 0;
-  const int block = layout.LinePitch * (MessageLineCount - 1) + layout.FontHeight;
-  layout.FieldY = layout.LengthDots > block ? (layout.LengthDots - block) / 2 : 0;
+  layout.FontHeight = font.Height * choice.Magnification;
+  layout.FontWidth = font.Width * choice.Magnification;
+  layout.CellGap = font.Gap * choice.Magnification;
+  PlaceDotLines(layout.Dots, CellOf(layout), layout.FontHeight);
 }
 
 // The layout of a job on settings' stock.
 ZplLayout MakeLayout(const PortLanguageSettings& settings) {
   ZplLayout layout;
-  layout.LabelDots = DotsOf(settings.Paper.LabelWidthMm, settings.Dpi);
-  layout.LengthDots = DotsOf(settings.Paper.LabelHeightMm, settings.Dpi);
-  layout.GapDots = DotsOf(settings.GapMm, settings.Dpi);
-  layout.Across = settings.Paper.Across > 0 ? settings.Paper.Across : 1;
+  layout.Dots = MeasureDotLabel(settings);
   ChooseFont(layout);
-  const int right = DotsOf(settings.OffsetRightMm, settings.Dpi);
-  const int down = DotsOf(settings.OffsetDownMm, settings.Dpi);
-  // The label home cannot be negative: a shift left or up moves the fields within the label.
-  layout.HomeX = right > 0 ? right : 0;
-  layout.HomeY = down > 0 ? down : 0;
-  layout.FieldX =
-      right < 0 ? (layout.FieldX + right > 0 ? layout.FieldX + right : 0) : layout.FieldX;
-  layout.FieldY = down < 0 ? (layout.FieldY + down > 0 ? layout.FieldY + down : 0) : layout.FieldY;
+  ShiftDotLabel(layout.Dots, DotsOf(settings.OffsetRightMm, settings.Dpi),
+                DotsOf(settings.OffsetDownMm, settings.Dpi));
   return layout;
 }
 
@@ -214,9 +185,7 @@ void AppendFieldData(ZplFormat& format, const unsigned char* chars, int length, 
 
 // Appends the start of the field of line n (1..5) at position column: its origin and font.
 void AppendFieldStart(ZplFormat& format, const ZplLayout& layout, int column, int n) {
-  const int x = column * (layout.LabelDots + layout.GapDots) + layout.FieldX;
-  const int y = layout.FieldY + (n - 1) * layout.LinePitch;
-  AppendPair(format, "^FO", x, y);
+  AppendPair(format, "^FO", DotFieldX(layout.Dots, column), DotFieldY(layout.Dots, n));
   Append(format, "^A");
   AppendChar(format, layout.Font);
   AppendPair(format, "N,", layout.FontHeight, layout.FontWidth);
@@ -253,69 +222,46 @@ void MakeFormat(ZplFormat& format, const ZplLayout& layout, const LabelRow& row,
                 int count) {
   format.Length = 0;
   Append(format, "^XA^CI28^PW");
-  AppendNumber(format, count * layout.LabelDots + (count - 1) * layout.GapDots);
+  AppendNumber(format, count * layout.Dots.LabelDots + (count - 1) * layout.Dots.GapDots);
   Append(format, "^LL");
-  AppendNumber(format, layout.LengthDots);
-  AppendPair(format, "^LH", layout.HomeX, layout.HomeY);
+  AppendNumber(format, layout.Dots.LengthDots);
+  AppendPair(format, "^LH", layout.Dots.OriginX, layout.Dots.OriginY);
   AppendChar(format, '\n');
-  for (int column = 0; column < count; ++column) {
-    const LabelText* label = row.Labels[first + column];
-    if (label == nullptr) continue;
-    for (int n = 1; n <= MessageLineCount; ++n) AppendField(format, *label, column, n);
-  }
+  ForEachLabelLine(row, first, count, [&](const LabelText& label, int column, int n) {
+    AppendField(format, label, column, n);
+  });
 }
 
-// Sends the format not yet sent with its copies, and forgets it.
-void SendPending(const LabelJob& job) {
-  if (Zpl.PendingCount == 0) return;
-  ZplFormat& format = Zpl.Formats[Zpl.Pending];
+// Sends format with its copies: ^PQ asks for more than one.
+void SendFormat(const LabelJob& job, ZplFormat& format, long long copies) {
   const int length = format.Length;
-  if (Zpl.PendingCount > 1) {
+  if (copies > 1) {
     Append(format, "^PQ");
-    AppendNumber(format, Zpl.PendingCount);
+    AppendNumber(format, copies);
   }
   Append(format, "^XZ\n");
   job.Sink.Send(job.Sink.Context, format.Bytes, format.Length);
   format.Length = length;
-  Zpl.PendingCount = 0;
-}
-
-// Takes the format just made in the spare buffer: one more copy of the pending format when it is
-// the same, else the pending one goes out and this one waits.
-void TakeFormat(const LabelJob& job) {
-  ZplFormat& made = Zpl.Formats[1 - Zpl.Pending];
-  const ZplFormat& pending = Zpl.Formats[Zpl.Pending];
-  if (Zpl.PendingCount > 0 && Zpl.PendingCount < MostCopies && made.Length == pending.Length &&
-      std::memcmp(made.Bytes, pending.Bytes, static_cast<size_t>(made.Length)) == 0) {
-    ++Zpl.PendingCount;
-    return;
-  }
-  SendPending(job);
-  Zpl.Pending = 1 - Zpl.Pending;
-  Zpl.PendingCount = 1;
 }
 
 void BeginZplJob(const LabelJob& job) {
   Zpl.Layout = MakeLayout(*job.Settings);
-  MakeFieldStarts(Zpl.Layout, Zpl.Formats[0]);
-  Zpl.PendingCount = 0;
+  MakeFieldStarts(Zpl.Layout, Zpl.Formats.Forms[0]);
+  Zpl.Formats.PendingCount = 0;
 }
 
-// A row wider than the roll goes out as formats of as many labels as the roll has across; a blank
-// position of a one-across roll is not sent at all.
+// Makes the format of positions first to first + count - 1 of row and takes it.
+void PutZplFormat(const LabelJob& job, const LabelRow& row, int first, int count) {
+  MakeFormat(NextForm(Zpl.Formats), Zpl.Layout, row, first, count);
+  TakeForm(job, Zpl.Formats, MostCopies, SendFormat);
+}
+
+// A row wider than the roll goes out as formats of as many labels as the roll has across.
 void PutZplRow(const LabelJob& job, const LabelRow& row) {
-  const int across = row.Test ? 1 : Zpl.Layout.Across;
-  for (int first = 0; first < row.Positions; first += across) {
-    const int count = row.Positions - first < across ? row.Positions - first : across;
-    if (IsBlankRollLabel(row, first, across)) continue;
-    MakeFormat(Zpl.Formats[1 - Zpl.Pending], Zpl.Layout, row, first, count);
-    TakeFormat(job);
-  }
+  PutRollRow(job, row, Zpl.Layout.Dots.Across, PutZplFormat);
 }
 
-void EndZplJob(const LabelJob& job) { SendPending(job); }
-
-bool ZplTakesStock(StockKind kind) { return kind == StockKind::Roll; }
+void EndZplJob(const LabelJob& job) { SendPendingForm(job, Zpl.Formats, SendFormat); }
 
 // The resolutions ZPL printer heads come in.
 constexpr int ZplDpis[] = {152, 203, 300, 600, 0};
@@ -328,10 +274,8 @@ LabelCharacters ZplCharacters(const PortLanguageSettings& /*settings*/) {
 // The roll's labels, each line at the pitches of the printer's font cell that the format names:
 // 34 cells across and the line pitch down, centred as the fields are.
 void DescribeZplPreview(const PortLanguageSettings& settings, LabelPreviewLook& look) {
-  look.Stock = PlacesOfStock(settings);
   const ZplLayout layout = MakeLayout(settings);
-  look.CharPitchPt = CellOf(layout) * PointsPerInch / settings.Dpi;
-  look.LinePitchPt = layout.LinePitch * PointsPerInch / settings.Dpi;
+  DescribeDotPreview(settings, look, CellOf(layout), layout.Dots.LinePitch);
 }
 
 }  // namespace
@@ -343,7 +287,7 @@ extern const LabelLanguage ZplLanguageRow = {
     .PutLabelRow = PutZplRow,
     .EndJob = EndZplJob,
     .CancelText = "~JA",
-    .TakesStock = ZplTakesStock,
+    .TakesStock = TakesRollStock,
     .DocumentFormat = nullptr,
     .StatusQuery = &ZplStatusQuery,
     .Keys = {.Gap = true, .Dpi = true, .Offset = true, .Dpis = ZplDpis},

@@ -9,50 +9,13 @@
 #include "labels/label_language.h"
 #include "labels/stock_geometry.h"
 #include "support/epl_reader.h"
+#include "support/language_job.h"
 
 namespace {
 
-void Capture(void* context, const unsigned char* bytes, int count) {
-  static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes),
-                                             static_cast<size_t>(count));
-}
-
-LabelText MakeLabel(std::initializer_list<const char*> lines) {
-  LabelText label;
-  int n = 0;
-  for (const char* line : lines) AssignText(label.Line[n++], line);
-  return label;
-}
-
-// A job on the stock named stock at dpi with the given gap and offset.
-struct EplJob {
-  std::string Bytes;
-  PortLanguageSettings Settings;
-  LabelJob Job{&Settings, {Capture, &Bytes}};
-  const LabelLanguage* Epl = FindLabelLanguage("epl");
-
-  explicit EplJob(const char* stock, int dpi = 203, double gap = 2, double right = 0,
-                  double down = 0) {
-    EXPECT_TRUE(ChooseStock(stock, Settings.Paper)) << stock;
-    Settings.Dpi = dpi;
-    Settings.GapMm = gap;
-    Settings.OffsetRightMm = right;
-    Settings.OffsetDownMm = down;
-    Epl->BeginJob(Job);
-  }
-  void Put(std::initializer_list<const LabelText*> labels, bool test = false) {
-    LabelRow row;
-    for (const LabelText* label : labels) row.Labels[row.Positions++] = label;
-    row.Test = test;
-    Epl->PutLabelRow(Job, row);
-  }
-  EplReading End() {
-    Epl->EndJob(Job);
-    EplReading reading = ReadEpl(Bytes);
-    EXPECT_EQ(reading.Error, "") << Bytes;
-    return reading;
-  }
-};
+// A job on a stock at a resolution, gap and offset.
+constexpr char EplName[] = "epl";
+using EplJob = LanguageJob<EplName, EplReading, ReadEpl>;
 
 // The pitch of font (1..4; 5 holds capitals only) at magnification 1, at 203 dpi or 300 (EPL2
 // Programmer's Manual, Text (Fonts)).
@@ -97,7 +60,7 @@ TEST(EplLanguageTest, AFormIsAsWideAsItsLabelsAndGapsAndItsTextFitsEachLabel) {
     EplJob job(row.Stock, row.Dpi, row.Gap);
     LabelRow labels;
     for (int i = 0; i < row.Positions; ++i) labels.Labels[labels.Positions++] = &label;
-    job.Epl->PutLabelRow(job.Job, labels);
+    job.Language->PutLabelRow(job.Job, labels);
     const EplReading reading = job.End();
     EXPECT_TRUE(reading.Cp437);
     ASSERT_EQ(reading.Forms.size(), 1u);

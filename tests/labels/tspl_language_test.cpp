@@ -8,52 +8,15 @@
 
 #include "labels/label_language.h"
 #include "labels/stock_geometry.h"
+#include "support/language_job.h"
 #include "support/tspl_reader.h"
 #include "transport/bios_printer.h"
 
 namespace {
 
-void Capture(void* context, const unsigned char* bytes, int count) {
-  static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes),
-                                             static_cast<size_t>(count));
-}
-
-LabelText MakeLabel(std::initializer_list<const char*> lines) {
-  LabelText label;
-  int n = 0;
-  for (const char* line : lines) AssignText(label.Line[n++], line);
-  return label;
-}
-
-// A job on the stock named stock at dpi with the given gap and offset.
-struct TsplJob {
-  std::string Bytes;
-  PortLanguageSettings Settings;
-  LabelJob Job{&Settings, {Capture, &Bytes}};
-  const LabelLanguage* Tspl = FindLabelLanguage("tspl");
-
-  explicit TsplJob(const char* stock, int dpi = 203, double gap = 2, double right = 0,
-                   double down = 0) {
-    EXPECT_TRUE(ChooseStock(stock, Settings.Paper)) << stock;
-    Settings.Dpi = dpi;
-    Settings.GapMm = gap;
-    Settings.OffsetRightMm = right;
-    Settings.OffsetDownMm = down;
-    Tspl->BeginJob(Job);
-  }
-  void Put(std::initializer_list<const LabelText*> labels, bool test = false) {
-    LabelRow row;
-    for (const LabelText* label : labels) row.Labels[row.Positions++] = label;
-    row.Test = test;
-    Tspl->PutLabelRow(Job, row);
-  }
-  TsplReading End() {
-    Tspl->EndJob(Job);
-    TsplReading reading = ReadTspl(Bytes);
-    EXPECT_EQ(reading.Error, "") << Bytes;
-    return reading;
-  }
-};
+// A job on a stock at a resolution, gap and offset.
+constexpr char TsplName[] = "tspl";
+using TsplJob = LanguageJob<TsplName, TsplReading, ReadTspl>;
 
 // A stock, resolution, gap and labels across; the image's size, one label's width and the gap in
 // dots, and the font chosen with its magnification.
@@ -90,7 +53,7 @@ TEST(TsplLanguageTest, AnImageIsAsWideAsItsLabelsAndGapsAndItsTextFitsEachLabel)
     TsplJob job(row.Stock, row.Dpi, row.Gap);
     LabelRow labels;
     for (int i = 0; i < row.Positions; ++i) labels.Labels[labels.Positions++] = &label;
-    job.Tspl->PutLabelRow(job.Job, labels);
+    job.Language->PutLabelRow(job.Job, labels);
     const TsplReading reading = job.End();
     EXPECT_TRUE(reading.Cp437);
     ASSERT_EQ(reading.Images.size(), 1u);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "labels/label_language.h"
+#include "support/language_job.h"
 #include "support/zpl_reader.h"
 
 namespace {
@@ -49,47 +50,9 @@ int FieldDots(const ZplField& field) {
   return 34 * (field.Width + FontGap(field.Font) * magnification);
 }
 
-void Capture(void* context, const unsigned char* bytes, int count) {
-  static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes),
-                                             static_cast<size_t>(count));
-}
-
-LabelText MakeLabel(std::initializer_list<const char*> lines) {
-  LabelText label;
-  int n = 0;
-  for (const char* line : lines) AssignText(label.Line[n++], line);
-  return label;
-}
-
-// A job on the stock named stock at dpi with the given gap and offset.
-struct ZplJob {
-  std::string Bytes;
-  PortLanguageSettings Settings;
-  LabelJob Job{&Settings, {Capture, &Bytes}};
-  const LabelLanguage* Zpl = FindLabelLanguage("zpl");
-
-  explicit ZplJob(const char* stock, int dpi = 203, double gap = 2, double right = 0,
-                  double down = 0) {
-    EXPECT_TRUE(ChooseStock(stock, Settings.Paper)) << stock;
-    Settings.Dpi = dpi;
-    Settings.GapMm = gap;
-    Settings.OffsetRightMm = right;
-    Settings.OffsetDownMm = down;
-    Zpl->BeginJob(Job);
-  }
-  void Put(std::initializer_list<const LabelText*> labels, bool test = false) {
-    LabelRow row;
-    for (const LabelText* label : labels) row.Labels[row.Positions++] = label;
-    row.Test = test;
-    Zpl->PutLabelRow(Job, row);
-  }
-  ZplReading End() {
-    Zpl->EndJob(Job);
-    ZplReading reading = ReadZpl(Bytes);
-    EXPECT_EQ(reading.Error, "") << Bytes;
-    return reading;
-  }
-};
+// A job on a stock at a resolution, gap and offset.
+constexpr char ZplName[] = "zpl";
+using ZplJob = LanguageJob<ZplName, ZplReading, ReadZpl>;
 
 // A stock, resolution, gap and labels across, and the format's width and length in dots with
 // one label's width and the gap between labels.
@@ -124,7 +87,7 @@ TEST(ZplLanguageTest, AFormatIsAsWideAsItsLabelsAndGapsAndItsTextFitsEachLabel) 
     ZplJob job(row.Stock, row.Dpi, row.Gap);
     LabelRow labels;
     for (int i = 0; i < row.Positions; ++i) labels.Labels[labels.Positions++] = &label;
-    job.Zpl->PutLabelRow(job.Job, labels);
+    job.Language->PutLabelRow(job.Job, labels);
     ZplReading reading = job.End();
     ASSERT_EQ(reading.Formats.size(), 1u);
     const ZplLabelFormat& format = reading.Formats[0];

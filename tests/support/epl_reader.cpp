@@ -3,58 +3,12 @@
 
 #include "support/epl_reader.h"
 
-#include <cctype>
-#include <cstring>
+#include "support/command_reader.h"
 
 namespace {
 
-// The reading's place: the line being read and what is left of it.
-struct Reader {
-  std::string Line;
-  size_t At = 0;
-  int LineNumber = 0;
-  std::string Error;
-};
-
-bool Fail(Reader& reader, const std::string& text) {
-  if (reader.Error.empty())
-    reader.Error = "line " + std::to_string(reader.LineNumber) + ": " + text + ": " + reader.Line;
-  return false;
-}
-
-bool Take(Reader& reader, const char* text) {
-  const size_t length = std::strlen(text);
-  if (reader.Line.compare(reader.At, length, text) != 0)
-    return Fail(reader, std::string("expected '") + text + "'");
-  reader.At += length;
-  return true;
-}
-
-bool ReadNumber(Reader& reader, long long low, long long high, long long& value) {
-  const size_t start = reader.At;
-  value = 0;
-  while (reader.At < reader.Line.size() && reader.At - start < 10 &&
-         std::isdigit(static_cast<unsigned char>(reader.Line[reader.At]))) {
-    value = value * 10 + (reader.Line[reader.At++] - '0');
-  }
-  if (reader.At == start) return Fail(reader, "a number is missing");
-  if (value < low || value > high) return Fail(reader, "a number out of range");
-  return true;
-}
-
-bool ReadInt(Reader& reader, long long low, long long high, int& value) {
-  long long number = 0;
-  if (!ReadNumber(reader, low, high, number)) return false;
-  value = static_cast<int>(number);
-  return true;
-}
-
-bool AtEnd(Reader& reader) {
-  return reader.At == reader.Line.size() || Fail(reader, "more after the command");
-}
-
 // Quoted data: bytes from 20h but 7Fh, a backslash before a double quote or a backslash only.
-bool ReadData(Reader& reader, std::string& text) {
+bool ReadData(CommandReader& reader, std::string& text) {
   if (!Take(reader, "\"")) return false;
   for (;;) {
     if (reader.At >= reader.Line.size()) return Fail(reader, "data without its quote");
@@ -72,7 +26,7 @@ bool ReadData(Reader& reader, std::string& text) {
   }
 }
 
-bool ReadText(Reader& reader, EplText& text) {
+bool ReadText(CommandReader& reader, EplText& text) {
   int font = 0;
   int across = 0;
   int down = 0;
@@ -93,7 +47,7 @@ bool ReadText(Reader& reader, EplText& text) {
 // Where in a job the reading is.
 enum class Place { Start, Setup, Width, Length, Clear, Texts };
 
-bool ReadLine(Reader& reader, Place& place, EplReading& reading) {
+bool ReadLine(CommandReader& reader, Place& place, EplReading& reading) {
   const std::string& line = reader.Line;
   if (place == Place::Start) {
     place = Place::Setup;
@@ -136,29 +90,18 @@ bool ReadLine(Reader& reader, Place& place, EplReading& reading) {
   return Fail(reader, "not a command here");
 }
 
+// A line feed ends a line; a carriage return is not written at all.
+constexpr CommandLineEnd EplLineEnd = {"\n", "a line without its line feed", "\r",
+                                       "a carriage return"};
+
 }  // namespace
 
 EplReading ReadEpl(const std::string& stream) {
   EplReading reading;
-  Reader reader;
+  CommandReader reader;
   Place place = Place::Start;
-  size_t start = 0;
-  while (start < stream.size()) {
-    const size_t end = stream.find('\n', start);
-    ++reader.LineNumber;
-    reader.Line = stream.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    reader.At = 0;
-    if (end == std::string::npos) {
-      Fail(reader, "a line without its line feed");
-      break;
-    }
-    if (reader.Line.find('\r') != std::string::npos) {
-      Fail(reader, "a carriage return");
-      break;
-    }
-    if (!ReadLine(reader, place, reading)) break;
-    start = end + 1;
-  }
+  ReadCommandLines(reader, stream, EplLineEnd,
+                   [&](CommandReader& line) { return ReadLine(line, place, reading); });
   if (reader.Error.empty() && place != Place::Width && place != Place::Setup)
     Fail(reader, "a form without P");
   reading.Error = reader.Error;

@@ -3,47 +3,12 @@
 
 #include "support/tspl_reader.h"
 
-#include <cctype>
-#include <cstring>
+#include "support/command_reader.h"
 
 namespace {
 
-// The reading's place: the line being read and what is left of it.
-struct Reader {
-  std::string Line;
-  size_t At = 0;
-  int LineNumber = 0;
-  std::string Error;
-};
-
-bool Fail(Reader& reader, const std::string& text) {
-  if (reader.Error.empty())
-    reader.Error = "line " + std::to_string(reader.LineNumber) + ": " + text + ": " + reader.Line;
-  return false;
-}
-
-bool Take(Reader& reader, const char* text) {
-  const size_t length = std::strlen(text);
-  if (reader.Line.compare(reader.At, length, text) != 0)
-    return Fail(reader, std::string("expected '") + text + "'");
-  reader.At += length;
-  return true;
-}
-
-bool ReadNumber(Reader& reader, long long low, long long high, long long& value) {
-  const size_t start = reader.At;
-  value = 0;
-  while (reader.At < reader.Line.size() && reader.At - start < 10 &&
-         std::isdigit(static_cast<unsigned char>(reader.Line[reader.At]))) {
-    value = value * 10 + (reader.Line[reader.At++] - '0');
-  }
-  if (reader.At == start) return Fail(reader, "a number is missing");
-  if (value < low || value > high) return Fail(reader, "a number out of range");
-  return true;
-}
-
 // "N.N mm", a length to a tenth of a millimetre, above 0 unless zero is allowed.
-bool ReadMm(Reader& reader, bool zero, double& mm) {
+bool ReadMm(CommandReader& reader, bool zero, double& mm) {
   long long whole = 0;
   long long tenth = 0;
   if (!ReadNumber(reader, 0, 10000, whole)) return false;
@@ -57,13 +22,9 @@ bool ReadMm(Reader& reader, bool zero, double& mm) {
   return Take(reader, " mm");
 }
 
-bool AtEnd(Reader& reader) {
-  return reader.At == reader.Line.size() || Fail(reader, "more after the command");
-}
-
 // TEXT content up to its closing quote: bytes from 20h but 7Fh, \["] for a double quote, and no
 // other "\[".
-bool ReadContent(Reader& reader, std::string& text) {
+bool ReadContent(CommandReader& reader, std::string& text) {
   for (;;) {
     if (reader.At >= reader.Line.size()) return Fail(reader, "content without its quote");
     const auto c = static_cast<unsigned char>(reader.Line[reader.At]);
@@ -83,7 +44,7 @@ bool ReadContent(Reader& reader, std::string& text) {
   }
 }
 
-bool ReadText(Reader& reader, TsplText& text) {
+bool ReadText(CommandReader& reader, TsplText& text) {
   long long x = 0;
   long long y = 0;
   long long font = 0;
@@ -118,7 +79,7 @@ bool JoinsLast(const std::vector<TsplText>& texts, const TsplText& text) {
 // The state of the reading: where in a job it is.
 enum class Place { Setup, Size, Gap, Cls, Texts };
 
-bool ReadLine(Reader& reader, Place& place, TsplReading& reading) {
+bool ReadLine(CommandReader& reader, Place& place, TsplReading& reading) {
   const std::string& line = reader.Line;
   if (place == Place::Setup && line.starts_with("DIRECTION")) {
     return Take(reader, "DIRECTION 0") && AtEnd(reader);
@@ -176,6 +137,9 @@ bool ReadLine(Reader& reader, Place& place, TsplReading& reading) {
   return Fail(reader, "not a command here");
 }
 
+// CR LF ends a line; a CR or LF alone is not written at all.
+constexpr CommandLineEnd TsplLineEnd = {"\r\n", "a line without CR LF", "\r\n", "a lone CR or LF"};
+
 }  // namespace
 
 int TsplFontWidth(char font) {
@@ -185,25 +149,10 @@ int TsplFontWidth(char font) {
 
 TsplReading ReadTspl(const std::string& stream) {
   TsplReading reading;
-  Reader reader;
+  CommandReader reader;
   Place place = Place::Setup;
-  size_t start = 0;
-  while (start < stream.size()) {
-    const size_t end = stream.find("\r\n", start);
-    ++reader.LineNumber;
-    reader.Line = stream.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    reader.At = 0;
-    if (end == std::string::npos) {
-      Fail(reader, "a line without CR LF");
-      break;
-    }
-    if (reader.Line.find_first_of("\r\n") != std::string::npos) {
-      Fail(reader, "a lone CR or LF");
-      break;
-    }
-    if (!ReadLine(reader, place, reading)) break;
-    start = end + 2;
-  }
+  ReadCommandLines(reader, stream, TsplLineEnd,
+                   [&](CommandReader& line) { return ReadLine(line, place, reading); });
   if (reader.Error.empty() && place != Place::Size && place != Place::Setup)
     Fail(reader, "an image without PRINT");
   reading.Error = reader.Error;
