@@ -11,12 +11,6 @@ namespace {
 // Bits 14 and 15 of the equipment word (INT 11h) count the parallel printers.
 constexpr int PrinterCountShift = 14;
 
-// True when a status byte says not busy, selected and without an I/O error.
-bool StatusSaysReady(uint8_t status) {
-  return (status & PrinterNotBusy) != 0 && (status & PrinterSelected) != 0 &&
-         (status & PrinterIoError) == 0;
-}
-
 // True when the port's language cannot draw its labels (its drawing module or its font is
 // missing): the printer is not ready for them, whatever it says itself.
 bool PortCannotDraw(int port) {
@@ -30,16 +24,23 @@ bool PortCannotDraw(int port) {
 
 int CountPrinters() { return BiosEquipmentWord() >> PrinterCountShift; }
 
+bool PrinterReady(uint8_t status) {
+  return (status & PrinterNotBusy) != 0 && (status & PrinterSelected) != 0 &&
+         (status & PrinterIoError) == 0;
+}
+
+bool PrinterOutOfPaper(uint8_t status) { return (status & PrinterOutOfPaperBit) != 0; }
+
 PrinterCheck CheckPrinter(const char* outOfPaperMessage) {
   if (CountPrinters() == 0)
     return {PrinterCheckResult::NoPrinter, "There are NO printer(s) installed!"};
   if (PortCannotDraw(LabelForm.PrinterIndex + 1))
     return {PrinterCheckResult::NotReady, "Print not ready."};
-  // Asked once: each question may cost the printer a connection and its wait for an answer.
+  // Asked once, readiness judged before paper: each question may cost the printer a connection
+  // and its wait for an answer, and two answers could disagree.
   const uint8_t status = BiosPrinterStatus(LabelForm.PrinterIndex);
-  if (!StatusSaysReady(status)) return {PrinterCheckResult::NotReady, "Print not ready."};
-  if ((status & PrinterOutOfPaperBit) != 0)
-    return {PrinterCheckResult::OutOfPaper, outOfPaperMessage};
+  if (!PrinterReady(status)) return {PrinterCheckResult::NotReady, "Print not ready."};
+  if (PrinterOutOfPaper(status)) return {PrinterCheckResult::OutOfPaper, outOfPaperMessage};
   return {PrinterCheckResult::Passed, nullptr};
 }
 

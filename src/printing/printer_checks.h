@@ -11,6 +11,12 @@ inline constexpr const char* LabelsOutOfPaper = "Printer is out of labels or pap
 // Number of parallel printers in the BIOS equipment word, 0..3.
 int CountPrinters();
 
+// Whether a BIOS printer status byte says ready: not busy, selected and without an I/O error.
+bool PrinterReady(uint8_t status);
+
+// Whether a BIOS printer status byte says out of paper.
+bool PrinterOutOfPaper(uint8_t status);
+
 // What a printer check found.
 enum class PrinterCheckResult { Passed, NoPrinter, NotReady, OutOfPaper, TooWide };
 
