@@ -10,12 +10,10 @@
 #include "labels/port_languages.h"
 #include "lists/list_template.h"
 #include "outcome/outcome.h"
-#include "pdf/label_document.h"
 #include "platform/headless_host.h"
 #include "printing/label_printing.h"
 #include "printing/printer_checks.h"
 #include "transport/printer_device.h"
-#include "transport/printer_media.h"
 
 namespace {
 
@@ -44,10 +42,27 @@ int StatusOfCheck(PrinterCheckResult result) {
   return ExitTryLater;
 }
 
-// Starts a run without a screen with form's values.
-void StartPrintRun(const LabelFormRecord& form) {
-  StartWithoutScreen();
-  LabelForm = form;
+// The exit status of each kind of setup problem.
+struct SetupStatus {
+  PrinterSetupKind Kind;
+  int Status;
+};
+
+// clang-format off
+constexpr SetupStatus SetupStatuses[] = {
+  // problem                            exit status
+  { PrinterSetupKind::Config,           ExitConfig },
+  { PrinterSetupKind::Module,           ExitUnavailable },
+  { PrinterSetupKind::MediaNotLoaded,   ExitTryLater },
+};
+// clang-format on
+
+// The exit status for a setup problem of kind.
+int StatusOfSetup(PrinterSetupKind kind) {
+  for (const SetupStatus& row : SetupStatuses) {
+    if (row.Kind == kind) return row.Status;
+  }
+  return ExitConfig;
 }
 
 // The outcome of the printer check: done, or its message with the check's status, followed by
@@ -58,10 +73,8 @@ void StartPrintRun(const LabelFormRecord& form) {
 Outcome CheckOutcome(const PrinterCheck& check) {
   if (check.Result == PrinterCheckResult::Passed) return {};
   const char* problem = PrinterSetupProblem();
-  if (check.Result == PrinterCheckResult::NotReady && problem != nullptr && PrinterMediaNotLoaded())
-    return Failure(ExitTryLater, problem);
   if (check.Result == PrinterCheckResult::NotReady && problem != nullptr)
-    return Failure(PrinterSetupNeedsModule() ? ExitUnavailable : ExitConfig, problem);
+    return Failure(StatusOfSetup(PrinterSetupProblemKind()), problem);
   Outcome failed = Failure(StatusOfCheck(check.Result), check.Message);
   const bool asked = check.Result == PrinterCheckResult::NotReady ||
                      check.Result == PrinterCheckResult::OutOfPaper;
@@ -70,17 +83,20 @@ Outcome CheckOutcome(const PrinterCheck& check) {
   return failed;
 }
 
-// Whether the form's port can draw its labels: a pdf port needs the drawing module and a
-// fixed-pitch font, a setup mistake (69 for the module, 78 for the font) that is told before the
-// printer is asked, never as the printer's write fault.
-Outcome CheckPortDrawing(const LabelFormRecord& form) {
+// Starts a run without a screen with form's values, once the form's port can draw its labels: a
+// pdf port needs the drawing module and a fixed-pitch font, a setup mistake (69 for the module,
+// 78 for the font) that is told before the printer is asked, never as the printer's write fault.
+Outcome StartPrintRun(const LabelFormRecord& form) {
   const int port = form.PrinterIndex + 1;
   const LabelLanguage& language = PortLanguage(port);
-  if (language.DrawingProblem == nullptr) return {};
   int status = 0;
-  const char* problem = language.DrawingProblem(PortSettings(port), status);
-  if (problem == nullptr) return {};
-  return Failure(status, problem);
+  const char* problem = language.DrawingProblem != nullptr
+                            ? language.DrawingProblem(PortSettings(port), status)
+                            : nullptr;
+  if (problem != nullptr) return Failure(status, problem);
+  StartWithoutScreen();
+  LabelForm = form;
+  return {};
 }
 
 // The exit status of a run in jobs, its messages on standard error.
@@ -94,9 +110,7 @@ int ReportJobRun(const JobRunEnd& end) {
 }  // namespace
 
 int PrintWithoutScreen(RunMode mode, const LabelFormRecord& form) {
-  Outcome drawing = CheckPortDrawing(form);
-  if (drawing.Failed()) return ReportOutcome(drawing);
-  StartPrintRun(form);
+  if (Outcome started = StartPrintRun(form); started.Failed()) return ReportOutcome(started);
   const bool test = mode == RunMode::Test;
   Outcome checked = CheckOutcome(test ? CheckPrinter(TestLabelOutOfPaper) : CheckLabelsPrinter());
   if (checked.Failed()) return ReportOutcome(checked);
@@ -137,9 +151,7 @@ ListOptions WithFormTemplate(const ListOptions& list, const LabelFormRecord& for
 }
 
 int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form) {
-  Outcome drawing = CheckPortDrawing(form);
-  if (drawing.Failed()) return ReportOutcome(drawing);
-  StartPrintRun(form);
+  if (Outcome started = StartPrintRun(form); started.Failed()) return ReportOutcome(started);
   ListRun run = PrintLabelList(WithFormTemplate(list, form));
   if (run.List.Failed()) return ReportOutcome(run.List);
   if (!run.Notice.empty()) ReportOutcome({0, {run.Notice}});
@@ -147,16 +159,12 @@ int PrintListWithoutScreen(const ListOptions& list, const LabelFormRecord& form)
 }
 
 int PrintInJobsWithoutScreen(const LabelFormRecord& form, JobRunRequest& request) {
-  Outcome drawing = CheckPortDrawing(form);
-  if (drawing.Failed()) return ReportOutcome(drawing);
-  StartPrintRun(form);
+  if (Outcome started = StartPrintRun(form); started.Failed()) return ReportOutcome(started);
   return ReportJobRun(PrintFormInJobs(request));
 }
 
 int PrintListInJobsWithoutScreen(const ListOptions& list, const LabelFormRecord& form,
                                  JobRunRequest& request) {
-  Outcome drawing = CheckPortDrawing(form);
-  if (drawing.Failed()) return ReportOutcome(drawing);
-  StartPrintRun(form);
+  if (Outcome started = StartPrintRun(form); started.Failed()) return ReportOutcome(started);
   return ReportJobRun(PrintListInJobs(WithFormTemplate(list, form), request));
 }

@@ -40,11 +40,17 @@ Outcome MakeStartForm(const CommandLine& line, LabelFormRecord& form, LabelFormR
   return ApplyFieldOptions(line.Fields, form);
 }
 
+// Reads the printers file at path, or at its default place, and tells its warnings; false with
+// status set when it stops the run.
+bool LoadPrintersTold(const std::optional<std::string>& path, int& status) {
+  Outcome printers = LoadPrinters(path);
+  if (printers.Failed() || !printers.Reasons.empty()) status = ReportOutcome(printers);
+  return !printers.Failed();
+}
+
 // Runs what line asks for; jobs is the run in jobs when there is one.
 int RunLine(const CommandLine& line, JobRunRequest* jobs) {
-  Outcome printers = LoadPrinters(line.PrintersPath);
-  if (printers.Failed() || !printers.Reasons.empty()) ReportOutcome(printers);
-  if (printers.Failed()) return printers.Status;
+  if (int status = 0; !LoadPrintersTold(line.PrintersPath, status)) return status;
   LabelFormRecord form = {};
   LabelFormRecord file = {};
   Outcome error = MakeStartForm(line, form, file);
@@ -71,9 +77,7 @@ int RunLine(const CommandLine& line, JobRunRequest* jobs) {
 
 int RunCommandLine(int argc, char** argv) {
   if (argc <= 1) {
-    Outcome printers = LoadPrinters(std::nullopt);
-    if (printers.Failed() || !printers.Reasons.empty()) ReportOutcome(printers);
-    if (printers.Failed()) return printers.Status;
+    if (int status = 0; !LoadPrintersTold(std::nullopt, status)) return status;
     RunProgram();
   }
   ParsedCommandLine parsed = ParseCommandLine(argc, argv);

@@ -142,11 +142,17 @@ void DescribePdfPreview(const PortLanguageSettings& settings, LabelPreviewLook& 
 
 // The drawing module and the port's font, checked before the printer is asked, so that a setup
 // mistake is told as one and never as the printer's write fault. The reason is kept until the
-// next check.
+// next check. A font found drawable is not looked for again: a run checks before it starts and
+// again in its printer check. One that was not is, as it may have been installed since.
 const char* PdfDrawingProblem(const PortLanguageSettings& settings, int& status) {
   static std::string reason;
+  static std::string drawable;
+  if (!drawable.empty() && drawable == settings.Font) return nullptr;
   LabelDocumentOutcome checked = CheckLabelDrawing(settings.Font);
-  if (!checked.Failed()) return nullptr;
+  if (!checked.Failed()) {
+    drawable = settings.Font;
+    return nullptr;
+  }
   status = checked.Status;
   reason = checked.Reasons.empty() ? std::string("the labels cannot be drawn") : checked.Reasons[0];
   return reason.c_str();

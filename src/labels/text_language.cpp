@@ -63,7 +63,7 @@ PositionKind KindOf(const LabelRow& row, int column) {
 }
 
 // How many bytes of a label line are printed: its characters, at most a label line's width.
-int PrintedLength(const LabelLine& line) {
+int TextLength(const LabelLine& line) {
   return line.Length < LabelLineWidth ? line.Length : LabelLineWidth;
 }
 
@@ -130,7 +130,7 @@ void KeepRowLabels(const LabelRow& row) {
 // blanks then put over the characters not in use.
 unsigned char* PutPosition(unsigned char* out, const LabelLine& line, int width) {
   static_assert(sizeof line.Chars >= LabelLineWidth);
-  const int length = PrintedLength(line);
+  const int length = TextLength(line);
   std::memcpy(out, line.Chars, LabelLineWidth);
   std::memset(out + length, ' ', static_cast<size_t>(PositionPitch - length));
   return out + width;

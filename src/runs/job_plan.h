@@ -12,6 +12,8 @@ struct PlannedJob {
   long long LastRow = 0;
   long long First = 0;  // the first record of a list (or the first row of the form) it prints
   long long Last = 0;   // the last one
+
+  bool operator==(const PlannedJob&) const = default;
 };
 
 // What a run prints, for cutting it: its rows, labels across, and for a list its labels.

@@ -4,6 +4,8 @@
 
 #include "runs/job_run.h"
 
+#include <algorithm>
+
 #include "base/clock.h"
 #include "labels/port_languages.h"
 #include "printing/label_printing.h"
@@ -124,11 +126,7 @@ bool MatchesPlan(const std::vector<PlannedJob>& plan, bool list, long long total
   if (journal.ListRun != list || journal.Total != total || journal.Jobs.size() != plan.size())
     return false;
   for (size_t i = 0; i < plan.size(); ++i) {
-    const PlannedJob& a = plan[i];
-    const PlannedJob& b = journal.Jobs[i].Range;
-    if (a.FirstRow != b.FirstRow || a.LastRow != b.LastRow || a.First != b.First ||
-        a.Last != b.Last)
-      return false;
+    if (!(plan[i] == journal.Jobs[i].Range)) return false;
   }
   return true;
 }
@@ -207,8 +205,8 @@ bool NothingToSend(JobRunRequest& request, JobRunEnd& end) {
   for (const JournalJob& job : request.Log.Jobs) {
     if (NeedsSending(job)) return false;
   }
-  bool allDone = true;
-  for (const JournalJob& job : request.Log.Jobs) allDone = allDone && IsFinalState(job.State);
+  const bool allDone = std::all_of(request.Log.Jobs.begin(), request.Log.Jobs.end(),
+                                   [](const JournalJob& job) { return IsFinalState(job.State); });
   if (!allDone && Run.KeepsJobs) {
     Outcome waited = WaitForFinalStates(request.Log, Run.Port, request.JournalPath);
     if (waited.Failed()) {

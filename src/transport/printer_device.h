@@ -75,14 +75,21 @@ PrinterResult ClosePrinterDevice();
 
 // What the last printer status query found wrong with the setup of the port's target, as
 // "TARGET: TEXT" (a CUPS queue that does not exist, no default destination), or null. Such a
-// target reports 08h like a printer that cannot be asked; a run without a screen tells them apart.
+// target reports 08h like a printer that cannot be asked; a run without a screen tells them apart
+// by the problem's kind.
 const char* PrinterSetupProblem();
+
+// What kind of problem PrinterSetupProblem is.
+enum class PrinterSetupKind {
+  Config,          // the printer's configuration: a queue, a host, media that no size matches
+  Module,          // a module of the program that cannot be loaded (the CUPS module)
+  MediaNotLoaded,  // the printer says other labels are loaded: to try again once they are changed
+};
+
+// The kind of the last setup problem; Config when there is none.
+PrinterSetupKind PrinterSetupProblemKind();
 
 // Why the last printer status query found its printer not ready or out of paper, as "TARGET:
 // REASON" (a refused connection, no print server, the printer's own answer, else the status
 // byte's words), or null when it was ready.
 const char* PrinterStatusReason();
-
-// Whether the setup problem is a module of the program that cannot be loaded (the CUPS module),
-// not the printer's configuration.
-bool PrinterSetupNeedsModule();

@@ -22,7 +22,3 @@ void SetPortMediaSize(int port, double widthMm, double heightMm);
 // The media the last printer check of a port found on its destination; nothing Named when the
 // port asks for no media, the target names none or gives no media at all.
 const PrinterMedia& CheckedPrinterMedia();
-
-// True when the last printer check found a printer that says which media is loaded, and it is
-// not the stock's: its setup problem (PrinterSetupProblem) is one to try again later.
-bool PrinterMediaNotLoaded();

@@ -59,12 +59,14 @@ uint8_t ReadCupsTargetStatus(const PrinterTarget& target, const PrinterStatusQue
   MediaSizeOfCheck(width, height);
   uint8_t status = ReadCupsStatusForMedia(target.Text, width, height);
   const CupsMediaAnswer& answer = *CupsMediaFound();
-  KeepCheckedMedia(MediaOfAnswer(answer), answer.NotLoaded != 0);
+  KeepCheckedMedia(MediaOfAnswer(answer));
   const char* problem = CupsSetupProblem();
-  NoteSetupProblem(target.Text, problem);
+  PrinterSetupKind kind = PrinterSetupKind::Config;
+  if (answer.NotLoaded != 0) kind = PrinterSetupKind::MediaNotLoaded;
+  if (problem != nullptr && ModuleFailed(CupsModuleName)) kind = PrinterSetupKind::Module;
+  NoteSetupProblem(target.Text, problem, kind);
   const char* reason = problem != nullptr ? problem : CupsFailureReason();
   if (reason != nullptr && reason[0] != '\0') NoteStatusReason(target.Text, reason);
-  NoteSetupNeedsModule(problem != nullptr && ModuleFailed(CupsModuleName));
   return status;
 }
 

@@ -19,7 +19,6 @@ struct MediaCheckState {
   MediaSize Needed[PortCount];
   int Port = 0;  // the port being checked, or 0
   PrinterMedia Found;
-  bool NotLoaded = false;
 };
 
 MediaCheckState Check;
@@ -33,12 +32,9 @@ void SetPortMediaSize(int port, double widthMm, double heightMm) {
 
 const PrinterMedia& CheckedPrinterMedia() { return Check.Found; }
 
-bool PrinterMediaNotLoaded() { return Check.NotLoaded; }
-
 void BeginMediaCheck(int port) {
   Check.Port = port >= 1 && port <= PortCount ? port : 0;
   Check.Found = PrinterMedia{};
-  Check.NotLoaded = false;
 }
 
 bool MediaSizeOfCheck(double& widthMm, double& heightMm) {
@@ -49,7 +45,4 @@ bool MediaSizeOfCheck(double& widthMm, double& heightMm) {
   return widthMm > 0 && heightMm > 0;
 }
 
-void KeepCheckedMedia(const PrinterMedia& media, bool notLoaded) {
-  Check.Found = media;
-  Check.NotLoaded = notLoaded;
-}
+void KeepCheckedMedia(const PrinterMedia& media) { Check.Found = media; }

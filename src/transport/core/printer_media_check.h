@@ -11,6 +11,5 @@ void BeginMediaCheck(int port);
 // The size the port being checked needs, width x height in mm; false when it needs none.
 bool MediaSizeOfCheck(double& widthMm, double& heightMm);
 
-// Keeps what the destination gave for the port being checked; notLoaded when it has other media
-// loaded.
-void KeepCheckedMedia(const PrinterMedia& media, bool notLoaded);
+// Keeps what the destination gave for the port being checked.
+void KeepCheckedMedia(const PrinterMedia& media);

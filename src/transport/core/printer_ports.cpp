@@ -37,8 +37,8 @@ constexpr unsigned UsbPrinterMajor = 180;
 // "TARGET: TEXT" of what the last status query found wrong with the setup of its target.
 char SetupProblem[4 * PATH_MAX + 64] = {};
 
-// Whether that problem is a module of the program that cannot be loaded.
-bool SetupNeedsModule = false;
+// Its kind.
+PrinterSetupKind SetupKind = PrinterSetupKind::Config;
 
 // "TARGET: REASON" of why the last status query found its printer not ready or out of paper.
 char StatusReason[4 * PATH_MAX + 64] = {};
@@ -190,7 +190,7 @@ uint8_t ReadPortStatus(int port) {
   PrinterTarget target = FindPrinterTarget(port);
   SetupProblem[0] = '\0';
   StatusReason[0] = '\0';
-  SetupNeedsModule = false;
+  SetupKind = PrinterSetupKind::Config;
   const TargetKind* kind = FindTargetKind(target.Kind);
   if (kind == nullptr) return 0;
   const PrinterStatusQuery* query =
@@ -218,14 +218,13 @@ void NoteStatusReason(const char* target, const char* reason) {
 
 const char* PrinterStatusReason() { return StatusReason[0] != '\0' ? StatusReason : nullptr; }
 
-void NoteSetupProblem(const char* target, const char* problem) {
+void NoteSetupProblem(const char* target, const char* problem, PrinterSetupKind kind) {
   if (problem == nullptr || target == nullptr) return;
+  SetupKind = kind;
   // The target's name is the user's, escaped as every message's outside bytes are.
   KeepTargetText(SetupProblem, sizeof SetupProblem, target, problem);
 }
 
 const char* PrinterSetupProblem() { return SetupProblem[0] != '\0' ? SetupProblem : nullptr; }
 
-void NoteSetupNeedsModule(bool needed) { SetupNeedsModule = needed; }
-
-bool PrinterSetupNeedsModule() { return SetupNeedsModule; }
+PrinterSetupKind PrinterSetupProblemKind() { return SetupKind; }

@@ -47,17 +47,14 @@ PrinterTarget FindPrinterTarget(int port);
 uint8_t ReadPortStatus(int port);
 
 // Keeps "TARGET: PROBLEM" as what the status query of the port's target found wrong with its
-// setup (PrinterSetupProblem); nothing when problem is null.
-void NoteSetupProblem(const char* target, const char* problem);
+// setup (PrinterSetupProblem), of kind; nothing when problem is null.
+void NoteSetupProblem(const char* target, const char* problem,
+                      PrinterSetupKind kind = PrinterSetupKind::Config);
 
 // Keeps "TARGET: REASON" as why the status query of the port's target found its printer not ready
 // or out of paper (PrinterStatusReason): the connection's failure, what the printer answered;
 // nothing when reason is null, and the first note of a query stays.
 void NoteStatusReason(const char* target, const char* reason);
-
-// Notes whether the setup problem kept is a module of the program that cannot be loaded
-// (PrinterSetupNeedsModule).
-void NoteSetupNeedsModule(bool needed);
 
 // BIOS status byte from the raw LPGETSTATUS value of the parallel driver (the status register)
 // (device_target.cpp).
